@@ -1,0 +1,85 @@
+// Behaviour lives in components attached to entities. The engine calls the hooks below in
+// the frame order written at the top of Engine::runFrame. Every component has started before
+// any of its per-frame, late, physics-step or contact hooks runs; creation runs inside the
+// instantiate (or addComponent) call that made it; destroy runs at the end of the frame in
+// which its entity (or the component) was destroyed, while everything is still whole.
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/method_table.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+
+namespace engine {
+
+class Engine;
+class Entity;
+struct Contact; // platform/physics/contact.h
+
+class Component : public Object {
+public:
+    Entity& entity() const { return *entity_; }
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool destroyed() const { return destroyed_; }
+
+    template <class T> T* getComponent() const;
+
+    // Scheduled calls by method name (see method_table.h); they end with the component.
+    void invoke(std::string_view method, float delay);
+    void invokeRepeating(std::string_view method, float delay, float period);
+    bool isInvoking(std::string_view method) const;
+    void cancelInvoke(std::string_view method);
+    void cancelInvoke();
+
+    // Starts a routine owned by this component; it runs at once up to its first wait.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // Calls a method of the table by name; false (and an error line) when it is unknown.
+    bool callMethod(std::string_view method, std::optional<int> argument = std::nullopt);
+
+    // The class's table of methods addressed by name; empty unless a class lists some.
+    virtual const MethodTable& methodTable() const;
+
+    // Hooks, called by the engine only.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void fixedUpdate() {}
+    virtual void onContactBegin(const Contact&) {}
+    virtual void onDestroy() {}
+    virtual void onApplicationQuit() {}
+    virtual void onApplicationPause(bool) {}
+
+    ~Component() override = default;
+
+protected:
+    Component() = default;
+
+private:
+    friend class Engine;
+    friend class Entity;
+    Entity* entity_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool awoken_ = false;
+    bool destroyed_ = false;
+    bool enabledCalled_ = false; // onEnable ran and onDisable has not run since
+};
+
+} // namespace engine
+
+#include "platform/engine/entity.h"
+
+namespace engine {
+template <class T> T* Component::getComponent() const { return entity_->getComponent<T>(); }
+} // namespace engine

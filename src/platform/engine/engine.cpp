@@ -1,0 +1,677 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+
+namespace engine {
+namespace {
+
+Engine* gCurrent = nullptr;
+
+// Tolerance for "due" tests on accumulated game time.
+constexpr double kTimeEpsilon = 1e-6;
+
+} // namespace
+
+Engine::Engine(EngineDef def)
+    : random_(def.seed), settings_(def.settings ? def.settings : std::make_shared<SettingsStore>()),
+      screenWidth_(def.screenWidth), screenHeight_(def.screenHeight),
+      maxPhysicsSteps_(def.maxPhysicsStepsPerFrame) {
+    time_.fixedDeltaTime = def.fixedDeltaTime;
+    layers_[0] = "Default";
+    layers_[1] = "TransparentFX";
+    layers_[2] = "Ignore Raycast";
+    layers_[4] = "Water";
+    layers_[5] = "UI";
+    if (!gCurrent) {
+        gCurrent = this;
+    }
+}
+
+Engine::~Engine() {
+    Scope scope(*this);
+    unloadScene();
+    freeDead();
+    for (RunningRoutine& r : routines_) {
+        r.handle.destroy();
+    }
+    routines_.clear();
+    systems_.clear();
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+    }
+}
+
+Engine& Engine::current() {
+    assert(gCurrent && "no engine is current");
+    return *gCurrent;
+}
+
+Engine* Engine::currentOrNull() { return gCurrent; }
+
+Engine::Scope::Scope(Engine& e) : previous_(gCurrent) { gCurrent = &e; }
+Engine::Scope::~Scope() { gCurrent = previous_; }
+
+void Engine::setScreenSize(int width, int height) {
+    screenWidth_ = std::max(1, width);
+    screenHeight_ = std::max(1, height);
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame. Every frame runs, in this order:
+//   1. network events and remote calls (systems' deliverEvents);
+//   2. start of components created since the last frame, so that every component has
+//      started before any of its other hooks run;
+//   3. zero or more fixed physics steps of fixedDeltaTime: the components' physics-step
+//      hooks, then each system's physicsStep (move bodies, collide, report contacts);
+//   4. per-frame steps, then pointer events (systems' dispatchPointerEvents);
+//   5. due scheduled calls, then routines whose wait is over;
+//   6. late steps;
+//   7. drawing (systems' draw, then the backend's draw hook);
+//   8. destructions requested this frame take effect (destroy hooks run while everything is
+//      still whole, then the objects are freed and their refs read empty), the settings are
+//      written if they changed, and a requested scene load happens.
+// Components created during a slot join the loops from the next slot on (loops run over the
+// count taken when the slot began); nothing is removed before step 8.
+// ---------------------------------------------------------------------------------------
+void Engine::runFrame(float deltaTime) {
+    Scope scope(*this);
+    inFrame_ = true;
+    if (time_.frameCount > 0) {
+        time_.time += time_.deltaTime;
+    }
+    time_.deltaTime = deltaTime;
+    ++time_.frameCount;
+
+    for (auto& s : systems_) {
+        s->deliverEvents();
+    }
+
+    runStarts();
+
+    int steps = 0;
+    while (fixedTime_ + time_.fixedDeltaTime <= time_.time + kTimeEpsilon && steps < maxPhysicsSteps_) {
+        fixedTime_ += time_.fixedDeltaTime;
+        ++steps;
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isActiveAndEnabled()) {
+                c->fixedUpdate();
+            }
+        }
+        for (auto& s : systems_) {
+            s->physicsStep(time_.fixedDeltaTime);
+        }
+    }
+    if (steps == maxPhysicsSteps_) {
+        fixedTime_ = std::max(fixedTime_, time_.time - time_.fixedDeltaTime);
+    }
+
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isActiveAndEnabled()) {
+                c->update();
+            }
+        }
+    }
+    for (auto& s : systems_) {
+        s->dispatchPointerEvents();
+    }
+
+    runScheduled();
+    runRoutines();
+
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isActiveAndEnabled()) {
+                c->lateUpdate();
+            }
+        }
+    }
+
+    for (auto& s : systems_) {
+        s->draw();
+    }
+    if (drawHook_) {
+        drawHook_();
+    }
+
+    flushDestroyed();
+    settings_->flush();
+    if (!pendingScene_.empty()) {
+        const std::string next = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(next);
+    }
+    inFrame_ = false;
+}
+
+void Engine::runStarts() {
+    // Starting may create components that are ready at once; they start in this slot too.
+    for (int pass = 0; pass < 64 && !pendingStart_.empty(); ++pass) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        bool startedAny = false;
+        for (Component* c : batch) {
+            if (c->destroyed_) {
+                continue;
+            }
+            if (!c->isActiveAndEnabled()) {
+                pendingStart_.push_back(c); // starts once it is enabled and active
+                continue;
+            }
+            c->started_ = true;
+            startedAny = true;
+            c->start();
+        }
+        if (!startedAny) {
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Entities and components
+
+Entity* Engine::createEntity(std::string name, Entity* parent) {
+    auto owned = std::unique_ptr<Entity>(new Entity(*this, std::move(name)));
+    Entity* e = owned.get();
+    entities_.push_back(std::move(owned));
+    if (parent) {
+        e->parent_ = parent;
+        parent->children_.push_back(e);
+    } else {
+        roots_.push_back(e);
+    }
+    return e;
+}
+
+void Engine::componentAttached(Component& c) {
+    components_.push_back(&c);
+    if (buildDepth_ > 0) {
+        pendingAwake_.push_back(&c);
+    } else {
+        runAwake(c);
+    }
+}
+
+void Engine::runAwake(Component& c) {
+    if (c.destroyed_ || c.awoken_) {
+        return;
+    }
+    c.awoken_ = true;
+    c.awake();
+    if (!c.destroyed_ && c.isActiveAndEnabled() && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+    }
+    pendingStart_.push_back(&c);
+}
+
+void Engine::endBuild() {
+    assert(buildDepth_ > 0);
+    if (--buildDepth_ > 0) {
+        return;
+    }
+    std::vector<Component*> batch;
+    batch.swap(pendingAwake_);
+    for (Component* c : batch) {
+        runAwake(*c);
+    }
+}
+
+Entity* Engine::instantiate(std::string_view templateName, Vec3 position, Quat rotation) {
+    Scope scope(*this);
+    const TemplateBuilder* builder = resources_.findTemplate(templateName);
+    if (!builder) {
+        logError("engine: no template named \"" + std::string(templateName) + "\"");
+        assert(!"unknown template");
+        return nullptr;
+    }
+    beginBuild();
+    Entity* root = (*builder)(*this);
+    if (root) {
+        root->setName(std::string(templateName) + "(Clone)");
+        root->setPosition(position);
+        root->setRotation(rotation);
+    }
+    endBuild();
+    return root;
+}
+
+void Engine::destroy(Entity* entity, float delay) {
+    if (!entity) {
+        return;
+    }
+    if (delay > 0) {
+        delayedDestroy_.push_back({Ref<Entity>(entity), time_.time + delay});
+        return;
+    }
+    if (!entity->destroyRequested_) {
+        entity->destroyRequested_ = true;
+        destroyQueue_.emplace_back(entity);
+    }
+}
+
+void Engine::destroy(Component* component) {
+    if (component && !component->destroyed_) {
+        componentDestroyQueue_.emplace_back(component);
+    }
+}
+
+Entity* Engine::find(std::string_view name) const {
+    for (const auto& e : entities_) {
+        if (e && e->name_ == name && e->activeInHierarchy()) {
+            return e.get();
+        }
+    }
+    return nullptr;
+}
+
+Entity* Engine::findWithTag(std::string_view tag) const {
+    for (const auto& e : entities_) {
+        if (e && e->tag_ == tag && e->activeInHierarchy()) {
+            return e.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Entity*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<Entity*> out;
+    for (const auto& e : entities_) {
+        if (e && e->tag_ == tag && e->activeInHierarchy()) {
+            out.push_back(e.get());
+        }
+    }
+    return out;
+}
+
+int Engine::countWithTag(std::string_view tag) const {
+    int n = 0;
+    for (const auto& e : entities_) {
+        if (e && e->tag_ == tag && e->activeInHierarchy()) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Destroy requests are drained until none is left, so whatever a destroy hook destroys in
+// turn is also gone by the end of this frame. Ids that already died are skipped.
+void Engine::flushDestroyed() {
+    for (int guard = 0; guard < 1000; ++guard) {
+        if (destroyQueue_.empty() && componentDestroyQueue_.empty()) {
+            break;
+        }
+        std::vector<Ref<Component>> components;
+        components.swap(componentDestroyQueue_);
+        for (const Ref<Component>& ref : components) {
+            Component* c = ref.get();
+            if (!c || c->destroyed_) {
+                continue;
+            }
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+            c->destroyed_ = true;
+            if (c->awoken_) {
+                c->onDestroy();
+            }
+            anyDead_ = true;
+        }
+        std::vector<Ref<Entity>> batch;
+        batch.swap(destroyQueue_);
+        for (const Ref<Entity>& ref : batch) {
+            if (Entity* e = ref.get()) {
+                destroyTree(*e);
+            }
+        }
+    }
+    freeDead();
+}
+
+// Runs the destroy hooks of a whole subtree (parents before children), then detaches it.
+// The objects are freed by freeDead, after every hook of this flush has run.
+void Engine::destroyTree(Entity& root) {
+    std::vector<Entity*> order;
+    std::vector<Entity*> stack{&root};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        if (e->engine_ == nullptr) {
+            continue;
+        }
+        order.push_back(e);
+        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) {
+            stack.push_back(*it);
+        }
+    }
+    for (Entity* e : order) {
+        e->destroyRequested_ = true;
+        for (std::size_t i = 0; i < e->components_.size(); ++i) {
+            Component* c = e->components_[i].get();
+            if (c->destroyed_) {
+                continue;
+            }
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+            c->destroyed_ = true;
+            if (c->awoken_) {
+                c->onDestroy();
+            }
+        }
+    }
+    auto& siblings = root.parent_ ? root.parent_->children_ : roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
+    root.parent_ = nullptr;
+    for (Entity* e : order) {
+        e->engine_ = nullptr; // marks it dead for freeDead
+    }
+    anyDead_ = true;
+}
+
+void Engine::freeDead() {
+    if (!anyDead_) {
+        return;
+    }
+    anyDead_ = false;
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
+    for (auto& e : entities_) {
+        if (e->engine_ == nullptr) {
+            e->engine_ = this; // children_ are dead too; nothing walks them any more
+            e.reset();
+        } else {
+            std::erase_if(e->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+        }
+    }
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
+    std::erase_if(routines_, [](RunningRoutine& r) {
+        if (r.owner) {
+            return false;
+        }
+        r.handle.destroy();
+        return true;
+    });
+    std::erase_if(scheduled_, [](const Scheduled& s) { return s.done || !s.owner; });
+}
+
+// ---------------------------------------------------------------------------------------
+// Scheduled calls, delayed destruction and routines
+
+void Engine::schedule(Component& owner, const MethodEntry& method, float delay, float period,
+                      bool repeat) {
+    scheduled_.push_back({Ref<Component>(&owner), &method, time_.time + std::max(0.0f, delay),
+                          period, repeat, scheduleSeq_++});
+}
+
+bool Engine::isScheduled(const Component& owner, std::string_view method) const {
+    for (const Scheduled& s : scheduled_) {
+        if (!s.done && s.owner.id() == owner.objectId() && s.method->name == method) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Engine::cancelScheduled(const Component& owner, std::string_view method) {
+    for (Scheduled& s : scheduled_) {
+        if (s.owner.id() == owner.objectId() && (method.empty() || s.method->name == method)) {
+            s.done = true;
+        }
+    }
+}
+
+// Due calls run in the order of their due time (ties: the order they were scheduled). A
+// repeating call runs at most once per frame and keeps its phase; calls scheduled while this
+// runs wait for the next frame.
+void Engine::runScheduled() {
+    const double now = time_.time + kTimeEpsilon;
+    for (std::size_t i = 0; i < delayedDestroy_.size();) {
+        if (delayedDestroy_[i].due <= now) {
+            destroy(delayedDestroy_[i].entity.get());
+            delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+
+    std::vector<std::uint64_t> due;
+    for (const Scheduled& s : scheduled_) {
+        if (!s.done && s.due <= now) {
+            due.push_back(s.seq);
+        }
+    }
+    if (due.empty()) {
+        return;
+    }
+    auto bySeq = [this](std::uint64_t seq) -> Scheduled* {
+        auto it = std::lower_bound(scheduled_.begin(), scheduled_.end(), seq,
+                                   [](const Scheduled& s, std::uint64_t q) { return s.seq < q; });
+        return it != scheduled_.end() && it->seq == seq ? &*it : nullptr;
+    };
+    std::sort(due.begin(), due.end(), [&](std::uint64_t a, std::uint64_t b) {
+        const Scheduled* sa = bySeq(a);
+        const Scheduled* sb = bySeq(b);
+        return sa->due != sb->due ? sa->due < sb->due : a < b;
+    });
+    for (std::uint64_t seq : due) {
+        Scheduled* s = bySeq(seq); // re-found each time: the vector may grow while calls run
+        if (!s || s->done) {
+            continue;
+        }
+        Component* owner = s->owner.get();
+        if (!owner || owner->destroyed_) {
+            s->done = true;
+            continue;
+        }
+        const MethodEntry* method = s->method;
+        if (s->repeat) {
+            s->due += s->period > 0 ? s->period : time_.deltaTime;
+        } else {
+            s->done = true;
+        }
+        method->call(*owner, std::nullopt);
+    }
+    std::erase_if(scheduled_, [](const Scheduled& s) { return s.done; });
+}
+
+void Engine::startRoutine(Component& owner, Routine routine) {
+    Scope scope(*this);
+    RunningRoutine r{Ref<Component>(&owner), routine.release()};
+    if (!r.handle) {
+        return;
+    }
+    if (resumeRoutine(r)) {
+        routines_.push_back(r);
+    }
+}
+
+bool Engine::resumeRoutine(RunningRoutine& r) {
+    r.handle.promise().wait = WaitKind::None;
+    r.handle.resume();
+    if (r.handle.done()) {
+        r.handle.destroy();
+        return false;
+    }
+    return true;
+}
+
+void Engine::stopRoutines(const Component& owner) {
+    std::erase_if(routines_, [&](RunningRoutine& r) {
+        if (r.owner.id() != owner.objectId()) {
+            return false;
+        }
+        r.handle.destroy();
+        return true;
+    });
+}
+
+void Engine::runRoutines() {
+    const double now = time_.time + kTimeEpsilon;
+    // Routines started while these run were already run up to their first wait.
+    const std::size_t n = routines_.size();
+    std::vector<Routine::Handle> finished;
+    for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+        RunningRoutine r = routines_[i];
+        Component* owner = r.owner.get();
+        if (!owner || owner->destroyed_ || !r.handle) {
+            continue;
+        }
+        auto& p = r.handle.promise();
+        bool ready = false;
+        switch (p.wait) {
+        case WaitKind::None:
+            ready = true;
+            break;
+        case WaitKind::Seconds:
+            ready = p.until <= now;
+            break;
+        case WaitKind::Frame:
+            ready = time_.frameCount >= p.frame;
+            break;
+        case WaitKind::Until:
+            ready = !p.ready || p.ready();
+            break;
+        }
+        if (!ready) {
+            continue;
+        }
+        p.wait = WaitKind::None;
+        r.handle.resume();
+        if (r.handle.done()) {
+            finished.push_back(r.handle);
+        }
+    }
+    if (!finished.empty()) {
+        std::erase_if(routines_, [&](const RunningRoutine& r) {
+            return std::find(finished.begin(), finished.end(), r.handle) != finished.end();
+        });
+        for (auto h : finished) {
+            h.destroy();
+        }
+    }
+    std::erase_if(routines_, [](RunningRoutine& r) {
+        Component* owner = r.owner.get();
+        if (owner && !owner->destroyed_) {
+            return false;
+        }
+        r.handle.destroy();
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes, layers, application life
+
+void Engine::registerScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+
+bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void Engine::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        logError("engine: no scene named \"" + std::string(name) + "\"");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void Engine::unloadScene() {
+    for (auto& s : systems_) {
+        s->sceneUnloading();
+    }
+    // Destroy hooks may create entities (debris); they go with the old scene as well.
+    for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
+        std::vector<Entity*> roots = roots_;
+        for (Entity* e : roots) {
+            destroy(e);
+        }
+        flushDestroyed();
+    }
+    delayedDestroy_.clear();
+    published_.clear();
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    Scope scope(*this);
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        logError("engine: no scene named \"" + std::string(name) + "\"");
+        return;
+    }
+    // The new name is in force while the old scene goes, as the old scene's destroy hooks
+    // see it.
+    sceneName_ = std::string(name);
+    unloadScene();
+    beginBuild();
+    it->second(*this);
+    endBuild();
+}
+
+int Engine::layerFromName(std::string_view name) const {
+    for (int i = 0; i < 32; ++i) {
+        if (!layers_[static_cast<std::size_t>(i)].empty() && layers_[static_cast<std::size_t>(i)] == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const std::string& Engine::layerName(int layer) const {
+    static const std::string none;
+    return layer >= 0 && layer < 32 ? layers_[static_cast<std::size_t>(layer)] : none;
+}
+
+int Engine::addLayer(std::string name) {
+    if (int existing = layerFromName(name); existing >= 0) {
+        return existing;
+    }
+    for (int i = 8; i < 32; ++i) {
+        if (layers_[static_cast<std::size_t>(i)].empty()) {
+            layers_[static_cast<std::size_t>(i)] = std::move(name);
+            return i;
+        }
+    }
+    logError("engine: no free layer for \"" + name + "\"");
+    return -1;
+}
+
+void Engine::quit() {
+    Scope scope(*this);
+    if (quitRequested_) {
+        return;
+    }
+    quitRequested_ = true;
+    forEachComponent([](Component& c) {
+        if (c.awoken_) {
+            c.onApplicationQuit();
+        }
+    });
+    settings_->flush();
+}
+
+void Engine::pause(bool paused) {
+    Scope scope(*this);
+    forEachComponent([paused](Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) {
+            c.onApplicationPause(paused);
+        }
+    });
+}
+
+} // namespace engine

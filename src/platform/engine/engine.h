@@ -1,0 +1,227 @@
+// One client of the game: its entities (the current scene), time, random source, resource
+// store, scenes, layers, input, subsystems and the frame loop. Tests create several engines to
+// stand for the several clients of a room; Engine::current() is the one whose frame (or
+// construction, or explicit scope) is running, which is what the game's single-instance
+// lookups (`UI_Player::In()`) and the catalogue resolve against.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/entity.h"
+#include "platform/engine/input.h"
+#include "platform/engine/random.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/system.h"
+#include "platform/engine/time.h"
+
+namespace engine {
+
+class SettingsStore;
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+struct EngineDef {
+    std::uint64_t seed = 1;
+    float fixedDeltaTime = 0.02f;
+    int maxPhysicsStepsPerFrame = 8; // a long frame catches up at most this many steps
+    std::shared_ptr<SettingsStore> settings; // null: an in-memory store
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineDef def = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull();
+    // Makes an engine current for a scope (tests acting on one client from outside a frame).
+    class Scope {
+    public:
+        explicit Scope(Engine& e);
+        ~Scope();
+
+    private:
+        Engine* previous_;
+    };
+
+    // Clock, randomness, device state.
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    SettingsStore& settings() { return *settings_; }
+    std::shared_ptr<SettingsStore> settingsShared() { return settings_; }
+    Input& input() { return input_; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height);
+
+    // Entities. Creation inside a template or scene build runs the creation hooks once the
+    // outermost build has finished; outside a build they run at once.
+    Entity* createEntity(std::string name, Entity* parent = nullptr);
+    Entity* instantiate(std::string_view templateName, Vec3 position = {}, Quat rotation = {});
+    // Requests destruction of the entity and its descendants at the end of this frame (or
+    // once `delay` seconds have passed). Repeated requests are harmless.
+    void destroy(Entity* entity, float delay = 0);
+    void destroy(Component* component);
+    Entity* find(std::string_view name) const;           // active entities only
+    Entity* findWithTag(std::string_view tag) const;     // active entities only
+    std::vector<Entity*> findAllWithTag(std::string_view tag) const;
+    int countWithTag(std::string_view tag) const;
+    const std::vector<Entity*>& roots() const { return roots_; }
+    std::size_t entityCount() const { return entities_.size(); }
+    // Every live component in creation order; callback must not destroy synchronously
+    // (destruction is always deferred anyway).
+    template <class F> void forEachComponent(F&& f) const {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (!c->destroyed_) {
+                f(*c);
+            }
+        }
+    }
+
+    // Templates, assets and scenes.
+    ResourceStore& resources() { return resources_; }
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    // Replaces the scene at the end of the current frame.
+    void loadScene(std::string_view name);
+    // Builds a scene at once (before the first frame, or in tests between frames).
+    void loadSceneNow(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    const std::string& pendingScene() const { return pendingScene_; }
+
+    // Named layers 0..31; "Default" is 0. Unknown names give -1.
+    int layerFromName(std::string_view name) const;
+    const std::string& layerName(int layer) const;
+    int addLayer(std::string name); // returns the layer (existing or a free slot)
+
+    // Subsystems, owned by the engine and found by type.
+    template <class T> T* system() const {
+        auto it = systemByType_.find(std::type_index(typeid(T)));
+        return it == systemByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T, class... Args> T& addSystem(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        systemByType_[std::type_index(typeid(T))] = owned.get();
+        systems_.push_back(std::move(owned));
+        return ref;
+    }
+
+    // Single-instance components publish themselves here (the game's static `instance`).
+    template <class T> void publish(T* instance) { published_[std::type_index(typeid(T))] = instance; }
+    template <class T> T* published() const {
+        auto it = published_.find(std::type_index(typeid(T)));
+        if (it == published_.end()) {
+            return nullptr;
+        }
+        return static_cast<T*>(it->second.get());
+    }
+
+    // The frame: see the contract at the top of runFrame in engine.cpp.
+    void runFrame(float deltaTime);
+    // Draw hook of the backend, called in the frame's drawing slot.
+    void setDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
+
+    // Application life.
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+    void pause(bool paused);
+
+    // Scheduling internals used by Component.
+    void schedule(Component& owner, const MethodEntry& method, float delay, float period, bool repeat);
+    bool isScheduled(const Component& owner, std::string_view method) const;
+    void cancelScheduled(const Component& owner, std::string_view method); // empty: all
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(const Component& owner);
+    int pendingRoutineCount() const { return static_cast<int>(routines_.size()); }
+
+private:
+    friend class Entity;
+    friend class Component;
+
+    struct Scheduled {
+        Ref<Component> owner;
+        const MethodEntry* method;
+        double due;
+        float period;
+        bool repeat;
+        std::uint64_t seq;
+        bool done = false;
+    };
+    struct RunningRoutine {
+        Ref<Component> owner;
+        Routine::Handle handle;
+    };
+    struct DelayedDestroy {
+        Ref<Entity> entity;
+        double due;
+    };
+
+    void registerComponent(Component& c);
+    void componentAttached(Component& c);
+    void runAwake(Component& c);
+    void beginBuild() { ++buildDepth_; }
+    void endBuild();
+    void runStarts();
+    void runScheduled();
+    void runRoutines();
+    bool resumeRoutine(RunningRoutine& r); // false when it has finished
+    void flushDestroyed();
+    void destroyTree(Entity& root);
+    void freeDead();
+    void unloadScene();
+
+    Time time_;
+    Random random_;
+    std::shared_ptr<SettingsStore> settings_;
+    Input input_;
+    int screenWidth_, screenHeight_;
+    int maxPhysicsSteps_;
+    double fixedTime_ = 0;
+
+    std::vector<std::unique_ptr<Entity>> entities_;
+    std::vector<Entity*> roots_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Entity>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    bool anyDead_ = false;
+    int buildDepth_ = 0;
+
+    std::vector<Scheduled> scheduled_;
+    std::uint64_t scheduleSeq_ = 0;
+    std::vector<RunningRoutine> routines_;
+
+    ResourceStore resources_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+
+    std::array<std::string, 32> layers_;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::type_index, EngineSystem*> systemByType_;
+    std::map<std::type_index, Ref<Component>> published_;
+    std::function<void()> drawHook_;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,176 @@
+#include "platform/engine/entity.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+
+namespace engine {
+
+Entity::Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Entity::~Entity() = default;
+
+bool Entity::isGone(const Component& c) { return c.destroyed_; }
+
+bool Entity::activeInHierarchy() const {
+    for (const Entity* e = this; e; e = e->parent_) {
+        if (!e->active_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Entity::setActive(bool active) {
+    if (active_ == active) {
+        return;
+    }
+    const bool was = activeInHierarchy();
+    active_ = active;
+    notifyActiveChanged(was);
+}
+
+// Runs enable or disable hooks below this entity when its activity in the hierarchy changed.
+void Entity::notifyActiveChanged(bool wasActive) {
+    const bool now = activeInHierarchy();
+    if (now == wasActive) {
+        return;
+    }
+    std::vector<Entity*> stack{this};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        if (e != this && !e->active_) {
+            continue; // its own flag keeps that branch inactive either way
+        }
+        for (const auto& c : e->components_) {
+            if (c->destroyed_ || !c->awoken_ || !c->enabled_) {
+                continue;
+            }
+            if (now && !c->enabledCalled_) {
+                c->enabledCalled_ = true;
+                c->onEnable();
+            } else if (!now && c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+        }
+        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) {
+            stack.push_back(*it);
+        }
+    }
+}
+
+Vec3 Entity::position() const {
+    if (!parent_) {
+        return localPosition_;
+    }
+    return parent_->transformPoint(localPosition_);
+}
+
+void Entity::setPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+
+Quat Entity::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Entity::setRotation(Quat r) {
+    r = r.normalized();
+    localRotation_ = parent_ ? (parent_->rotation().conjugate() * r).normalized() : r;
+}
+
+Vec3 Entity::lossyScale() const {
+    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Entity::transformPoint(Vec3 local) const {
+    return position() + rotation().rotate(scale(lossyScale(), local));
+}
+
+Vec3 Entity::inverseTransformPoint(Vec3 world) const {
+    const Vec3 d = rotation().conjugate().rotate(world - position());
+    const Vec3 s = lossyScale();
+    auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
+}
+
+void Entity::rotate(Vec3 eulerDegrees) {
+    setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
+}
+
+void Entity::setParent(Entity* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this || (parent && parent->isChildOf(this))) {
+        return;
+    }
+    assert(!parent || &parent->engine() == engine_);
+    const bool wasActive = activeInHierarchy();
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+
+    auto& oldSiblings = parent_ ? parent_->children_ : engine_->roots_;
+    oldSiblings.erase(std::remove(oldSiblings.begin(), oldSiblings.end(), this), oldSiblings.end());
+    parent_ = parent;
+    (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+
+    if (keepWorld) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                       safeDiv(worldScale.z, ps.z)};
+    }
+    notifyActiveChanged(wasActive);
+}
+
+Entity* Entity::child(int index) const {
+    if (index < 0 || index >= childCount()) {
+        return nullptr;
+    }
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Entity* Entity::findChild(std::string_view name) const {
+    for (Entity* c : children_) {
+        if (c->name_ == name) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+int Entity::siblingIndex() const {
+    const auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return static_cast<int>(it - siblings.begin());
+}
+
+void Entity::setSiblingIndex(int index) {
+    auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+bool Entity::isChildOf(const Entity* ancestor) const {
+    for (const Entity* e = parent_; e; e = e->parent_) {
+        if (e == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Entity::attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.entity_ = this;
+    components_.push_back(std::move(component));
+    engine_->componentAttached(c);
+}
+
+} // namespace engine

@@ -1,0 +1,138 @@
+// A scene node: name, tag, layer, active flag, a transform with a parent and ordered
+// children, and the components attached to it. Entities are created and destroyed through
+// the Engine; destruction takes effect at the end of the frame, so indexes of children stay
+// stable within the frame in which some of them are destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+
+class Entity final : public Object {
+public:
+    ~Entity() override;
+    Engine& engine() const { return *engine_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Transform, local to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    // Transform in world space.
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat r);
+    Vec3 lossyScale() const;
+    Vec3 right() const { return rotation().rotate({1, 0, 0}); }
+    Vec3 up() const { return rotation().rotate({0, 1, 0}); }
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    // Turns about the entity's own axes by Euler angles in degrees.
+    void rotate(Vec3 eulerDegrees);
+
+    // Hierarchy. Children keep their order; a new child goes last.
+    Entity* parent() const { return parent_; }
+    void setParent(Entity* parent, bool keepWorld = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Entity* child(int index) const;
+    const std::vector<Entity*>& children() const { return children_; }
+    Entity* findChild(std::string_view name) const; // a direct child by name
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    bool isChildOf(const Entity* ancestor) const;
+
+    // Components.
+    template <class T, class... Args> T* addComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        attach(std::move(owned));
+        return raw;
+    }
+    template <class T> T* getComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    // On this entity or its nearest ancestor that has one.
+    template <class T> T* getComponentInParent() const {
+        for (const Entity* e = this; e; e = e->parent_) {
+            if (T* t = e->getComponent<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T> T* getComponentInChildren() const {
+        if (T* t = getComponent<T>()) {
+            return t;
+        }
+        for (Entity* c : children_) {
+            if (T* t = c->getComponentInChildren<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    Entity(Engine& engine, std::string name);
+    void attach(std::unique_ptr<Component> component);
+    static bool isGone(const Component& c);
+    void notifyActiveChanged(bool wasActive);
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_ = true;
+    bool destroyRequested_ = false;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+} // namespace engine

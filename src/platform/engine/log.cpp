@@ -1,0 +1,41 @@
+#include "platform/engine/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+void defaultSink(LogLevel level, std::string_view text) {
+    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+}
+
+LogSink& sink() {
+    static LogSink current = defaultSink;
+    return current;
+}
+
+} // namespace
+
+void logLine(LogLevel level, std::string_view text) { sink()(level, text); }
+
+LogSink setLogSink(LogSink next) {
+    LogSink previous = std::move(sink());
+    sink() = next ? std::move(next) : LogSink(defaultSink);
+    return previous;
+}
+
+LogCapture::LogCapture() {
+    previous_ = setLogSink([this](LogLevel, std::string_view text) { lines_.emplace_back(text); });
+}
+
+LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+
+bool LogCapture::contains(std::string_view line) const { return count(line) > 0; }
+
+int LogCapture::count(std::string_view line) const {
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+} // namespace engine

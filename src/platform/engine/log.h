@@ -1,0 +1,42 @@
+// One log sink for the whole process. Game lines are plain text, one per event; the sink
+// prints them (stderr by default) and tests can capture them to assert what was logged.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+using LogSink = std::function<void(LogLevel, std::string_view)>;
+
+void logLine(LogLevel level, std::string_view text);
+inline void logInfo(std::string_view text) { logLine(LogLevel::Info, text); }
+inline void logWarning(std::string_view text) { logLine(LogLevel::Warning, text); }
+inline void logError(std::string_view text) { logLine(LogLevel::Error, text); }
+
+// Replaces the sink; returns the previous one. An empty sink restores the default.
+LogSink setLogSink(LogSink sink);
+
+// Collects every line while it lives (and still forwards nothing): for tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(std::string_view line) const;
+    int count(std::string_view line) const;
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<std::string> lines_;
+    LogSink previous_;
+};
+
+} // namespace engine

@@ -1,0 +1,60 @@
+// Everything that can die (entities, components) is an Object with a generational id.
+// Whatever is kept across calls or frames holds a Ref: it reads as empty once the object has
+// been freed at the end of the frame in which it was destroyed. Raw pointers live only on the
+// stack within one call. The registry is process-wide, so refs also work across the several
+// engines (clients) of an in-process test; all of it runs on one thread.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+struct ObjectId {
+    std::uint32_t index = 0; // 0 is the empty id
+    std::uint32_t generation = 0;
+
+    constexpr explicit operator bool() const { return index != 0; }
+    constexpr bool operator==(const ObjectId&) const = default;
+};
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId objectId() const { return id_; }
+
+protected:
+    Object();
+    virtual ~Object();
+
+private:
+    ObjectId id_;
+};
+
+// The live object behind an id, or nullptr once it has been freed (or for the empty id).
+Object* resolveObject(ObjectId id);
+
+template <class T> class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : id_(object ? object->objectId() : ObjectId{}) {}
+
+    T* get() const { return static_cast<T*>(resolveObject(id_)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    // Two refs are equal when they name the same object (both may have died since).
+    bool operator==(const Ref& other) const { return id_ == other.id_; }
+    bool operator==(const T* object) const { return get() == object; }
+
+    ObjectId id() const { return id_; }
+    void reset() { id_ = {}; }
+
+private:
+    ObjectId id_;
+};
+
+} // namespace engine
