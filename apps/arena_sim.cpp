@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     engine::Engine engine({.seed = seed});
     engine.registerScene("empty", [](engine::Engine&) {});
     engine.loadSceneNow("empty");
-    const auto result = headless::run(
-        engine, {.frames = static_cast<long long>(seconds * fps), .frameTime = 1.0f / static_cast<float>(fps)});
+    const auto result = headless::run(engine, {.frames = static_cast<long long>(seconds * fps),
+                                               .frameTime = 1.0f / static_cast<float>(fps)});
     std::printf("scene=%s frames=%lld game_seconds=%.3f wall_seconds=%.3f entities=%zu\n",
                 engine.sceneName().c_str(), result.frames, result.gameSeconds, result.wallSeconds,
                 engine.entityCount());

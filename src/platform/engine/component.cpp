@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return entity_->engine(); }
+Engine& Component::engine() const {
+    return entity_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -65,13 +67,21 @@ bool Component::isInvoking(std::string_view method) const {
     return engine().isScheduled(*this, method);
 }
 
-void Component::cancelInvoke(std::string_view method) { engine().cancelScheduled(*this, method); }
+void Component::cancelInvoke(std::string_view method) {
+    engine().cancelScheduled(*this, method);
+}
 
-void Component::cancelInvoke() { engine().cancelScheduled(*this, {}); }
+void Component::cancelInvoke() {
+    engine().cancelScheduled(*this, {});
+}
 
-void Component::startRoutine(Routine routine) { engine().startRoutine(*this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    engine().startRoutine(*this, std::move(routine));
+}
 
-void Component::stopAllRoutines() { engine().stopRoutines(*this); }
+void Component::stopAllRoutines() {
+    engine().stopRoutines(*this);
+}
 
 bool Component::callMethod(std::string_view method, std::optional<int> argument) {
     const MethodEntry* entry = lookup(*this, method);

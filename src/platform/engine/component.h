@@ -81,5 +81,7 @@ private:
 #include "platform/engine/entity.h"
 
 namespace engine {
-template <class T> T* Component::getComponent() const { return entity_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return entity_->getComponent<T>();
+}
 } // namespace engine

@@ -50,10 +50,16 @@ Engine& Engine::current() {
     return *gCurrent;
 }
 
-Engine* Engine::currentOrNull() { return gCurrent; }
+Engine* Engine::currentOrNull() {
+    return gCurrent;
+}
 
-Engine::Scope::Scope(Engine& e) : previous_(gCurrent) { gCurrent = &e; }
-Engine::Scope::~Scope() { gCurrent = previous_; }
+Engine::Scope::Scope(Engine& e) : previous_(gCurrent) {
+    gCurrent = &e;
+}
+Engine::Scope::~Scope() {
+    gCurrent = previous_;
+}
 
 void Engine::setScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
@@ -93,7 +99,8 @@ void Engine::runFrame(float deltaTime) {
     runStarts();
 
     int steps = 0;
-    while (fixedTime_ + time_.fixedDeltaTime <= time_.time + kTimeEpsilon && steps < maxPhysicsSteps_) {
+    while (fixedTime_ + time_.fixedDeltaTime <= time_.time + kTimeEpsilon &&
+           steps < maxPhysicsSteps_) {
         fixedTime_ += time_.fixedDeltaTime;
         ++steps;
         const std::size_t n = components_.size();
@@ -395,7 +402,8 @@ void Engine::freeDead() {
             e->engine_ = this; // children_ are dead too; nothing walks them any more
             e.reset();
         } else {
-            std::erase_if(e->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+            std::erase_if(e->components_,
+                          [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
         }
     }
     std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
@@ -581,7 +589,9 @@ void Engine::registerScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool Engine::hasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 void Engine::loadScene(std::string_view name) {
     if (!hasScene(name)) {
@@ -625,7 +635,8 @@ void Engine::loadSceneNow(std::string_view name) {
 
 int Engine::layerFromName(std::string_view name) const {
     for (int i = 0; i < 32; ++i) {
-        if (!layers_[static_cast<std::size_t>(i)].empty() && layers_[static_cast<std::size_t>(i)] == name) {
+        if (!layers_[static_cast<std::size_t>(i)].empty() &&
+            layers_[static_cast<std::size_t>(i)] == name) {
             return i;
         }
     }

@@ -32,7 +32,7 @@ using SceneBuilder = std::function<void(Engine&)>;
 struct EngineDef {
     std::uint64_t seed = 1;
     float fixedDeltaTime = 0.02f;
-    int maxPhysicsStepsPerFrame = 8; // a long frame catches up at most this many steps
+    int maxPhysicsStepsPerFrame = 8;         // a long frame catches up at most this many steps
     std::shared_ptr<SettingsStore> settings; // null: an in-memory store
     int screenWidth = 1280;
     int screenHeight = 720;
@@ -75,8 +75,8 @@ public:
     // once `delay` seconds have passed). Repeated requests are harmless.
     void destroy(Entity* entity, float delay = 0);
     void destroy(Component* component);
-    Entity* find(std::string_view name) const;           // active entities only
-    Entity* findWithTag(std::string_view tag) const;     // active entities only
+    Entity* find(std::string_view name) const;       // active entities only
+    Entity* findWithTag(std::string_view tag) const; // active entities only
     std::vector<Entity*> findAllWithTag(std::string_view tag) const;
     int countWithTag(std::string_view tag) const;
     const std::vector<Entity*>& roots() const { return roots_; }
@@ -123,7 +123,9 @@ public:
     }
 
     // Single-instance components publish themselves here (the game's static `instance`).
-    template <class T> void publish(T* instance) { published_[std::type_index(typeid(T))] = instance; }
+    template <class T> void publish(T* instance) {
+        published_[std::type_index(typeid(T))] = instance;
+    }
     template <class T> T* published() const {
         auto it = published_.find(std::type_index(typeid(T)));
         if (it == published_.end()) {
@@ -143,7 +145,8 @@ public:
     void pause(bool paused);
 
     // Scheduling internals used by Component.
-    void schedule(Component& owner, const MethodEntry& method, float delay, float period, bool repeat);
+    void schedule(Component& owner, const MethodEntry& method, float delay, float period,
+                  bool repeat);
     bool isScheduled(const Component& owner, std::string_view method) const;
     void cancelScheduled(const Component& owner, std::string_view method); // empty: all
     void startRoutine(Component& owner, Routine routine);

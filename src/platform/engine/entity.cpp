@@ -12,7 +12,9 @@ Entity::Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::
 
 Entity::~Entity() = default;
 
-bool Entity::isGone(const Component& c) { return c.destroyed_; }
+bool Entity::isGone(const Component& c) {
+    return c.destroyed_;
+}
 
 bool Entity::activeInHierarchy() const {
     for (const Entity* e = this; e; e = e->parent_) {
@@ -99,7 +101,8 @@ Vec3 Entity::inverseTransformPoint(Vec3 world) const {
 }
 
 void Entity::rotate(Vec3 eulerDegrees) {
-    setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
+    setLocalRotation(localRotation_ *
+                     Quat::fromEuler(eulerDegrees.x, eulerDegrees.y, eulerDegrees.z));
 }
 
 void Entity::setParent(Entity* parent, bool keepWorld) {

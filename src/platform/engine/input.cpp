@@ -18,6 +18,8 @@ void Input::pressKey(Key key) {
     keysHeld_[k] = true;
 }
 
-void Input::releaseKey(Key key) { keysHeld_[static_cast<int>(key)] = false; }
+void Input::releaseKey(Key key) {
+    keysHeld_[static_cast<int>(key)] = false;
+}
 
 } // namespace engine

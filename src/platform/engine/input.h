@@ -11,8 +11,23 @@
 
 namespace engine {
 
-enum class Key { Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Escape, Backspace, Enter, Left,
-                 Right, Delete, Home, End, Count };
+enum class Key {
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Escape,
+    Backspace,
+    Enter,
+    Left,
+    Right,
+    Delete,
+    Home,
+    End,
+    Count
+};
 
 enum class PointerPhase { Down, Move, Up };
 

@@ -7,7 +7,9 @@ namespace engine {
 namespace {
 
 void defaultSink(LogLevel level, std::string_view text) {
-    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 
@@ -18,7 +20,9 @@ LogSink& sink() {
 
 } // namespace
 
-void logLine(LogLevel level, std::string_view text) { sink()(level, text); }
+void logLine(LogLevel level, std::string_view text) {
+    sink()(level, text);
+}
 
 LogSink setLogSink(LogSink next) {
     LogSink previous = std::move(sink());
@@ -30,9 +34,13 @@ LogCapture::LogCapture() {
     previous_ = setLogSink([this](LogLevel, std::string_view text) { lines_.emplace_back(text); });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+}
 
-bool LogCapture::contains(std::string_view line) const { return count(line) > 0; }
+bool LogCapture::contains(std::string_view line) const {
+    return count(line) > 0;
+}
 
 int LogCapture::count(std::string_view line) const {
     return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));

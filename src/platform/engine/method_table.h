@@ -17,7 +17,7 @@ class Component;
 struct MethodEntry {
     std::string name;
     std::function<void(Component&, std::optional<int>)> call;
-    bool remote = false;  // may be called through the network service
+    bool remote = false;   // may be called through the network service
     bool takesInt = false; // the one argument remote calls carry
 };
 
@@ -54,9 +54,10 @@ template <class T> MethodEntry remote(std::string name, void (T::*fn)()) {
 
 // A remotely callable method with one int argument (0 when the call carries none).
 template <class T> MethodEntry remote(std::string name, void (T::*fn)(int)) {
-    return {std::move(name),
-            [fn](Component& c, std::optional<int> arg) { (static_cast<T&>(c).*fn)(arg.value_or(0)); },
-            true, true};
+    return {
+        std::move(name),
+        [fn](Component& c, std::optional<int> arg) { (static_cast<T&>(c).*fn)(arg.value_or(0)); },
+        true, true};
 }
 
 } // namespace engine

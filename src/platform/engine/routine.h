@@ -28,8 +28,8 @@ class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;         // game time, for Seconds
-        long long frame = 0;      // frame count to pass, for Frame
+        double until = 0;            // game time, for Seconds
+        long long frame = 0;         // frame count to pass, for Frame
         std::function<bool()> ready; // for Until
 
         Routine get_return_object() {

@@ -5,8 +5,8 @@
 namespace engine {
 
 struct Time {
-    double time = 0;        // game time at the start of the current frame
-    float deltaTime = 0;    // duration of the current frame in seconds
+    double time = 0;     // game time at the start of the current frame
+    float deltaTime = 0; // duration of the current frame in seconds
     long long frameCount = 0;
     float fixedDeltaTime = 0.02f; // the physics step
 };

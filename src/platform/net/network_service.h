@@ -1,0 +1,103 @@
+// The room-based network service of one client. Every networked operation of the game goes
+// through it. In offline mode it carries everything out on this client: connecting and
+// joining succeed without a server, the local player is the master, and the events still
+// arrive between frames (never inside the call). Online, the client talks to a room host
+// (in-process for tests; an online transport later carries the same messages).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/system.h"
+#include "platform/net/net_types.h"
+
+namespace engine {
+class Engine;
+class Entity;
+} // namespace engine
+
+namespace net {
+
+class NetworkView;
+class RoomHost;
+
+class NetworkService : public engine::EngineSystem {
+public:
+    explicit NetworkService(engine::Engine& engine);
+    ~NetworkService() override;
+
+    // The service of an engine, made on first use.
+    static NetworkService& of(engine::Engine& engine);
+
+    // Offline mode. Switching it on fails (returns false) while connected online.
+    bool offlineMode() const;
+    bool setOfflineMode(bool on);
+
+    // Connection.
+    bool connected() const;
+    bool insideLobby() const;
+    bool inRoom() const;
+    ClientState state() const;
+    std::string stateName() const;
+    // Regions "eu", "us", "asia". Online this needs a room host (see useRoomHost).
+    bool connectToRegion(std::string_view region, std::string_view gameVersion);
+    void disconnect();
+    void setAutomaticallySyncScene(bool on);
+    bool automaticallySyncScene() const;
+    void setBackgroundTimeout(float seconds);
+    float backgroundTimeout() const;
+    void setNickname(std::string nickname);
+    const std::string& nickname() const;
+
+    // Rooms.
+    bool joinRandomRoom();
+    bool createRoom(std::optional<std::string> name, RoomOptions options);
+    void leaveRoom();
+    std::string roomName() const;
+
+    // Players.
+    bool isMasterClient() const;
+    const Player* localPlayer() const;
+    const Player* masterClient() const;
+    std::vector<const Player*> players() const;      // in actor order
+    std::vector<const Player*> otherPlayers() const; // in actor order, without the local one
+    // The player after `player` in actor order, wrapping round; itself when alone.
+    const Player* nextPlayer(const Player& player) const;
+    bool setMasterClient(const Player& player);
+    void setPlayerProperty(std::string_view key, int value); // on the local player
+    std::optional<int> playerProperty(const Player& player, std::string_view key) const;
+    int ping() const;
+    // Master client only: asks the room to drop that player. False when not allowed.
+    bool closeConnection(const Player& player);
+
+    // Networked entities.
+    engine::Entity* instantiate(std::string_view templateName, engine::Vec3 position,
+                                engine::Quat rotation, int group, InstantiationData data);
+    engine::Entity* instantiateRoomObject(std::string_view templateName, engine::Vec3 position,
+                                          engine::Quat rotation, int group, InstantiationData data);
+    // Destroys the entity on every client (only the controlling client may).
+    void destroy(engine::Entity* entity);
+    void destroyAll();
+    NetworkView* find(int viewId) const;
+    // Room-synchronised scene load: this client loads it, and so does every client of the
+    // room when automatic scene synchronisation is on and this client is the master.
+    void loadLevel(std::string_view scene);
+
+    // In-process rooms: the host this client connects to when not offline.
+    void useRoomHost(std::shared_ptr<RoomHost> host);
+
+    void deliverEvents() override;
+    void sceneUnloading() override;
+
+    struct Impl;
+
+private:
+    friend class NetworkView;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace net

@@ -1,0 +1,42 @@
+// The network view of a networked entity: its view id (the same on every client), who owns
+// it (a player, or the room: then the master client controls it), and the data it was
+// created with. is-mine is true on exactly one client: the owner's, or the master client's
+// for room-owned entities.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/engine/component.h"
+#include "platform/net/net_types.h"
+
+namespace net {
+
+class NetworkService;
+
+class NetworkView : public engine::Component {
+public:
+    int viewId() const { return viewId_; }
+    bool isMine() const;
+    bool isRoomObject() const { return ownerActor_ == 0; }
+    // The owning player, or nullptr for room-owned entities (and when the owner has left).
+    const Player* owner() const;
+    int ownerActorNumber() const { return ownerActor_; }
+    const InstantiationData& instantiationData() const { return data_; }
+
+    // Calls a remotely callable method (by name) on every copy of this entity, the sender's
+    // own included; each copy runs it between frames. The method is looked up on the
+    // components of this view's entity.
+    void rpc(std::string_view method, RpcTarget target, std::optional<int> argument = std::nullopt);
+
+    void onDestroy() override;
+
+private:
+    friend class NetworkService;
+    NetworkService* service_ = nullptr;
+    int viewId_ = 0;
+    int ownerActor_ = 0;
+    InstantiationData data_;
+};
+
+} // namespace net

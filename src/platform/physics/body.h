@@ -1,0 +1,20 @@
+// A physics body: the unit that reports contacts. Kinematic bodies are moved by their
+// transform; a body with a non-zero velocity is moved by it every physics step (projectiles,
+// debris). A body owns the colliders of its entity and of its descendants that have no body
+// of their own. Contact-begin hooks run on the components of the body's entity.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace physics {
+
+class Body : public engine::Component {
+public:
+    engine::Vec2 velocity; // world units per second
+
+    void awake() override;
+    void onDestroy() override;
+};
+
+} // namespace physics

@@ -1,0 +1,50 @@
+// Colliders: a box or a circle on any entity, following its entity's world transform (position,
+// z rotation, scale). A collider belongs to the body on its entity or on its nearest ancestor
+// (a compound body: a hero and every part under its part holder are one body). Colliders of
+// inactive entities or disabled colliders take no part in contacts or queries. The layer of a
+// collider is its entity's layer.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace physics {
+
+class Body;
+
+class Collider : public engine::Component {
+public:
+    engine::Vec2 offset;   // in the entity's local frame
+    bool isTrigger = true; // detection only: this game never resolves collisions
+
+    // The body this collider reports to (nullptr: a static collider with no body).
+    Body* body() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+protected:
+    Collider() = default;
+};
+
+class BoxCollider : public Collider {
+public:
+    BoxCollider() = default;
+    explicit BoxCollider(engine::Vec2 size_, engine::Vec2 offset_ = {}) : size(size_) {
+        offset = offset_;
+    }
+    engine::Vec2 size{1, 1};
+};
+
+class CircleCollider : public Collider {
+public:
+    CircleCollider() = default;
+    explicit CircleCollider(float radius_, engine::Vec2 offset_ = {}) : radius(radius_) {
+        offset = offset_;
+    }
+    float radius = 0.5f;
+};
+
+} // namespace physics

@@ -1,0 +1,236 @@
+// Destruction at the end of the frame, handles, hierarchy and transforms, scenes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "support/probe.h"
+
+using engine::Engine;
+using engine::Entity;
+using engine::Quat;
+using engine::Ref;
+using engine::Vec3;
+using testing_support::Journal;
+using testing_support::Probe;
+
+namespace {
+
+// Destroys every child of its entity by index in one update, checking the indexes hold.
+class ChildDestroyer : public engine::Component {
+public:
+    std::vector<std::string> seen;
+    void update() override {
+        const int n = entity().childCount();
+        for (int i = 0; i < n; ++i) {
+            seen.push_back(entity().child(i)->name());
+            engine().destroy(entity().child(i));
+        }
+    }
+};
+
+void near(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+} // namespace
+
+TEST(Destruction, TakesEffectAtTheEndOfTheFrameWithChildIndexesStable) {
+    Journal j;
+    Engine e;
+    Entity* holder = e.createEntity("holder");
+    auto* destroyer = holder->addComponent<ChildDestroyer>();
+    for (const char* n : {"a", "b", "c"}) {
+        e.createEntity(n, holder)->addComponent<Probe>(j, n);
+    }
+    Ref<Entity> b = holder->child(1);
+    e.runFrame(1 / 60.f);
+    EXPECT_EQ(destroyer->seen, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(holder->childCount(), 0);
+    EXPECT_FALSE(b) << "a handle reads empty once its entity is gone";
+    for (const char* n : {"a", "b", "c"}) {
+        const auto hooks = j.of(n);
+        ASSERT_FALSE(hooks.empty());
+        EXPECT_EQ(hooks.back(), "destroy");
+        EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "destroy"), 1);
+    }
+}
+
+TEST(Destruction, DestroyHooksSeeTheWholeTreeAndDescendantsGoToo) {
+    struct Reader : engine::Component {
+        Ref<Entity> other;
+        bool otherAliveAtDestroy = false;
+        void onDestroy() override { otherAliveAtDestroy = static_cast<bool>(other); }
+    };
+    Engine e;
+    Entity* root = e.createEntity("root");
+    Entity* mid = e.createEntity("mid", root);
+    Entity* leaf = e.createEntity("leaf", mid);
+    auto* reader = leaf->addComponent<Reader>();
+    reader->other = root;
+    Ref<engine::Component> readerRef(reader);
+    Ref<Entity> leafRef(leaf);
+    e.destroy(root);
+    e.destroy(root); // a second request is harmless
+    EXPECT_TRUE(leafRef) << "nothing is freed before the frame ends";
+    e.runFrame(1 / 60.f);
+    EXPECT_FALSE(leafRef);
+    EXPECT_FALSE(readerRef);
+    EXPECT_EQ(e.entityCount(), 0u);
+}
+
+TEST(Destruction, AfterADelay) {
+    Engine e;
+    Ref<Entity> x = e.createEntity("x");
+    e.destroy(x.get(), 1.0f);
+    for (int i = 0; i < 59; ++i) {
+        e.runFrame(1 / 60.f);
+    }
+    EXPECT_TRUE(x);       // time 58/60 at the last frame
+    e.runFrame(1 / 60.f); // time 59/60
+    EXPECT_TRUE(x);
+    e.runFrame(1 / 60.f); // time 1.0
+    EXPECT_FALSE(x);
+}
+
+TEST(Handles, ReadEmptyAfterTheirComponentIsDestroyedAndSlotsAreReused) {
+    Journal j;
+    Engine e;
+    Entity* a = e.createEntity("a");
+    Probe* p = a->addComponent<Probe>(j, "p");
+    Ref<Probe> ref(p);
+    e.destroy(p);
+    e.runFrame(1 / 60.f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(a->getComponent<Probe>(), nullptr);
+    // A new object may reuse the slot, but never answers an old handle.
+    Probe* q = a->addComponent<Probe>(j, "q");
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Ref<Probe>(q));
+}
+
+TEST(Hierarchy, ReparentKeepingOrNotKeepingWorldValues) {
+    Engine e;
+    Entity* parent = e.createEntity("parent");
+    parent->setPosition({10, 0, 0});
+    parent->setRotation(Quat::fromZ(90));
+    Entity* a = e.createEntity("a");
+    a->setPosition({10, 5, 0});
+    a->setParent(parent, true);
+    near(a->position(), {10, 5, 0});
+    near(a->localPosition(), {5, 0, 0}); // parent's x axis points to world +y
+
+    Entity* b = e.createEntity("b");
+    b->setPosition({1, 2, 0});
+    b->setParent(parent, false);
+    near(b->localPosition(), {1, 2, 0});
+    near(b->position(), {8, 1, 0});
+    EXPECT_NEAR(b->rotation().zDegrees(), 90, 1e-3);
+
+    EXPECT_EQ(parent->childCount(), 2);
+    EXPECT_EQ(b->siblingIndex(), 1);
+    b->setSiblingIndex(0);
+    EXPECT_EQ(parent->child(0), b);
+    EXPECT_EQ(parent->findChild("a"), a);
+    EXPECT_EQ(parent->findChild("zzz"), nullptr);
+}
+
+TEST(Hierarchy, ActiveFlagsAndLookups) {
+    Journal j;
+    Engine e;
+    Entity* root = e.createEntity("root");
+    Entity* kid = e.createEntity("kid", root);
+    kid->setTag("T");
+    kid->addComponent<Probe>(j, "k");
+    e.runFrame(1 / 60.f);
+    j.take();
+    EXPECT_EQ(e.findWithTag("T"), kid);
+    root->setActive(false);
+    EXPECT_FALSE(kid->activeInHierarchy());
+    EXPECT_TRUE(kid->activeSelf());
+    EXPECT_EQ(e.find("kid"), nullptr);
+    EXPECT_EQ(e.countWithTag("T"), 0);
+    e.runFrame(1 / 60.f);
+    EXPECT_EQ(j.take(), (std::vector<std::string>{"k.disable"})) << "no steps while inactive";
+    root->setActive(true);
+    EXPECT_EQ(e.findAllWithTag("T").size(), 1u);
+    EXPECT_EQ(j.take(), (std::vector<std::string>{"k.enable"}));
+}
+
+TEST(Hierarchy, ComponentLookupOnEntityOrNearestAncestor) {
+    Journal j;
+    Engine e;
+    Entity* hero = e.createEntity("hero");
+    Probe* heroProbe = hero->addComponent<Probe>(j, "h");
+    Entity* holder = e.createEntity("box", hero);
+    Entity* part = e.createEntity("part", holder);
+    EXPECT_EQ(part->getComponentInParent<Probe>(), heroProbe);
+    EXPECT_EQ(part->getComponent<Probe>(), nullptr);
+    EXPECT_EQ(hero->getComponentInChildren<Probe>(), heroProbe);
+}
+
+TEST(Transform, RotateAboutOwnAxesAndDirections) {
+    Engine e;
+    Entity* a = e.createEntity("a");
+    a->rotate({0, 0, 90});
+    near(a->right(), {0, 1, 0});
+    a->rotate({0, 0, -200});
+    EXPECT_NEAR(a->rotation().zDegrees(), 250, 1e-3);
+    a->setLocalScale({2, 2, 1});
+    Entity* c = e.createEntity("c", a);
+    c->setLocalPosition({1, 0, 0});
+    near(c->position(), a->rotation().rotate({2, 0, 0}));
+    near(a->inverseTransformPoint(c->position()), {1, 0, 0});
+}
+
+TEST(Scenes, LoadHappensAtTheEndOfTheFrameAndReplacesEverything) {
+    Journal j;
+    Engine e;
+    e.registerScene("one",
+                    [&](Engine& eng) { eng.createEntity("e1")->addComponent<Probe>(j, "one"); });
+    e.registerScene("two",
+                    [&](Engine& eng) { eng.createEntity("e2")->addComponent<Probe>(j, "two"); });
+    e.loadSceneNow("one");
+    e.runFrame(1 / 60.f);
+    j.take();
+
+    struct Loader : engine::Component {
+        void update() override { engine().loadScene("two"); }
+    };
+    e.find("e1")->addComponent<Loader>();
+    e.runFrame(1 / 60.f); // the loader starts
+    e.runFrame(1 / 60.f); // the loader asks; the load happens at the end
+    EXPECT_EQ(e.sceneName(), "two");
+    EXPECT_EQ(e.find("e1"), nullptr);
+    ASSERT_NE(e.find("e2"), nullptr);
+    const auto lines = j.take();
+    const auto destroyAt = std::find(lines.begin(), lines.end(), "one.destroy");
+    const auto awakeAt = std::find(lines.begin(), lines.end(), "two.awake");
+    ASSERT_NE(destroyAt, lines.end());
+    ASSERT_NE(awakeAt, lines.end());
+    EXPECT_LT(destroyAt, awakeAt) << "the old scene goes before the new one is built";
+    e.runFrame(1 / 60.f);
+    EXPECT_EQ(j.of("two").back(), "late");
+}
+
+TEST(Scenes, UnknownSceneIsRefusedWithALogLine) {
+    engine::LogCapture log;
+    Engine e;
+    e.loadScene("nowhere");
+    e.runFrame(1 / 60.f);
+    EXPECT_TRUE(log.contains("engine: no scene named \"nowhere\""));
+    EXPECT_EQ(e.sceneName(), "");
+}
+
+TEST(Layers, NamedLayers) {
+    Engine e;
+    EXPECT_EQ(e.layerFromName("Default"), 0);
+    const int k = e.addLayer("box_kill");
+    EXPECT_GE(k, 8);
+    EXPECT_EQ(e.addLayer("box_kill"), k);
+    EXPECT_EQ(e.layerName(k), "box_kill");
+    EXPECT_EQ(e.layerFromName("nope"), -1);
+}

@@ -1,0 +1,616 @@
+#include "platform/engine/settings.h"
+
+#include "platform/engine/log.h"
+#include "platform/engine/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float floatFromBits(std::uint32_t u) {
+    float f = 0.f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// What a fake backend did, kept outside it because the store owns the backend.
+struct FakeStorage {
+    std::optional<std::string> text;
+    int writes = 0;
+    int setAsides = 0;
+    bool failWrites = false;
+};
+
+class FakeBackend : public SettingsBackend {
+public:
+    explicit FakeBackend(FakeStorage& storage) : storage_(storage) {}
+    std::optional<std::string> read() override { return storage_.text; }
+    bool write(const std::string& text) override {
+        ++storage_.writes;
+        if (storage_.failWrites) {
+            return false;
+        }
+        storage_.text = text;
+        return true;
+    }
+    void setAside() override { ++storage_.setAsides; }
+    std::string describe() const override { return "fake"; }
+
+private:
+    FakeStorage& storage_;
+};
+
+SettingsStore fakeStore(FakeStorage& storage) {
+    return SettingsStore(std::make_unique<FakeBackend>(storage));
+}
+
+// A fresh folder per test, removed afterwards, holding the settings file.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "arena-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "conf" / "settings.txt";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    SettingsStore openStore() const {
+        return SettingsStore(std::make_unique<FileSettingsBackend>(file_));
+    }
+
+    static std::string readFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeFile(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::vector<fs::path> damagedCopies() const {
+        std::vector<fs::path> found;
+        const std::string prefix = file_.filename().string() + ".damaged-";
+        std::error_code ec;
+        if (!fs::is_directory(file_.parent_path(), ec)) {
+            return found;
+        }
+        for (const auto& entry : fs::directory_iterator(file_.parent_path(), ec)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    std::string damagedLine(const std::string& detail) const {
+        return "settings: " + file_.string() + " is damaged (" + detail +
+               "); moved aside, starting empty";
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+// --- Values survive a save and a fresh load ---------------------------------------------
+
+TEST_F(SettingsFileTest, IntsRoundTrip) {
+    const int values[] = {0, 1, -1, 42, -12345, INT_MAX, INT_MIN};
+    {
+        SettingsStore store = openStore();
+        for (int v : values) {
+            store.setInt("int " + std::to_string(v), v);
+        }
+        store.flush();
+    }
+    const SettingsStore again = openStore();
+    for (int v : values) {
+        EXPECT_EQ(again.getInt("int " + std::to_string(v), 7), v);
+    }
+}
+
+TEST_F(SettingsFileTest, FloatsRoundTripBitForBit) {
+    std::vector<float> values = {0.1f,
+                                 1.f / 3.f,
+                                 -0.f,
+                                 FLT_MAX,
+                                 -FLT_MAX,
+                                 FLT_MIN,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::nextafter(1.f, 2.f),
+                                 16777217.f,
+                                 -2.5e-30f};
+    // Plus a spread of finite bit patterns, so that too few printed digits would show.
+    std::uint32_t state = 12345u;
+    while (values.size() < 2000) {
+        state = state * 1664525u + 1013904223u;
+        const float f = floatFromBits(state);
+        if (std::isfinite(f)) {
+            values.push_back(f);
+        }
+    }
+    {
+        SettingsStore store = openStore();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            store.setFloat("f" + std::to_string(i), values[i]);
+        }
+        store.flush();
+    }
+    const SettingsStore again = openStore();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bitsOf(again.getFloat("f" + std::to_string(i), 99.f)), bitsOf(values[i]));
+    }
+}
+
+TEST_F(SettingsFileTest, TextAndKeysWithAnyCharactersRoundTrip) {
+    struct Case {
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"name", "Zoë — 日本語 🎮"},
+        {"ключ", "значение"},
+        {"tab\tkey", "a\tb"},
+        {"new\nline", "one\ntwo\n"},
+        {"back\\slash", "C:\\path\\"},
+        {"cr\r", "\r\n"},
+        {"escape-like \\t", "\\n is not a newline"},
+        {"empty value", ""},
+        {"", "empty key"},
+        {"nul", "a\0b"s},
+    };
+    {
+        SettingsStore store = openStore();
+        for (const Case& c : cases) {
+            store.setString(c.key, c.value);
+        }
+        store.flush();
+    }
+    const SettingsStore again = openStore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(again.hasKey(c.key));
+        EXPECT_EQ(again.getString(c.key, "fallback"), c.value);
+    }
+}
+
+TEST(SettingsText, IsSortedEscapedAndTyped) {
+    FakeStorage storage;
+    SettingsStore store = fakeStore(storage);
+    store.setString("c\tkey", "x\\y\nz\r");
+    store.setInt("a", -3);
+    store.setFloat("b", 0.5f);
+    store.flush();
+    EXPECT_EQ(storage.text, "arena-settings 1\n"
+                            "i\ta\t-3\n"
+                            "f\tb\t0.5\n"
+                            "s\tc\\tkey\tx\\\\y\\nz\\r\n");
+}
+
+// --- Typed access -------------------------------------------------------------------------
+
+TEST(SettingsStoreTest, ReadingAnotherTypeGivesTheFallback) {
+    SettingsStore store;
+    store.setInt("i", 5);
+    store.setFloat("f", 2.5f);
+    store.setString("s", "text");
+
+    EXPECT_EQ(store.getInt("i", -1), 5);
+    EXPECT_EQ(store.getInt("f", -1), -1);
+    EXPECT_EQ(store.getInt("s", -1), -1);
+    EXPECT_EQ(store.getInt("missing", -1), -1);
+
+    EXPECT_EQ(store.getFloat("f", -1.f), 2.5f);
+    EXPECT_EQ(store.getFloat("i", -1.f), -1.f);
+    EXPECT_EQ(store.getFloat("s", -1.f), -1.f);
+    EXPECT_EQ(store.getFloat("missing", -1.f), -1.f);
+
+    EXPECT_EQ(store.getString("s", "fb"), "text");
+    EXPECT_EQ(store.getString("i", "fb"), "fb");
+    EXPECT_EQ(store.getString("f", "fb"), "fb");
+    EXPECT_EQ(store.getString("missing", "fb"), "fb");
+}
+
+TEST(SettingsStoreTest, SettingAnotherTypeReplacesTheValue) {
+    SettingsStore store;
+    store.setString("k", "text");
+    store.setInt("k", 3);
+    EXPECT_EQ(store.getInt("k"), 3);
+    EXPECT_EQ(store.getString("k", "gone"), "gone");
+    store.setFloat("k", 1.5f);
+    EXPECT_EQ(store.getFloat("k"), 1.5f);
+    EXPECT_EQ(store.getInt("k", -1), -1);
+}
+
+TEST(SettingsStoreTest, HasKeyDeleteKeyDeleteAll) {
+    SettingsStore store;
+    EXPECT_FALSE(store.hasKey("a"));
+    store.setInt("a", 1);
+    store.setFloat("b", 2.f);
+    store.setString("c", "3");
+    EXPECT_TRUE(store.hasKey("a"));
+    EXPECT_TRUE(store.hasKey("b"));
+    EXPECT_TRUE(store.hasKey("c"));
+
+    store.deleteKey("b");
+    EXPECT_FALSE(store.hasKey("b"));
+    EXPECT_EQ(store.getFloat("b", 9.f), 9.f);
+    EXPECT_TRUE(store.hasKey("a"));
+    store.deleteKey("never there");
+
+    store.deleteAll();
+    EXPECT_FALSE(store.hasKey("a"));
+    EXPECT_FALSE(store.hasKey("c"));
+}
+
+TEST(SettingsStoreTest, RefusesFloatsThatAreNotFinite) {
+    LogCapture log;
+    SettingsStore store;
+    store.setFloat("volume", 0.75f);
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        store.setFloat("volume", bad);
+        EXPECT_EQ(store.getFloat("volume"), 0.75f);
+    }
+    EXPECT_EQ(log.count("settings: refused a value that is not a finite number for key 'volume'"),
+              3);
+}
+
+TEST(SettingsStoreTest, DeletesReachAFreshStore) {
+    FakeStorage storage;
+    {
+        SettingsStore store = fakeStore(storage);
+        store.setInt("keep", 1);
+        store.setInt("drop", 2);
+        store.flush();
+        store.deleteKey("drop");
+        store.flush();
+    }
+    SettingsStore again = fakeStore(storage);
+    EXPECT_TRUE(again.hasKey("keep"));
+    EXPECT_FALSE(again.hasKey("drop"));
+    again.deleteAll();
+    again.flush();
+    EXPECT_FALSE(fakeStore(storage).hasKey("keep"));
+}
+
+// --- Saving only what changed -------------------------------------------------------------
+
+TEST(SettingsFlushTest, WritesOnlyWhenDirty) {
+    FakeStorage storage;
+    SettingsStore store = fakeStore(storage);
+    EXPECT_FALSE(store.dirty());
+    store.flush();
+    EXPECT_EQ(storage.writes, 0);
+
+    for (int i = 0; i < 100; ++i) {
+        store.setInt("frame", i);
+    }
+    EXPECT_TRUE(store.dirty());
+    store.flush();
+    EXPECT_EQ(storage.writes, 1);
+    EXPECT_FALSE(store.dirty());
+    store.flush();
+    EXPECT_EQ(storage.writes, 1);
+}
+
+TEST(SettingsFlushTest, ChangesThatChangeNothingLeaveItClean) {
+    FakeStorage storage;
+    SettingsStore store = fakeStore(storage);
+    store.setInt("i", 1);
+    store.setFloat("f", 0.f);
+    store.setString("s", "x");
+    store.flush();
+    ASSERT_FALSE(store.dirty());
+
+    store.setInt("i", 1);
+    store.setFloat("f", 0.f);
+    store.setString("s", "x");
+    store.deleteKey("missing");
+    EXPECT_FALSE(store.dirty());
+
+    // Same number, other bits: -0 must still reach the file.
+    store.setFloat("f", -0.f);
+    EXPECT_TRUE(store.dirty());
+    store.flush();
+
+    store.deleteAll();
+    store.flush();
+    const int writes = storage.writes;
+    store.deleteAll();
+    EXPECT_FALSE(store.dirty());
+    store.flush();
+    EXPECT_EQ(storage.writes, writes);
+}
+
+TEST(SettingsFlushTest, FailedWriteStaysDirtyAndRetriesOnTheNextChange) {
+    FakeStorage storage;
+    storage.failWrites = true;
+    SettingsStore store = fakeStore(storage);
+    store.setInt("a", 1);
+    store.flush();
+    EXPECT_EQ(storage.writes, 1);
+    EXPECT_TRUE(store.dirty());
+    store.flush();
+    EXPECT_EQ(storage.writes, 1);
+
+    storage.failWrites = false;
+    store.setInt("b", 2);
+    store.flush();
+    EXPECT_EQ(storage.writes, 2);
+    EXPECT_FALSE(store.dirty());
+    const SettingsStore again = fakeStore(storage);
+    EXPECT_EQ(again.getInt("a"), 1);
+    EXPECT_EQ(again.getInt("b"), 2);
+}
+
+TEST(SettingsFlushTest, MemoryStoreFlushCleansIt) {
+    SettingsStore store;
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.dirty());
+    store.flush();
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.getInt("a"), 1);
+}
+
+TEST_F(SettingsFileTest, NoFileIsWrittenUntilSomethingChanges) {
+    SettingsStore store = openStore();
+    store.flush();
+    EXPECT_FALSE(fs::exists(file_));
+    store.setInt("a", 1);
+    store.flush();
+    EXPECT_TRUE(fs::exists(file_));
+}
+
+// --- Missing, damaged and half-written files ----------------------------------------------
+
+TEST_F(SettingsFileTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
+    LogCapture log;
+    const SettingsStore store = openStore();
+    EXPECT_FALSE(store.hasKey("anything"));
+    EXPECT_FALSE(store.dirty());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(fs::exists(file_.parent_path()));
+}
+
+TEST_F(SettingsFileTest, DamagedFileLoadsEmptyAndIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string detail;
+    };
+    const std::string header = "arena-settings 1\n";
+    const std::string good = "i\tgood\t1\n";
+    const Case cases[] = {
+        {"empty file", "", "line 1: empty"},
+        {"bad header", "arena-settings 2\n" + good, "line 1: not an arena-settings 1 header"},
+        {"header only, no line end", "arena-settings 1", "line 1: line cut short"},
+        {"bad type letter", header + good + "x\tk\tv\n", "line 3: unknown type"},
+        {"long type", header + "ii\tk\t1\n", "line 2: unknown type"},
+        {"int overflow", header + good + "i\tk\t2147483648\n", "line 3: integer out of range"},
+        {"int underflow", header + "i\tk\t-2147483649\n", "line 2: integer out of range"},
+        {"int with junk", header + "i\tk\t12a\n", "line 2: not an integer"},
+        {"int with plus", header + "i\tk\t+1\n", "line 2: not an integer"},
+        {"empty int", header + "i\tk\t\n", "line 2: not an integer"},
+        {"bad float", header + good + "f\tk\t1.5x\n", "line 3: not a number"},
+        {"float with blank", header + "f\tk\t 1.5\n", "line 2: not a number"},
+        {"float overflow", header + "f\tk\t1e39\n", "line 2: number out of range or not finite"},
+        {"float nan", header + "f\tk\tnan\n", "line 2: number out of range or not finite"},
+        {"truncated line", header + good + "i\tk\t12", "line 3: line cut short"},
+        {"missing value", header + "i\tk\n", "line 2: missing value"},
+        {"missing key", header + "i\n", "line 2: missing key"},
+        {"blank line", header + good + "\n", "line 3: missing key"},
+        {"too many fields", header + "s\tk\tv\textra\n", "line 2: too many fields"},
+        {"bad escape", header + "s\tk\ta\\qb\n", "line 2: unknown escape sequence"},
+        {"lone backslash", header + "s\tk\\\tv\n", "line 2: backslash at end of field"},
+        {"windows line ends", header + "s\tk\tv\r\n", "line 2: unescaped carriage return"},
+        {"duplicate key", header + good + good, "line 3: key appears twice"},
+        {"binary garbage", "\x89PNG\r\n\x1a\n\0\0\xff\xfe"s,
+         "line 1: not an arena-settings 1 header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : damagedCopies()) {
+            fs::remove(old);
+        }
+        writeFile(file_, c.text);
+
+        LogCapture log;
+        SettingsStore store = openStore();
+        EXPECT_FALSE(store.hasKey("good"));
+        EXPECT_FALSE(store.hasKey("k"));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{damagedLine(c.detail)});
+
+        EXPECT_FALSE(fs::exists(file_));
+        const std::vector<fs::path> copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFile(copies[0]), c.text);
+
+        // Saving afterwards makes a fresh file and leaves the damaged copy alone.
+        store.setInt("after", 5);
+        store.flush();
+        EXPECT_EQ(openStore().getInt("after"), 5);
+        EXPECT_EQ(readFile(copies[0]), c.text);
+        fs::remove(file_);
+    }
+}
+
+TEST_F(SettingsFileTest, EarlierDamagedCopiesAreNeverReplaced) {
+    // Copies already named for this second and the next two, so the new copy's name is
+    // taken whenever it is made.
+    std::vector<std::string> expected;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 3; ++t) {
+        const std::string text = "older copy " + std::to_string(t);
+        writeFile(file_.string() + ".damaged-" + std::to_string(t), text);
+        expected.push_back(text);
+    }
+    writeFile(file_, "newly damaged");
+    expected.push_back("newly damaged");
+    {
+        LogCapture log;
+        openStore();
+    }
+    std::vector<std::string> kept;
+    for (const fs::path& copy : damagedCopies()) {
+        kept.push_back(readFile(copy));
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+}
+
+TEST_F(SettingsFileTest, UnreadableFileCountsAsDamaged) {
+    // A folder where the file should be: it exists but cannot be read as a file.
+    writeFile(file_ / "inside.txt", "keep me");
+    LogCapture log;
+    SettingsStore store = openStore();
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{damagedLine("cannot be read: not a regular file")});
+    const std::vector<fs::path> copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0] / "inside.txt"), "keep me");
+
+    store.setInt("a", 1);
+    store.flush();
+    EXPECT_EQ(openStore().getInt("a"), 1);
+}
+
+TEST_F(SettingsFileTest, InterruptedWriteLosesNothingSaved) {
+    {
+        SettingsStore store = openStore();
+        store.setInt("score", 120);
+        store.setString("name", "Zoë");
+        store.flush();
+    }
+    fs::path temp = file_;
+    temp += ".tmp";
+    // A crash after writing part of the next save, before its rename.
+    writeFile(temp, "arena-settings 1\ni\tscore\t9\0\xff"s);
+
+    LogCapture log;
+    SettingsStore store = openStore();
+    EXPECT_EQ(store.getInt("score"), 120);
+    EXPECT_EQ(store.getString("name"), "Zoë");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(damagedCopies().empty());
+
+    store.setInt("score", 130);
+    store.flush();
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(openStore().getInt("score"), 130);
+}
+
+TEST_F(SettingsFileTest, CrashBeforeTheFirstRenameIsAnEmptyStore) {
+    fs::path temp = file_;
+    temp += ".tmp";
+    writeFile(temp, "arena-settings 1\ni\tsc");
+    LogCapture log;
+    EXPECT_FALSE(openStore().hasKey("sc"));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsFileTest, WriteFailureIsLoggedAndKeepsTheStoreDirty) {
+    // A plain file where the folder should be.
+    writeFile(dir_ / "blocker", "not a folder");
+    file_ = dir_ / "blocker" / "settings.txt";
+    LogCapture log;
+    SettingsStore store = openStore();
+    store.setInt("a", 1);
+    store.flush();
+    EXPECT_TRUE(store.dirty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("settings: cannot save " + file_.string() + " (", 0), 0u)
+        << log.lines()[0];
+    EXPECT_EQ(readFile(dir_ / "blocker"), "not a folder");
+}
+
+// --- Where the desktop file lives ---------------------------------------------------------
+
+class SettingsPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save("XDG_CONFIG_HOME", xdg_);
+        save("HOME", home_);
+    }
+    void TearDown() override {
+        restore("XDG_CONFIG_HOME", xdg_);
+        restore("HOME", home_);
+    }
+    static void set(const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+private:
+    static void save(const char* name, std::optional<std::string>& into) {
+        const char* value = std::getenv(name);
+        into = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        set(name, value ? value->c_str() : nullptr);
+    }
+    std::optional<std::string> xdg_;
+    std::optional<std::string> home_;
+};
+
+TEST_F(SettingsPathTest, FollowsTheConfigFolderRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/u", "/cfg/arena/settings.txt"},
+        {"", "/home/u", "/home/u/.config/arena/settings.txt"},
+        {"relative/cfg", "/home/u", "/home/u/.config/arena/settings.txt"},
+        {nullptr, "/home/u", "/home/u/.config/arena/settings.txt"},
+        {"/cfg", nullptr, "/cfg/arena/settings.txt"},
+        {nullptr, "", "./arena-settings.txt"},
+        {nullptr, nullptr, "./arena-settings.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(FileSettingsBackend::defaultPath(), c.expected);
+    }
+}
+
+} // namespace
+} // namespace engine
