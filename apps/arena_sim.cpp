@@ -1,50 +1,151 @@
-// The headless tool: runs the game without a window, as fast as the machine allows.
+// The headless tool: plays a match without a window, as fast as the machine allows, with a
+// scripted pilot steering the player's vehicle, and reports what happened.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "platform/backend/headless/headless_runner.h"
+#include "content/game/match_runner.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
-int main(int argc, char** argv) {
-    double seconds = 10;
+namespace {
+
+struct Options {
+    double seconds = 60;
     unsigned long long seed = 1;
     int fps = 60;
+    bool json = false;
+    int bots = -1;
+    int pickups = -1;
+};
+
+[[noreturn]] void usage(int code) {
+    std::fprintf(
+        code ? stderr : stdout,
+        "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--bots N] [--pickups N]\n"
+        "  plays a match headless (fixed frame time 1/F s) and reports what happened\n"
+        "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n");
+    std::exit(code);
+}
+
+bool parseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "arena-sim: %s needs a value\n", arg.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--seconds") {
-            seconds = std::strtod(value(), nullptr);
-        } else if (arg == "--seed") {
-            seed = std::strtoull(value(), nullptr, 10);
-        } else if (arg == "--fps") {
-            fps = std::atoi(value());
-        } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: arena-sim [--seconds S] [--seed N] [--fps F]\n");
-            return 0;
+        if (arg == "--help" || arg == "-h") {
+            usage(0);
+        }
+        if (arg == "--json") {
+            o.json = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "arena sim: %s needs a value\n", arg.c_str());
+            usage(2);
+        }
+        double v = 0;
+        if (!parseNumber(argv[++i], v)) {
+            std::fprintf(stderr, "arena sim: %s wants a number, not \"%s\"\n", arg.c_str(),
+                         argv[i]);
+            usage(2);
+        }
+        if (arg == "--seconds" && v >= 0 && v <= 86400) {
+            o.seconds = v;
+        } else if (arg == "--seed" && v >= 0) {
+            o.seed = static_cast<unsigned long long>(v);
+        } else if (arg == "--fps" && v >= 1 && v <= 1000) {
+            o.fps = static_cast<int>(v);
+        } else if (arg == "--bots" && v >= 0 && v <= 10000) {
+            o.bots = static_cast<int>(v);
+        } else if (arg == "--pickups" && v >= 0 && v <= 100000) {
+            o.pickups = static_cast<int>(v);
         } else {
-            std::fprintf(stderr, "arena-sim: unknown option %s\n", arg.c_str());
-            return 2;
+            std::fprintf(stderr, "arena sim: %s %s is not allowed\n", arg.c_str(), argv[i]);
+            usage(2);
         }
     }
-    if (fps <= 0 || seconds < 0) {
-        std::fprintf(stderr, "arena-sim: --fps must be positive and --seconds not negative\n");
-        return 2;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    // The game's own log lines are many; the tool reports a summary instead.
+    engine::setLogSink([](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error) {
+            std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
+        }
+    });
+
+    content::MatchRunner match(
+        {.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups});
+    const long long frames = static_cast<long long>(o.seconds * o.fps + 0.5);
+    const auto begin = std::chrono::steady_clock::now();
+    long long ran = 0;
+    double nextReport = 0;
+    bool reportedDeath = false;
+    while (ran < frames) {
+        const bool still = match.step();
+        ++ran;
+        const double t = match.engine().time().time;
+        if (!o.json) {
+            if (const Player_Control* p = match.player(); p && t >= nextReport) {
+                const engine::Vec3 at = p->entity().position();
+                std::printf("t=%6.1f  player at (%6.1f, %6.1f) facing %5.1f  score %4d  parts %2d  "
+                            "heroes %2d\n",
+                            t, at.x, at.y, p->entity().rotation().zDegrees(), p->player_score,
+                            p->box ? p->box->childCount() : 0, match.heroCount());
+                nextReport = t + 5;
+            }
+            if (match.playerDiedAt() >= 0 && !reportedDeath) {
+                reportedDeath = true;
+                std::printf("t=%6.1f  the player's vehicle was destroyed; the end panel follows in "
+                            "2 s and the match "
+                            "is left 60 s after it\n",
+                            match.playerDiedAt());
+            }
+        }
+        if (!still) {
+            break;
+        }
     }
-    engine::Engine engine({.seed = seed});
-    engine.registerScene("empty", [](engine::Engine&) {});
-    engine.loadSceneNow("empty");
-    const auto result = headless::run(engine, {.frames = static_cast<long long>(seconds * fps),
-                                               .frameTime = 1.0f / static_cast<float>(fps)});
-    std::printf("scene=%s frames=%lld game_seconds=%.3f wall_seconds=%.3f entities=%zu\n",
-                engine.sceneName().c_str(), result.frames, result.gameSeconds, result.wallSeconds,
-                engine.entityCount());
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const MatchStats& s = match.stats();
+    const Player_Control* p = match.player();
+    const double gameSeconds = static_cast<double>(ran) / o.fps;
+    if (o.json) {
+        std::printf("{\"seed\": %llu, \"frames\": %lld, \"game_seconds\": %.3f, \"wall_seconds\": "
+                    "%.3f, \"heroes\": %d, "
+                    "\"bots_created\": %lld, \"kills_by_bots\": %lld, \"kills_by_player\": %lld, "
+                    "\"parts_created\": "
+                    "%lld, \"parts_destroyed\": %lld, \"shots\": %lld, \"pickups_taken\": %lld, "
+                    "\"player_alive\": %s, "
+                    "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
+                    "\"parts_alive\": %d, "
+                    "\"scene\": \"%s\"}\n",
+                    o.seed, ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
+                    s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
+                    p ? "true" : "false", p ? p->player_score : 0,
+                    p && p->box ? p->box->childCount() : 0, match.playerDiedAt(), match.partCount(),
+                    match.engine().sceneName().c_str());
+    } else {
+        std::printf("%lld frames, %.1f s of game in %.2f s; heroes %d, bots made %lld, kills by "
+                    "bots %lld, by the "
+                    "player %lld, parts made %lld, lost %lld, shots %lld, pickups %lld; scene %s\n",
+                    ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
+                    s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
+                    match.engine().sceneName().c_str());
+    }
     return 0;
 }

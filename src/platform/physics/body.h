@@ -15,6 +15,10 @@ public:
 
     void awake() override;
     void onDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    int slot_ = -1; // index in the world's body list; -1: not registered
 };
 
 } // namespace physics

@@ -27,6 +27,10 @@ public:
 
 protected:
     Collider() = default;
+
+private:
+    friend class PhysicsWorld;
+    int slot_ = -1; // index in the world's collider list; -1: not registered
 };
 
 class BoxCollider : public Collider {

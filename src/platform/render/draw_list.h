@@ -24,6 +24,7 @@ struct SpriteCmd {
     float w = 0, h = 0;
     float rotation = 0; // radians, clockwise on screen
     Color tint;
+    bool fit = false; // keep the sprite's shape: the largest such picture inside w x h, centred
 };
 
 struct RectCmd {
@@ -70,6 +71,8 @@ struct Pass {
     int width = 0, height = 0; // pixels of the target
     Color clear{0, 0, 0, 1};
     bool clearTarget = true;
+    // A render target whose storage was released since it was last drawn: start it afresh.
+    bool targetReleased = false;
     float viewportX = 0, viewportY = 0, viewportW = 0, viewportH = 0; // pixels (top-left origin)
     std::vector<DrawCmd> order;
     std::vector<SpriteCmd> sprites;

@@ -12,7 +12,7 @@ namespace headless {
 struct RunDef {
     long long frames = 60;
     float frameTime = 1.0f / 60.0f; // fixed frame time; ignored when freeRunning
-    bool freeRunning = false;        // measure each frame on the wall clock instead
+    bool freeRunning = false;       // measure each frame on the wall clock instead
     // Fills the input of a frame before it runs; frame counts from 1.
     std::function<void(engine::Engine&, long long frame)> script;
     // Asked after each frame; true stops the run early.

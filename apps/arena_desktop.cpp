@@ -1,0 +1,117 @@
+// The desktop game: one engine in an SDL window.
+//   arena                                   play
+//   arena --screenshot FILE.png --after S   play S seconds of game time with the scripted
+//                                           player, write the screen to FILE.png, exit
+//   arena --fixed-fps N                     advance game time by 1/N per frame
+//   arena --seed N                          seed the game's random source
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "content/game/game_content.h"
+#include "platform/backend/sdl/app.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
+#include "platform/engine/settings_file.h"
+#include "platform/render/scene_renderer.h"
+
+namespace {
+
+struct Options {
+    std::string screenshot;
+    double after = 3;
+    int fixedFps = 0;
+    unsigned long long seed = 0; // 0: from the clock (play), 1 (screenshots)
+    bool seedGiven = false;
+};
+
+void usage(std::FILE* to) {
+    std::fprintf(
+        to, "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        char* end = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (arg == "--screenshot" && (v = value())) {
+            o.screenshot = v;
+        } else if (arg == "--after" && (v = value())) {
+            o.after = std::strtod(v, &end);
+            if (*end || !(o.after >= 0)) {
+                return false;
+            }
+        } else if (arg == "--fixed-fps" && (v = value())) {
+            o.fixedFps = static_cast<int>(std::strtol(v, &end, 10));
+            if (*end || o.fixedFps <= 0 || o.fixedFps > 1000) {
+                return false;
+            }
+        } else if (arg == "--seed" && (v = value())) {
+            o.seed = std::strtoull(v, &end, 10);
+            o.seedGiven = !*end;
+            if (*end) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        usage(stderr);
+        return 2;
+    }
+    const bool screenshot = !opt.screenshot.empty();
+    if (!opt.seedGiven) {
+        opt.seed = screenshot ? 1
+                              : (static_cast<unsigned long long>(std::random_device{}()) << 32 |
+                                 std::random_device{}());
+    }
+
+    auto settings = std::make_shared<engine::SettingsStore>(
+        std::make_unique<engine::FileSettingsBackend>(engine::FileSettingsBackend::defaultPath()));
+    engine::Engine engine({.seed = opt.seed, .settings = settings});
+
+    sdlbackend::AppDef def;
+    def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
+        render::buildDrawList(e, list, m);
+    };
+    if (opt.fixedFps > 0) {
+        def.fixedFrameTime = 1.0f / static_cast<float>(opt.fixedFps);
+    }
+    if (screenshot) {
+        // A screenshot run is a replayable match: fixed frames, no waiting for the display.
+        def.video.vsync = false;
+        if (def.fixedFrameTime <= 0) {
+            def.fixedFrameTime = 1.0f / 60.0f;
+        }
+        def.screenshotPath = opt.screenshot;
+        def.screenshotAfter = opt.after;
+        def.script = content::scriptedPlayerInput;
+    }
+
+    sdlbackend::App app(engine);
+    if (!app.open(def)) {
+        return 1;
+    }
+    device::setCurrent(&app.device());
+    content::installGame(engine);
+    engine.loadSceneNow(content::firstScene());
+    const int code = app.run();
+    device::setCurrent(nullptr);
+    return code;
+}

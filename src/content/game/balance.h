@@ -1,0 +1,107 @@
+// Every authored number of a match, in one place, each with the reason it has that value.
+// The arena is 150 x 150 units and the camera shows about 30 units top to bottom, so a
+// vehicle crosses the screen in about 5 s and the arena in about 25 s.
+#pragma once
+
+#include <array>
+
+#include "core/scr_type.h"
+
+namespace balance {
+
+struct HeroDef {
+    float player_speed = 5; // a bare core crosses the view in 6 s: calm enough to steer by mouse
+    float player_rotate =
+        4;             // turning fraction per second: about a quarter second to face the pointer
+    int max_box = 40;  // rings 1 and 2 (24 cells) and most of ring 3: full takes minutes
+    float coreHp = 30; // survives a few seconds under fire from one armed vehicle
+    float sensorRange = 14; // a little under half the view: guns open up on what is on screen
+    float dispSpeed = 2;    // bots keep this measured speed, so their jets always show exhaust
+};
+inline constexpr HeroDef hero{};
+
+struct ShotDef {
+    const char* name;
+    const char* sprite;
+    float speed;         // units per second; a shot lives 2 s, so its reach is twice this
+    float radius;        // collider
+    float width, height; // drawn size
+    bool spins;
+};
+
+// Projectiles.
+inline constexpr std::array<ShotDef, 4> shots{{
+    {"amm_light", "shot_light", 22, 0.12f, 0.3f, 0.3f, false},   // quick pellets, reach 44
+    {"amm_heavy", "shot_heavy", 14, 0.25f, 0.55f, 0.55f, false}, // slow shells: dodgeable at range
+    {"amm_spin", "shot_spin", 16, 0.2f, 0.5f, 0.5f, true},       // spinning stars, mid reach
+    {"amm_rapid", "shot_rapid", 26, 0.1f, 0.6f, 0.15f, false}, // tracers: fastest and longest reach
+}};
+
+struct PartDef {
+    const char* name; // template name = entity name
+    ScrType::type_box kind;
+    const char* sprite;
+    int point; // workshop price
+    float hp;
+    float addSpeed;  // bonus to the hero's speed while attached
+    float addRotate; // bonus to the hero's turning while attached
+    // Guns only.
+    const char* turret = nullptr;
+    float atk = 0;
+    float reload = 0;
+    const char* shot = nullptr;
+    // Jets only: exhaust particles per second.
+    float exhaust = 0;
+};
+
+// Plain boxes: cheap bulk that shields what is behind it.
+inline constexpr std::array<PartDef, 2> boxes{{
+    {"box_light", ScrType::type_box::box, "box_light", 1, 6, 0, 0},
+    {"box_heavy", ScrType::type_box::box, "box_heavy", 2, 12, -0.2f, -0.1f},
+}};
+
+// Jets: speed and agility; paid choices 1, 4 and 6 buy them in this order.
+inline constexpr std::array<PartDef, 3> jets{{
+    {"jet_small", ScrType::type_box::jet, "jet_small", 2, 5, 0.35f, 0.25f, nullptr, 0, 0, nullptr,
+     25},
+    {"jet_twin", ScrType::type_box::jet, "jet_twin", 3, 6, 0.55f, 0.35f, nullptr, 0, 0, nullptr,
+     40},
+    {"jet_strong", ScrType::type_box::jet, "jet_strong", 5, 8, 0.9f, 0.2f, nullptr, 0, 0, nullptr,
+     60},
+}};
+
+// Guns: paid choices 2, 3 and 5 buy elements 0, 1 and 3; each weighs the vehicle down a little.
+inline constexpr std::array<PartDef, 4> guns{{
+    // light and quick: 2.9 damage a second, the cheapest bite
+    {"gun_light", ScrType::type_box::gun, "gun_base", 3, 6, -0.05f, 0, "turret_light", 1.0f, 0.35f,
+     "amm_light"},
+    // slow heavy cannon: 3.3 a second in big lumps that take a part off at once
+    {"gun_heavy", ScrType::type_box::gun, "gun_base", 5, 8, -0.15f, -0.1f, "turret_heavy", 4.0f,
+     1.2f, "amm_heavy"},
+    // spinning stars: found only in pickups and bot growth
+    {"gun_spin", ScrType::type_box::gun, "gun_base", 4, 6, -0.05f, 0, "turret_spread", 2.0f, 0.6f,
+     "amm_spin"},
+    // rapid tracers: 8 a second, the dearest purchase (120) and worth it
+    {"gun_rapid", ScrType::type_box::gun, "gun_base", 6, 7, -0.1f, 0, "turret_rapid", 1.2f, 0.15f,
+     "amm_rapid"},
+}};
+
+// Armor: only placed in the workshop; heavy to carry, hard to break.
+inline constexpr std::array<PartDef, 3> armors{{
+    {"armor_light", ScrType::type_box::armor, "armor_light", 2, 15, -0.1f, -0.05f},
+    {"armor_medium", ScrType::type_box::armor, "armor_medium", 4, 25, -0.25f, -0.1f},
+    {"armor_heavy", ScrType::type_box::armor, "armor_heavy", 6, 40, -0.45f, -0.2f},
+}};
+
+// The arena.
+inline constexpr float kArenaHalf = 75;
+inline constexpr float kHoleRadius = 2.2f;
+struct HoleDef {
+    float x, y;
+};
+// Four pits between the spawn area and the edges, one off-centre in the middle: they cut
+// across the paths bots take to pickups without blocking the open centre.
+inline constexpr std::array<HoleDef, 5> holes{
+    {{-38, -30}, {36, -40}, {-30, 42}, {44, 34}, {8, -6}}};
+
+} // namespace balance

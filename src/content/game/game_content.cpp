@@ -1,0 +1,74 @@
+#include "content/game/game_content.h"
+
+#include <memory>
+#include <string>
+
+#include "content/game/balance.h"
+#include "content/game/between_matches.h"
+#include "content/game/layers.h"
+#include "content/game/scenes.h"
+#include "content/game/templates.h"
+#include "core/names.h"
+#include "core/scr_gamedata.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
+#include "platform/net/network_service.h"
+
+namespace content {
+namespace {
+
+constexpr const char* kGameVersion = "1.0.0";
+
+std::shared_ptr<Scr_GameData> makeCatalogue() {
+    auto catalogue = std::make_shared<Scr_GameData>();
+    catalogue->verGame = kGameVersion;
+    for (const auto& def : balance::boxes) {
+        catalogue->itemBox.emplace_back(def.name);
+    }
+    for (const auto& def : balance::jets) {
+        catalogue->itemJet.emplace_back(def.name);
+    }
+    for (const auto& def : balance::guns) {
+        catalogue->itemGun.emplace_back(def.name);
+    }
+    for (const auto& def : balance::armors) {
+        catalogue->itemArmor.emplace_back(def.name);
+    }
+    return catalogue;
+}
+
+} // namespace
+
+void installGame(engine::Engine& e) {
+    engine::Engine::Scope scope(e);
+    content_layers::install(e);
+    content_templates::installVehicles(e);
+    content_templates::installArena(e);
+    e.resources().addAsset<Scr_GameData>(std::string(names::templates::GameSetting), makeCatalogue);
+    e.registerScene(std::string(names::scenes::room_game), content_scenes::buildRoomGame);
+    for (auto scene : {names::scenes::room_start, names::scenes::room_name}) {
+        if (!e.hasScene(scene)) {
+            e.registerScene(std::string(scene), content_scenes::buildBetweenMatches);
+        }
+    }
+}
+
+std::string_view firstScene() {
+    return names::scenes::room_game;
+}
+
+void prepareMatchStart(engine::Engine& e) {
+    engine::SettingsStore& store = e.settings();
+    store.setInt(names::keys::facebookgame, 1);
+    store.setInt(names::keys::adsadin, 0);
+    store.setInt(names::keys::ads, 0);
+    if (!store.hasKey(names::keys::name)) {
+        store.setString(names::keys::name, "Player" + std::to_string(e.random().range(100, 1000)));
+    }
+    net::NetworkService& service = net::NetworkService::of(e);
+    service.setOfflineMode(true);
+    service.setAutomaticallySyncScene(true);
+    service.setNickname(store.getString(names::keys::name));
+}
+
+} // namespace content

@@ -1,0 +1,73 @@
+#include "content/game/match_runner.h"
+
+#include "content/game/game_content.h"
+#include "core/names.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
+#include "hero/ui_player.h"
+#include "platform/engine/engine.h"
+#include "scenes/control_map.h"
+
+namespace content {
+
+MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
+    engine_ = std::make_unique<engine::Engine>(engine::EngineDef{.seed = def.seed});
+    stats_ = &engine_->addSystem<MatchStats>();
+    installGame(*engine_);
+    prepareMatchStart(*engine_);
+    engine_->loadSceneNow(names::scenes::room_game);
+    if (def.bots >= 0 || def.pickups >= 0) {
+        for (engine::Entity* root : engine_->roots()) {
+            if (auto* map = root->getComponent<Control_Map>()) {
+                map->overrideTargets(def.pickups, def.bots);
+            }
+        }
+    }
+    if (def.pilot) {
+        pilot_ = std::make_unique<ScriptedPilot>(def.seed);
+    }
+}
+
+MatchRunner::~MatchRunner() = default;
+
+bool MatchRunner::inMatch() const {
+    return engine_->sceneName() == names::scenes::room_game;
+}
+
+Player_Control* MatchRunner::player() const {
+    const UI_Player* hud = engine_->published<UI_Player>();
+    return hud ? hud->player.get() : nullptr;
+}
+
+bool MatchRunner::step() {
+    if (!inMatch() || engine_->quitRequested()) {
+        return false;
+    }
+    engine_->input().beginFrame();
+    if (pilot_) {
+        pilot_->drive(*engine_);
+    }
+    engine_->runFrame(1.0f / static_cast<float>(def_.fps));
+    if (player()) {
+        sawPlayer_ = true;
+    } else if (sawPlayer_ && diedAt_ < 0) {
+        diedAt_ = engine_->time().time;
+    }
+    return inMatch();
+}
+
+int MatchRunner::heroCount() const {
+    return engine_->countWithTag(names::tags::Player);
+}
+
+int MatchRunner::partCount() const {
+    int parts = 0;
+    for (engine::Entity* hero : engine_->findAllWithTag(names::tags::Player)) {
+        if (auto* pc = hero->getComponent<Player_Control>(); pc && pc->box) {
+            parts += pc->box->childCount();
+        }
+    }
+    return parts;
+}
+
+} // namespace content

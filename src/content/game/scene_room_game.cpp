@@ -1,0 +1,251 @@
+// The match scene "room_game": the room controller, the arena population, the arena itself
+// (floor, edges, holes, decorations), the cameras and the HUD.
+#include <string>
+
+#include "content/game/balance.h"
+#include "content/game/layers.h"
+#include "content/game/scenes.h"
+#include "content/game/ui_build.h"
+#include "core/names.h"
+#include "hero/arena_props.h"
+#include "hero/follow_target.h"
+#include "hero/mini_map.h"
+#include "hero/player_control.h"
+#include "hero/ui_player.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/raw_image.h"
+#include "scenes/connect_and_join_random.h"
+#include "scenes/control_map.h"
+#include "scenes/quit_on_escape_or_back.h"
+
+namespace content_scenes {
+namespace {
+
+using engine::Engine;
+using engine::Entity;
+using engine::Vec2;
+using ui_build::Place;
+
+render::SpriteRenderer* sprite(Entity* e, const char* name, int order, Vec2 size,
+                               render::Color c = {1, 1, 1, 1}) {
+    auto* s = e->addComponent<render::SpriteRenderer>();
+    s->sprite = name;
+    s->order = order;
+    s->size = size;
+    s->color = c;
+    return s;
+}
+
+void buildArena(Engine& e) {
+    const float half = balance::kArenaHalf;
+    Entity* arena = e.createEntity("Arena");
+    // Floor tiles of 10 x 10 units (the tile's grid lines fall every 2.5 units).
+    constexpr float kTile = 10;
+    for (float x = -half; x < half; x += kTile) {
+        for (float y = -half; y < half; y += kTile) {
+            Entity* tile = e.createEntity("floor", arena);
+            tile->setPosition({x + kTile / 2, y + kTile / 2, 0});
+            sprite(tile, "floor", -100, {kTile, kTile});
+        }
+    }
+    // Hazard stripes along the four edges, just outside the square the vehicles keep to.
+    constexpr float kEdge = 2;
+    for (float t = -half - kEdge; t < half + kEdge; t += kEdge) {
+        const float c = t + kEdge / 2;
+        for (const Vec2 at : {Vec2{c, half + kEdge / 2}, Vec2{c, -half - kEdge / 2},
+                              Vec2{half + kEdge / 2, c}, Vec2{-half - kEdge / 2, c}}) {
+            Entity* edge = e.createEntity("edge", arena);
+            edge->setPosition({at.x, at.y, 0});
+            sprite(edge, "edge", -90, {kEdge, kEdge});
+        }
+    }
+    // Holes: any part but the core that touches one is torn off.
+    for (const balance::HoleDef& h : balance::holes) {
+        Entity* hole = e.createEntity("hole", arena);
+        hole->setTag(std::string(names::tags::Hole));
+        hole->setLayer(e.layerFromName(content_layers::hole));
+        hole->setPosition({h.x, h.y, 0});
+        hole->addComponent<physics::CircleCollider>(balance::kHoleRadius);
+        sprite(hole, "hole", -50, {balance::kHoleRadius * 2.4f, balance::kHoleRadius * 2.4f});
+        hole->addComponent<Scr_Hole>();
+    }
+    // Beacons in the corners: a spinning hub sweeping a beam out to a marker.
+    for (const Vec2 corner : {Vec2{-66, -66}, Vec2{66, -66}, Vec2{-66, 66}, Vec2{66, 66}}) {
+        Entity* base = e.createEntity("beacon", arena);
+        base->setPosition({corner.x, corner.y, 0});
+        sprite(base, "burst", -40, {3, 3}, {0.5f, 0.8f, 1.0f, 0.5f});
+        Entity* hub = e.createEntity("hub", base);
+        hub->addComponent<ScrRot>();
+        Entity* arm = e.createEntity("arm", hub);
+        auto* line = arm->addComponent<render::LineRenderer>();
+        line->width = 0.12f;
+        line->color = {0.5f, 0.85f, 1.0f, 0.35f};
+        line->order = -45;
+        arm->addComponent<box_line>();
+        Entity* tip = e.createEntity("tip", arm);
+        tip->setLocalPosition({6, 0, 0});
+        sprite(tip, "spark", -44, {0.8f, 0.8f}, {0.6f, 0.9f, 1.0f, 0.9f});
+    }
+}
+
+// The HUD: score and boxes top left, ping, parts and the minimap top right, the purchase
+// bar along the bottom, the phone's turn buttons, and the end panel.
+void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom& room) {
+    using namespace ui_build;
+    Entity* canvasRoot = canvas(e, "HUD", 0);
+    const render::Color gold{1.0f, 0.86f, 0.35f, 1};
+    const render::Color soft{0.85f, 0.9f, 1.0f, 1};
+
+    panel(e, canvasRoot, "stats_panel",
+          {.anchor = {0, 1}, .offset = {16, -16}, .size = {250, 92}, .pivot = {0, 1}},
+          {0.05f, 0.07f, 0.1f, 0.7f});
+    label(e, canvasRoot, "score_caption", "SCORE",
+          {.anchor = {0, 1}, .offset = {32, -24}, .size = {110, 24}, .pivot = {0, 1}}, 16, soft,
+          render::TextAlign::Left);
+    hud.txt_score =
+        label(e, canvasRoot, "txt_score", "0",
+              {.anchor = {0, 1}, .offset = {32, -46}, .size = {110, 44}, .pivot = {0, 1}}, 36, gold,
+              render::TextAlign::Left);
+    label(e, canvasRoot, "box_caption", "BOXES",
+          {.anchor = {0, 1}, .offset = {150, -24}, .size = {100, 24}, .pivot = {0, 1}}, 16, soft,
+          render::TextAlign::Left);
+    hud.txt_box =
+        label(e, canvasRoot, "txt_box", "0",
+              {.anchor = {0, 1}, .offset = {150, -46}, .size = {100, 44}, .pivot = {0, 1}}, 36,
+              {1, 1, 1, 1}, render::TextAlign::Left);
+
+    hud.txt_ping =
+        label(e, canvasRoot, "txt_ping", "ping:0",
+              {.anchor = {1, 1}, .offset = {-236, -16}, .size = {120, 24}, .pivot = {1, 1}}, 16,
+              soft, render::TextAlign::Right);
+    hud.box_map =
+        label(e, canvasRoot, "box_map", "0/0",
+              {.anchor = {1, 1}, .offset = {-236, -40}, .size = {120, 30}, .pivot = {1, 1}}, 22,
+              {1, 1, 1, 1}, render::TextAlign::Right);
+    auto* map = e.createEntity("minimap", canvasRoot)->addComponent<ui::RawImage>();
+    map->anchorMin = map->anchorMax = {1, 1};
+    map->pivot = {1, 1};
+    map->anchoredPosition = {-16, -16};
+    map->sizeDelta = {200, 200};
+    map->raycastTarget = false;
+    minimap.rawimage = map;
+
+    auto* exit =
+        button(e, canvasRoot, "btn_exit", "EXIT",
+               {.anchor = {1, 1}, .offset = {-16, -226}, .size = {96, 40}, .pivot = {1, 1}}, 18);
+    engine::Ref<ConnectAndJoinRandom> roomRef(&room);
+    exit->addListener([roomRef] {
+        if (ConnectAndJoinRandom* r = roomRef.get()) {
+            r->Btn_Exit();
+        }
+    });
+
+    // The purchase bar: key, part and button price on each.
+    const char* what[6] = {"Jet", "Gun", "Cannon", "Twin jet", "Rapid gun", "Big jet"};
+    Entity* bar =
+        group(e, canvasRoot, "purchase_bar",
+              {.anchor = {0.5f, 0}, .offset = {0, 16}, .size = {6 * 132, 64}, .pivot = {0.5f, 0}});
+    for (int i = 0; i < 6; ++i) {
+        const std::string caption = std::to_string(i + 1) + "  " + what[i];
+        auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "",
+                         {.anchor = {0, 0.5f},
+                          .offset = {66 + 132.0f * static_cast<float>(i), 0},
+                          .size = {124, 60}});
+        label(e, &b->entity(), "name", caption, {.offset = {0, 10}, .size = {120, 26}}, 17);
+        label(e, &b->entity(), "price", std::to_string(Player_Control::kButtonPrice[i]),
+              {.offset = {0, -13}, .size = {120, 22}}, 16, gold);
+    }
+
+    // The on-screen turn buttons for phones.
+    Entity* controls =
+        group(e, canvasRoot, "UICOntrol", {.anchor = {0.5f, 0.5f}, .size = {1280, 720}});
+    controls->setTag(std::string(names::tags::UICOntrol));
+    controls->getComponent<ui::Widget>()->anchorMin = {0, 0};
+    controls->getComponent<ui::Widget>()->anchorMax = {1, 1};
+    controls->getComponent<ui::Widget>()->sizeDelta = {0, 0};
+    auto* turnLeft =
+        button(e, controls, std::string(names::inputs::left), "",
+               {.anchor = {0, 0}, .offset = {40, 100}, .size = {140, 140}, .pivot = {0, 0}}, 20,
+               "ui_round");
+    panel(e, &turnLeft->entity(), "icon", {.size = {70, 70}}, {1, 1, 1, 0.9f}, "arrow_left")
+        ->raycastTarget = false;
+    auto* turnRight =
+        button(e, controls, std::string(names::inputs::right), "",
+               {.anchor = {1, 0}, .offset = {-40, 100}, .size = {140, 140}, .pivot = {1, 0}}, 20,
+               "ui_round");
+    panel(e, &turnRight->entity(), "icon", {.size = {70, 70}}, {1, 1, 1, 0.9f}, "arrow_right")
+        ->raycastTarget = false;
+
+    // Shown by delayReBox.
+    Entity* rebox = &label(e, canvasRoot, "obj_Rebox", "REBUILD!",
+                           {.offset = {0, 140}, .size = {400, 60}}, 40, gold)
+                         ->entity();
+    hud.obj_Rebox = rebox;
+    rebox->setActive(false);
+
+    // The end panel.
+    ui::Image* end =
+        panel(e, canvasRoot, "panel_end", {.size = {520, 320}}, {0.04f, 0.05f, 0.08f, 0.92f});
+    Entity* endEntity = &end->entity();
+    label(e, endEntity, "title", "DESTROYED", {.offset = {0, 110}, .size = {480, 56}}, 44,
+          {1.0f, 0.45f, 0.4f, 1});
+    hud.txt_nameE =
+        label(e, endEntity, "txt_nameE", "", {.offset = {0, 50}, .size = {480, 36}}, 26, soft);
+    label(e, endEntity, "score_caption", "FINAL SCORE", {.offset = {0, 5}, .size = {480, 24}}, 18,
+          soft);
+    hud.txt_scoreE =
+        label(e, endEntity, "txt_scoreE", "0", {.offset = {0, -35}, .size = {480, 56}}, 48, gold);
+    auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
+                         {.offset = {0, -110}, .size = {220, 50}}, 20);
+    leave->addListener([roomRef] {
+        if (ConnectAndJoinRandom* r = roomRef.get()) {
+            r->Btn_Exit();
+        }
+    });
+    hud.panel_end = endEntity;
+    endEntity->setActive(false);
+}
+
+} // namespace
+
+void buildRoomGame(Engine& e) {
+    Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
+    auto* room = roomEntity->addComponent<ConnectAndJoinRandom>();
+    roomEntity->addComponent<QuitOnEscapeOrBack>();
+    e.createEntity("Control_Map")->addComponent<Control_Map>();
+
+    Entity* pickups = e.createEntity("BoxMapp");
+    pickups->setTag(std::string(names::tags::BoxMapp));
+    Entity* shots = e.createEntity("AmmMap");
+    shots->setTag(std::string(names::tags::AmmMap));
+
+    buildArena(e);
+
+    Entity* follower = e.createEntity("CameraFollow");
+    follower->setTag("MainCamera");
+    follower->setPosition({0, 0, -10});
+    follower->addComponent<FollowTarget>();
+    auto* mainCamera = follower->addComponent<render::Camera>();
+    mainCamera->orthographicSize = 15;
+
+    Entity* mapCameraEntity = e.createEntity("MiniMapCamera");
+    mapCameraEntity->setPosition({0, 0, -10});
+    auto* mapCamera = mapCameraEntity->addComponent<render::Camera>();
+    mapCamera->orthographicSize = balance::kArenaHalf + 3;
+    mapCamera->background = {0.03f, 0.04f, 0.06f, 1};
+
+    Entity* hudEntity = e.createEntity("UI_Player");
+    auto* hud = hudEntity->addComponent<UI_Player>();
+    auto* minimap = hudEntity->addComponent<MiniMap>();
+    minimap->cam = mapCamera;
+    buildHud(e, *hud, *minimap, *room);
+}
+
+} // namespace content_scenes

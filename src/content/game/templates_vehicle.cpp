@@ -1,0 +1,167 @@
+#include <string>
+
+#include "content/game/balance.h"
+#include "content/game/layers.h"
+#include "content/game/templates.h"
+#include "core/names.h"
+#include "hero/gun_control.h"
+#include "hero/hero_look.h"
+#include "hero/player_control.h"
+#include "hero/proximity_sensor.h"
+#include "hero/scr_amm.h"
+#include "hero/scr_box.h"
+#include "hero/scr_jet.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/label.h"
+#include "platform/ui/widget.h"
+
+namespace content_templates {
+namespace {
+
+using engine::Engine;
+using engine::Entity;
+using Dir = ScrType::type_dir;
+
+constexpr float kBlock = 0.96f; // blocks leave a hair of floor between them
+
+render::SpriteRenderer* sprite(Entity* e, const char* name, int order, engine::Vec2 size = {1, 1}) {
+    auto* s = e->addComponent<render::SpriteRenderer>();
+    s->sprite = name;
+    s->order = order;
+    s->size = size;
+    return s;
+}
+
+physics::LayerMask vehicleLayers(const Engine& e) {
+    return physics::LayerMask::named(e, {"Default", names::layers::box_kill});
+}
+
+Entity* buildHero(Engine& e) {
+    Entity* root = e.createEntity(std::string(names::templates::Player));
+    root->setTag(std::string(names::tags::Player));
+    root->addComponent<physics::Body>();
+    root->addComponent<physics::BoxCollider>(engine::Vec2{kBlock, kBlock});
+    sprite(root, "core", 12);
+
+    Entity* holder = e.createEntity("box", root);
+    Entity* canvas = e.createEntity("canvas", root);
+    auto* name = e.createEntity("txt_name", canvas)->addComponent<ui::Label>();
+    name->fontSize = 16;
+    name->raycastTarget = false;
+
+    auto* sensor = root->addComponent<ProximitySensor>();
+    sensor->range = balance::hero.sensorRange;
+
+    auto* pc = root->addComponent<Player_Control>();
+    pc->player_speed = balance::hero.player_speed;
+    pc->player_rotate = balance::hero.player_rotate;
+    pc->max_box = balance::hero.max_box;
+    pc->dispSpeed = balance::hero.dispSpeed;
+    pc->AIsensor = sensor;
+    pc->box = holder;
+    pc->ui_canvas = canvas;
+    pc->txt_name = name;
+
+    auto* core = root->addComponent<ScrBox>();
+    core->typebox = ScrType::type_box::hero;
+    core->hp = balance::hero.coreHp;
+    core->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
+    core->layerBox = vehicleLayers(e);
+
+    root->addComponent<HeroLook>();
+    return root;
+}
+
+Entity* buildPart(Engine& e, const balance::PartDef& def) {
+    Entity* root = e.createEntity(def.name);
+    root->addComponent<physics::BoxCollider>(engine::Vec2{kBlock, kBlock});
+    sprite(root, def.sprite, 10);
+    auto* part = root->addComponent<ScrBox>();
+    part->typebox = def.kind;
+    part->point = def.point;
+    part->hp = def.hp;
+    part->addSpeed = def.addSpeed;
+    part->addRotate = def.addRotate;
+    part->layerBox = vehicleLayers(e);
+    part->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
+
+    if (def.kind == ScrType::type_box::gun) {
+        Entity* turret = e.createEntity("turret", root);
+        sprite(turret, def.turret, 14);
+        Entity* muzzle = e.createEntity("muzzle", turret);
+        muzzle->setLocalPosition({0.55f, 0, 0});
+        auto* gun = root->addComponent<Gun_Control>();
+        gun->atk = def.atk;
+        gun->reload = def.reload;
+        gun->Objamm = def.shot;
+        gun->setEnabled(false); // a gun fires only once attached to a hero
+    }
+    if (def.kind == ScrType::type_box::jet) {
+        part->typedir = {Dir::up, Dir::down, Dir::right}; // the nozzle side joins nothing
+        Entity* nozzle = e.createEntity("exhaust", root);
+        nozzle->setLocalPosition({-0.5f, 0, 0});
+        auto* ps = nozzle->addComponent<render::ParticleSystem>();
+        ps->rate = def.exhaust;
+        ps->direction = {-1, 0};
+        ps->speed = 3;
+        ps->lifetime = 0.35f;
+        ps->startSize = 0.35f;
+        ps->endSize = 0.08f;
+        ps->startColor = {1.0f, 0.85f, 0.4f, 0.9f};
+        ps->endColor = {1.0f, 0.3f, 0.1f, 0};
+        ps->order = 8;
+        auto* jet = root->addComponent<ScrJet>();
+        jet->ps = ps;
+    }
+    return root;
+}
+
+Entity* buildShot(Engine& e, const balance::ShotDef& def) {
+    Entity* root = e.createEntity(def.name);
+    root->setTag(std::string(names::tags::Amm));
+    root->setLayer(e.layerFromName(content_layers::amm));
+    root->addComponent<physics::Body>();
+    root->addComponent<physics::CircleCollider>(def.radius);
+    sprite(root, def.sprite, 20, {def.width, def.height});
+    auto* amm = root->addComponent<ScrAmm>();
+    amm->speed = def.speed;
+    if (def.spins) {
+        root->addComponent<Scr_AmmRo>();
+    }
+    return root;
+}
+
+Entity* buildDebris(Engine& e) {
+    Entity* root = e.createEntity(std::string(names::templates::Eff_box));
+    root->setLayer(e.layerFromName(content_layers::fx));
+    root->addComponent<physics::Body>();
+    auto* s = sprite(root, "debris", 6, {0.8f, 0.8f});
+    s->color = {1, 1, 1, 0.85f};
+    return root;
+}
+
+} // namespace
+
+void installVehicles(Engine& e) {
+    e.resources().addTemplate(std::string(names::templates::Player), buildHero);
+    auto addParts = [&e](const auto& defs) {
+        for (const balance::PartDef& def : defs) {
+            e.resources().addTemplate(def.name,
+                                      [&def](Engine& eng) { return buildPart(eng, def); });
+        }
+    };
+    addParts(balance::boxes);
+    addParts(balance::jets);
+    addParts(balance::guns);
+    addParts(balance::armors);
+    for (const balance::ShotDef& def : balance::shots) {
+        e.resources().addTemplate(def.name, [&def](Engine& eng) { return buildShot(eng, def); });
+    }
+    e.resources().addTemplate(std::string(names::templates::Eff_box), buildDebris);
+}
+
+} // namespace content_templates

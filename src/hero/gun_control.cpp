@@ -1,0 +1,51 @@
+#include "hero/gun_control.h"
+
+#include "core/names.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
+#include "hero/scr_amm.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/body.h"
+
+void Gun_Control::start() {
+    player = entity().getComponentInParent<Player_Control>();
+}
+
+void Gun_Control::update() {
+    Player_Control* hero = player.get();
+    if (!hero) {
+        return;
+    }
+    engine::Engine& e = engine();
+    engine::Entity* turret = entity().child(0);
+    engine::Entity* muzzle = turret ? turret->child(0) : nullptr;
+    if (!turret || !muzzle) {
+        return;
+    }
+    if (hero->player_atk && e.time().time > time) {
+        time = static_cast<float>(e.time().time) + reload;
+        if (engine::Entity* shot = e.instantiate(Objamm, muzzle->position(), turret->rotation())) {
+            const int spread = e.random().range(-2, 2);
+            auto* amm = shot->getComponent<ScrAmm>();
+            const float speed = amm ? amm->speed : 0;
+            if (auto* body = shot->getComponent<physics::Body>()) {
+                body->velocity =
+                    engine::Vec2{0, static_cast<float>(spread)} + shot->right().xy() * speed;
+            }
+            if (amm) {
+                amm->player_ref = &hero->entity();
+                amm->atk = atk;
+            }
+            if (!hero->isMine()) {
+                shot->setLayer(e.layerFromName(names::layers::amm_kill));
+            }
+            e.destroy(shot, 2.0f);
+            if (auto* stats = MatchStats::of(e)) {
+                ++stats->shots;
+            }
+        }
+    }
+    turret->setRotation(engine::nlerp(turret->rotation(),
+                                      engine::Quat::fromZ(static_cast<float>(hero->angel_move)),
+                                      7.0f * e.time().deltaTime));
+}

@@ -1,0 +1,25 @@
+// A gun part: turns its turret (child 0) towards the hero's aiming angle and, while the hero
+// attacks, fires a projectile from the muzzle (child 0 of the turret) every `reload` seconds.
+// Runs on every client; it is disabled in the template and enabled once its part is attached.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+
+class Player_Control;
+
+class Gun_Control : public engine::Component {
+public:
+    float atk = 1;
+    float reload = 1;
+    std::string Objamm; // the projectile template
+
+    void start() override;
+    void update() override;
+
+private:
+    float time = 0; // game time after which the next shot may go
+    engine::Ref<Player_Control> player;
+};

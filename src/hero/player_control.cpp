@@ -1,0 +1,163 @@
+// The hero's state, creation, start-up and periodic housekeeping.
+#include "hero/player_control.h"
+
+#include <string>
+
+#include "core/names.h"
+#include "hero/follow_target.h"
+#include "hero/ui_player.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+#include "platform/render/camera.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+
+const engine::MethodTable& Player_Control::methodTable() const {
+    static const engine::MethodTable table{
+        engine::scheduled(std::string(names::calls::setafk), &Player_Control::setafk),
+        engine::scheduled(std::string(names::calls::disrobot), &Player_Control::disrobot),
+        engine::scheduled(std::string(names::calls::getSensor), &Player_Control::getSensor),
+        engine::scheduled(std::string(names::calls::setScoreai), &Player_Control::setScoreai),
+        engine::scheduled(std::string(names::calls::getMove), &Player_Control::getMove),
+        engine::scheduled(std::string(names::calls::creBotBuild), &Player_Control::creBotBuild),
+        engine::scheduled(std::string(names::calls::setScore), &Player_Control::setScore),
+        engine::remote(std::string(names::remote::aiscore), &Player_Control::aiscore),
+        engine::remote(std::string(names::remote::addkill), &Player_Control::addkill),
+    };
+    return table;
+}
+
+bool Player_Control::isMine() const {
+    const net::NetworkView* view = photonView();
+    return view && view->isMine();
+}
+
+namespace {
+
+bool dataSaysBot(const net::NetworkView* view) {
+    return view && view->instantiationData().size() > 1 &&
+           net::toInt(view->instantiationData()[1]) != 0;
+}
+
+} // namespace
+
+void Player_Control::onNetworkInstantiate() {
+    const net::NetworkView* view = photonView();
+    // The role is read from the creation data here already: start has not run yet.
+    if (!isMine() || dataSaysBot(view)) {
+        entity().setLayer(engine().layerFromName(names::layers::box_kill));
+    }
+}
+
+void Player_Control::start() {
+    engine::Engine& e = engine();
+    cam = render::Camera::main(e);
+    invokeRepeating(names::calls::setafk, 30, 30);
+
+    const bool inWorkshop = e.sceneName() == names::scenes::room_craft;
+    if (inWorkshop && ui_canvas) {
+        ui_canvas->setActive(false);
+    } else {
+        const net::NetworkView* view = photonView();
+        if (dataSaysBot(view)) {
+            ai = true;
+            player_rotate = 100.0f;
+            player_score = e.random().range(0, 100);
+            player_name = net::toText(view->instantiationData()[0]);
+        } else {
+            ai = false;
+            const net::Player* owner = view ? view->owner() : nullptr;
+            player_name = owner ? owner->nickname : std::string();
+            invokeRepeating(names::calls::disrobot, 1, 1);
+        }
+        if (ui::Label* label = txt_name.get()) {
+            label->text = player_name;
+        }
+    }
+
+    invokeRepeating(names::calls::getSensor, 2, 3);
+    if (isMine() && ai) {
+        invokeRepeating(names::calls::setScoreai, 3, 5);
+    }
+    if (isMine() && !ai) {
+        for (int i = 0; i < 6; ++i) {
+            engine::Entity* button = e.find(names::inputs::btnB[i]);
+            ui::Button* widget = button ? button->getComponent<ui::Button>() : nullptr;
+            if (!widget) {
+                engine::logWarning("hero: no purchase button " +
+                                   std::string(names::inputs::btnB[i]));
+                continue;
+            }
+            engine::Ref<Player_Control> self(this);
+            widget->addListener([self, choice = i + 1] {
+                if (Player_Control* pc = self.get()) {
+                    pc->buy(choice);
+                }
+            });
+        }
+        if (UI_Player* hud = UI_Player::In()) {
+            hud->player = this;
+        }
+        refreshPartCounter();
+        if (FollowTarget* follower = FollowTarget::In()) {
+            follower->target = &entity();
+            if (engine::Entity* make = e.instantiate(names::templates::Make, {}, {})) {
+                make->setParent(&follower->entity(), false);
+                make->setLocalPosition({});
+            }
+        }
+        invokeRepeating(names::calls::setScore, 3, 5);
+    } else if (isMine() && ai) {
+        invokeRepeating(names::calls::getMove, 2, 10);
+        invokeRepeating(names::calls::creBotBuild, 2, 5);
+    }
+}
+
+void Player_Control::refreshPartCounter() const {
+    UI_Player* hud = UI_Player::In();
+    if (!hud || !hud->box_map || !box) {
+        return;
+    }
+    hud->box_map->text = std::to_string(box->childCount()) + "/" + std::to_string(max_box);
+}
+
+void Player_Control::setafk() {
+    const engine::Vec3 here = entity().position();
+    if (distance(here, afk_position) < 0.00001f && afk_angle == angel_move) {
+        net::NetworkService& service = net::NetworkService::of(engine());
+        const net::NetworkView* view = photonView();
+        const net::Player* owner = view ? view->owner() : nullptr;
+        if (service.isMasterClient() && owner) {
+            service.closeConnection(*owner);
+        }
+        return;
+    }
+    afk_position = here;
+    afk_angle = angel_move;
+}
+
+void Player_Control::disrobot() {
+    engine::Engine& e = engine();
+    const engine::Vec3 here = entity().position();
+    if (FollowTarget* follower = FollowTarget::In(); follower && box) {
+        box->setActive(distance(follower->entity().position(), here) <= 40.0f);
+    }
+    const float dt = e.time().deltaTime;
+    dispSpeed = dt > 0 ? (here - lastPosition).length() / dt : 0.0f;
+    lastPosition = here;
+}
+
+void Player_Control::lateUpdate() {
+    if (engine::Entity* canvas = ui_canvas.get()) {
+        canvas->setRotation(engine::Quat::identity());
+    }
+}
+
+void Player_Control::onDestroy() {
+    // The HUD keeps the final score of the local player's hero after the hero is gone.
+    if (UI_Player* hud = UI_Player::In(); hud && hud->player == this) {
+        hud->rememberFinalScore(player_score);
+    }
+}

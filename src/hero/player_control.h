@@ -1,0 +1,110 @@
+// The hero: the core block of one vehicle. Every client of a room runs one for its copy of
+// every hero; the copy whose network view is this client's own (the controlling client)
+// moves, grows and destroys it; aiming, damage bookkeeping, culling and the arena clamp run
+// on every copy. `ai` marks a bot (controlled by the master client).
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/net/net_behaviour.h"
+
+class ProximitySensor;
+namespace render {
+class Camera;
+}
+namespace ui {
+class Label;
+}
+namespace net {
+class NetworkService;
+}
+
+class Player_Control : public net::NetBehaviour {
+public:
+    // Prices of the six paid choices, by key and by button.
+    static constexpr int kKeyPrice[6] = {10, 20, 70, 100, 120, 150};
+    static constexpr int kButtonPrice[6] = {30, 50, 70, 100, 120, 150};
+    static constexpr float kArenaHalfSize = 75;
+    static constexpr float kPhoneTurnRate = 180; // degrees per second
+
+    engine::Vec3 afk_position;
+    int afk_angle = 0;
+    bool ai = false;
+    engine::Ref<ProximitySensor> AIsensor;
+    std::string player_name;
+    float player_speed = 0;  // authored
+    float player_rotate = 0; // authored
+    int player_score = 0;
+    int player_box = 0;
+    float player_Addspeed = 0;
+    float player_Addrotate = 0;
+    bool player_atk = false;
+    int angel_move = 0;
+    engine::Ref<engine::Entity> box;       // the part holder
+    engine::Ref<engine::Entity> ui_canvas; // the name canvas
+    engine::Ref<ui::Label> txt_name;
+    int ping = 0;
+    bool reBox = false;
+    int unBox = 0;
+    int max_box = 0; // authored: the part count at which growth stops
+    float dispSpeed = 0;
+    engine::Ref<engine::Entity> target;
+
+    // Hooks.
+    void onNetworkInstantiate() override;
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
+    void onContactBegin(const engine::Contact& contact) override;
+    void onDestroy() override;
+    const engine::MethodTable& methodTable() const override;
+
+    // Scheduled calls.
+    void setafk();
+    void disrobot();
+    void getSensor();
+    void getMove();
+    void creBotBuild();
+    void setScore();
+    void setScoreai();
+
+    // Remote calls.
+    void addkill();
+    void aiscore(int value);
+
+    // Purchase buttons "btnB1" to "btnB6".
+    void btnB01() { buy(1); }
+    void btnB02() { buy(2); }
+    void btnB03() { buy(3); }
+    void btnB04() { buy(4); }
+    void btnB05() { buy(5); }
+    void btnB06() { buy(6); }
+
+    // Growth.
+    void AddBox();
+    bool ins_box(int row, int col);
+
+    // This client controls the hero (false in the workshop, where it has no network view).
+    bool isMine() const;
+    bool isLocalPlayerHero() const { return isMine() && !ai; }
+
+    // Run-time state, readable for tests and tools.
+    engine::Vec3 aiMove() const { return AI_move; }
+    float handAngle() const { return hand_angle; }
+    engine::Vec3 lastPositionSeen() const { return lastPosition; }
+
+private:
+    void buy(int choice);
+    void forwardStep(float dt);
+    void turnTowards(float degrees, float fraction);
+    void botStep(float dt);
+    void refreshPartCounter() const;
+
+    engine::Vec3 AI_move;
+    engine::Ref<render::Camera> cam;
+    engine::Vec3 lastPosition;
+    float hand_angle = 0;
+};

@@ -1,0 +1,95 @@
+// The hero's per-frame step: aiming, purchases, steering and motion, the arena clamp.
+#include <algorithm>
+#include <cmath>
+
+#include "hero/player_control.h"
+#include "hero/ui_player.h"
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+int truncatedDegrees(engine::Vec3 d) {
+    return static_cast<int>(std::atan2(d.y, d.x) * engine::kRadToDeg);
+}
+
+} // namespace
+
+void Player_Control::update() {
+    engine::Engine& e = engine();
+    const float dt = e.time().deltaTime;
+
+    if (engine::Entity* aim = target.get()) {
+        angel_move = truncatedDegrees(aim->position() - entity().position());
+        player_atk = true;
+    } else {
+        player_atk = false;
+    }
+
+    if (isMine() && !ai) {
+        for (int i = 0; i < 6; ++i) {
+            if (e.input().keyDown(
+                    static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + i)) &&
+                player_score >= kKeyPrice[i]) {
+                unBox = i + 1;
+                AddBox();
+                player_score -= kKeyPrice[i];
+            }
+        }
+        const UI_Player* hud = UI_Player::In();
+        if (hud && hud->mobile) {
+            const ui::UiSystem& buttons = ui::UiSystem::of(e);
+            if (buttons.isHeld("left")) {
+                hand_angle += kPhoneTurnRate * dt;
+            }
+            if (buttons.isHeld("right")) {
+                hand_angle -= kPhoneTurnRate * dt;
+            }
+            forwardStep(dt);
+            turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
+        } else {
+            if (render::Camera* camera = cam.get()) {
+                const engine::Vec3 s = camera->worldToScreenPoint(entity().position());
+                const engine::Vec2 m = e.input().mousePosition();
+                hand_angle = std::atan2(m.y - s.y, m.x - s.x) * engine::kRadToDeg;
+            }
+            turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
+            forwardStep(dt);
+        }
+    } else if (isMine() && ai) {
+        botStep(dt);
+    }
+
+    engine::Vec3 p = entity().position();
+    p.x = std::clamp(p.x, -kArenaHalfSize, kArenaHalfSize);
+    p.y = std::clamp(p.y, -kArenaHalfSize, kArenaHalfSize);
+    entity().setPosition(p);
+}
+
+void Player_Control::forwardStep(float dt) {
+    const float v = dt * (player_speed + player_Addspeed);
+    const engine::Vec3 here = entity().position();
+    entity().setPosition(engine::moveTowards(here, here + entity().right(), v));
+}
+
+void Player_Control::turnTowards(float degrees, float fraction) {
+    entity().setRotation(
+        engine::nlerp(entity().rotation(), engine::Quat::fromZ(degrees), fraction));
+}
+
+void Player_Control::botStep(float dt) {
+    forwardStep(dt);
+    const int a = truncatedDegrees(AI_move - entity().position());
+    turnTowards(static_cast<float>(a), dt * ((player_rotate + player_Addrotate) * 0.05f));
+}
+
+void Player_Control::buy(int choice) {
+    const int price = kButtonPrice[choice - 1];
+    if (player_score < price) {
+        return;
+    }
+    unBox = choice;
+    AddBox();
+    player_score -= price;
+}

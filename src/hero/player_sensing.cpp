@@ -1,0 +1,30 @@
+// Target sensing for every hero and the choice of destination of a bot.
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "hero/proximity_sensor.h"
+#include "platform/engine/engine.h"
+
+void Player_Control::getSensor() {
+    ProximitySensor* sensor = AIsensor.get();
+    if (!sensor) {
+        target.reset();
+        return;
+    }
+    sensor->pulse();
+    if (ai && (AI_move - entity().position()).xy().length() < 10.0f) {
+        getMove();
+    }
+    target = sensor->nearestWithTag(names::tags::Player);
+}
+
+void Player_Control::getMove() {
+    ProximitySensor* sensor = AIsensor.get();
+    if (engine::Entity* pickup = sensor ? sensor->nearestWithTag(names::tags::BoxI) : nullptr) {
+        AI_move = pickup->position();
+        return;
+    }
+    engine::Random& random = engine().random();
+    const int x = random.range(-60, 60);
+    const int y = random.range(-60, 60);
+    AI_move = {static_cast<float>(x), static_cast<float>(y), 0};
+}

@@ -1,0 +1,196 @@
+#include "hero/scr_box.h"
+
+#include <string>
+
+#include "core/names.h"
+#include "hero/gun_control.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
+#include "platform/engine/engine.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/sprite_renderer.h"
+
+namespace {
+
+bool viewIsMine(const net::NetworkView* view) {
+    return view && view->isMine();
+}
+
+std::string trimmed(std::string s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+void ScrBox::onNetworkInstantiate() {
+    engine::Engine& e = engine();
+    net::NetworkView* view = photonView();
+    if (!viewIsMine(view)) {
+        entity().setLayer(e.layerFromName(names::layers::box_kill));
+    }
+    if (typebox == ScrType::type_box::hero) {
+        player = &entity();
+        return;
+    }
+    net::NetworkView* heroView = nullptr;
+    if (view && !view->instantiationData().empty()) {
+        heroView = net::NetworkService::of(e).find(net::toInt(view->instantiationData()[0]));
+    }
+    auto* hero = heroView ? heroView->entity().getComponent<Player_Control>() : nullptr;
+    if (!hero) {
+        player = &entity(); // stays unattached where it was created
+        return;
+    }
+    player = &heroView->entity();
+    entity().setParent(hero->box.get(), false);
+    if (hero->ai) {
+        entity().setLayer(e.layerFromName(names::layers::box_kill));
+    }
+    if (typebox == ScrType::type_box::gun) {
+        if (auto* gun = getComponent<Gun_Control>()) {
+            gun->setEnabled(true);
+        }
+    }
+}
+
+void ScrBox::start() {
+    std::string name = entity().name();
+    for (auto at = name.find("(Clone)"); at != std::string::npos; at = name.find("(Clone)")) {
+        name.erase(at, 7);
+    }
+    entity().setName(trimmed(std::move(name)));
+    hpmax = hp;
+    if (!viewIsMine(photonView())) {
+        return;
+    }
+    if (typebox == ScrType::type_box::hero) {
+        auto* own = getComponent<Player_Control>();
+        if (own && !own->ai) {
+            ToHero = true;
+            return;
+        }
+    }
+    if (engine::Entity* hero = player.get()) {
+        if (auto* pc = hero->getComponent<Player_Control>()) {
+            pc->player_Addspeed += addSpeed;
+            pc->player_Addrotate += addRotate;
+        }
+    }
+}
+
+void ScrBox::onDestroy() {
+    if (quit) {
+        return;
+    }
+    engine::Engine& e = engine();
+    if (auto* stats = MatchStats::of(e);
+        stats && typebox != ScrType::type_box::hero && e.sceneName() == names::scenes::room_game) {
+        ++stats->partsDestroyed;
+    }
+    if (e.sceneName() == names::scenes::room_game && player) {
+        Effect();
+    }
+    if (typebox != ScrType::type_box::hero && player) {
+        if (auto* pc = player->getComponent<Player_Control>()) {
+            pc->player_Addspeed -= addSpeed;
+            pc->player_Addrotate -= addRotate;
+        }
+    }
+}
+
+void ScrBox::Effect() {
+    engine::Engine& e = engine();
+    engine::Entity* debris = e.instantiate(names::templates::Eff_box, entity().position(), {});
+    if (!debris) {
+        return;
+    }
+    if (typebox == ScrType::type_box::gun || typebox == ScrType::type_box::box) {
+        auto* own = getComponent<render::SpriteRenderer>();
+        auto* shown = debris->getComponent<render::SpriteRenderer>();
+        if (own && shown) {
+            shown->sprite = own->sprite;
+        }
+    }
+    if (auto* body = debris->getComponent<physics::Body>()) {
+        body->velocity = e.random().insideUnitCircle() * 7.0f;
+    }
+    e.destroy(debris, 1.0f);
+}
+
+engine::Vec2 ScrBox::sidePoint(ScrType::type_dir d) const {
+    return (entity().position() + entity().rotation().rotate(direction(d))).xy();
+}
+
+namespace {
+
+ScrBox* partAt(engine::Engine& e, engine::Vec2 point, physics::LayerMask mask) {
+    physics::Collider* hit = physics::PhysicsWorld::of(e).raycast(point, {0, 0}, 1, mask).collider;
+    return hit ? hit->entity().getComponent<ScrBox>() : nullptr;
+}
+
+} // namespace
+
+void ScrBox::GetBox(engine::Entity* asker) {
+    engine::Engine& e = engine();
+    physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
+    for (ScrType::type_dir d : typedir) {
+        for (physics::Collider* c : world.overlapPointAll(sidePoint(d))) {
+            if (asker && &c->entity() == asker) {
+                ToHero = true;
+            }
+        }
+    }
+    if (!ToHero) {
+        return;
+    }
+    for (ScrType::type_dir d : typedir) {
+        ScrBox* next = partAt(e, sidePoint(d), layerBox);
+        if (next && !next->ToHero) {
+            next->GetBox(&entity());
+        }
+    }
+}
+
+engine::Routine ScrBox::ChackToHero() {
+    engine::Engine& e = engine();
+    const bool isCore = typebox == ScrType::type_box::hero;
+    Player_Control* hero = isCore ? getComponent<Player_Control>() : nullptr;
+    if (isCore && hero && hero->box) {
+        for (engine::Entity* child : hero->box->children()) {
+            if (auto* part = child->getComponent<ScrBox>()) {
+                part->ToHero = false;
+            }
+        }
+        ToHero = true;
+        co_await engine::WaitSeconds{0.1f};
+    }
+    for (ScrType::type_dir d : typedir) {
+        if (ScrBox* next = partAt(e, sidePoint(d), layerBox)) {
+            next->GetBox(&entity());
+        }
+        co_await engine::WaitSeconds{0.1f};
+    }
+    if (isCore && hero && hero->box) {
+        // Collected first: destruction is deferred, so the child list stays as it is.
+        std::vector<engine::Ref<engine::Entity>> children(hero->box->children().begin(),
+                                                          hero->box->children().end());
+        for (const auto& ref : children) {
+            engine::Entity* child = ref.get();
+            auto* part = child ? child->getComponent<ScrBox>() : nullptr;
+            if (part && !part->ToHero && !hero->reBox) {
+                net::NetworkService::of(e).destroy(child);
+            }
+            co_await engine::WaitSeconds{0.1f};
+        }
+    }
+    startRoutine(ChackToHero());
+}

@@ -1,0 +1,51 @@
+// One block of a vehicle: the hero's core (on the hero entity itself) or a box, jet, gun or
+// armor part attached under the hero's part holder. It carries hit points and the speed and
+// turning bonuses that count for its hero while it exists, and throws debris when it is
+// destroyed in a match. In the workshop the same templates are plain entities whose points
+// count towards the design.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/scr_type.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/net/net_behaviour.h"
+#include "platform/physics/layer_mask.h"
+
+class ScrBox : public net::NetBehaviour {
+public:
+    int order = 0;
+    int point = 0;
+    float hp = 1;
+    float hpmax = 0;
+    float addSpeed = 0;
+    float addRotate = 0;
+    ScrType::type_box typebox = ScrType::type_box::box;
+    bool ToHero = false;
+    engine::Ref<engine::Entity> player; // the hero this part belongs to; the core: itself
+    std::vector<ScrType::type_dir> typedir;
+    physics::LayerMask layerBox;
+
+    void onNetworkInstantiate() override;
+    void start() override;
+    void onDestroy() override;
+    void onApplicationQuit() override { quit = true; }
+
+    // The connectivity check: a part counts as connected when one of its sides reaches back to
+    // the part that asked; run on the core, it removes parts cut off from it.
+    void GetBox(engine::Entity* asker);
+    engine::Routine ChackToHero();
+
+    // The unit vector of a side, in the part's own frame.
+    engine::Vec3 direction(ScrType::type_dir d) const { return array_dir[static_cast<int>(d)]; }
+
+private:
+    void Effect();
+    engine::Vec2 sidePoint(ScrType::type_dir d) const;
+
+    std::array<engine::Vec3, 4> array_dir{engine::Vec3{0, 1, 0}, engine::Vec3{0, -1, 0},
+                                          engine::Vec3{1, 0, 0}, engine::Vec3{-1, 0, 0}};
+    bool quit = false;
+};

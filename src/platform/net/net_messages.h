@@ -1,0 +1,348 @@
+// The messages between a client and its room host, declared once: one struct per kind, each
+// listing its fields with their limits in one `fields` function. The same list drives the
+// encoder and the decoder, so every field that comes in is range-checked, and a message that
+// does not fit is dropped with a logged reason. The in-process host carries these bytes
+// exactly as an online transport would.
+//
+// Encoding: one kind byte, then the fields in order; ints as 4 bytes little-endian, floats
+// as their IEEE bits (must be finite and within kMaxCoordinate), flags as one byte 0 or 1,
+// texts and lists as a 2-byte count followed by the bytes or items. Nothing may follow the
+// last field.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/net/net_types.h"
+
+namespace net::wire {
+
+// View ids are actorNumber * kViewsPerActor + serial: each client hands out ids of its own
+// range, so they are unique in the room without asking the host. Actor numbers are never
+// reused within a room.
+inline constexpr int kViewsPerActor = 100000;
+inline constexpr int kMaxActor = 20000;
+inline constexpr int kMaxViewId = (kMaxActor + 1) * kViewsPerActor - 1;
+inline constexpr std::size_t kMaxName = 64;  // templates, methods, scenes, rooms, keys, regions
+inline constexpr std::size_t kMaxText = 256; // nicknames, texts of creation data, reasons
+inline constexpr std::size_t kMaxDataValues = 16;
+inline constexpr std::size_t kMaxProperties = 32;
+inline constexpr int kMaxRoomPlayers = 255;
+inline constexpr std::size_t kMaxIdsPerMessage = 4096;
+inline constexpr float kMaxCoordinate = 1.0e6f;
+inline constexpr int kMaxGroup = 255;
+inline constexpr int kMaxPingMs = 60000;
+
+enum class Kind : std::uint8_t {
+    Hello = 1,
+    Welcome,
+    ConnectFailed,
+    JoinRandom,
+    CreateRoom,
+    JoinFailed,
+    Joined,
+    PlayerJoined,
+    PlayerLeft,
+    LeaveRoom,
+    Left,
+    Disconnected,
+    MasterChange,
+    CloseConnection,
+    PlayerProperty,
+    PlayerNickname,
+    Create,
+    Destroy,
+    DestroyAll,
+    Rpc,
+    LoadScene,
+};
+const char* kindName(Kind k);
+
+using Properties = std::map<std::string, int>;
+
+struct PlayerInfo {
+    int actor = 0;
+    std::string nickname;
+    Properties properties;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 1, kMaxActor);
+        v.text(m.nickname, "nickname", 0, kMaxText);
+        v.properties(m.properties, "properties");
+    }
+    bool operator==(const PlayerInfo&) const = default;
+};
+
+// Client to host: the first message on a connection.
+struct Hello {
+    static constexpr Kind kKind = Kind::Hello;
+    std::string region;
+    std::string gameVersion;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.region, "region", 1, kMaxName);
+        v.text(m.gameVersion, "game version", 0, kMaxName);
+    }
+    bool operator==(const Hello&) const = default;
+};
+
+// Host to client: connected (online: and in the lobby).
+struct Welcome {
+    static constexpr Kind kKind = Kind::Welcome;
+    int pingMs = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.pingMs, "ping", 0, kMaxPingMs);
+    }
+    bool operator==(const Welcome&) const = default;
+};
+
+// Client to itself: a connection attempt that could not start.
+struct ConnectFailed {
+    static constexpr Kind kKind = Kind::ConnectFailed;
+    DisconnectCause cause = DisconnectCause::None;
+    template <class Self, class V> static void fields(Self& m, V& v) { v.cause(m.cause, "cause"); }
+    bool operator==(const ConnectFailed&) const = default;
+};
+
+struct JoinRandom {
+    static constexpr Kind kKind = Kind::JoinRandom;
+    std::string nickname;
+    Properties properties;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.nickname, "nickname", 0, kMaxText);
+        v.properties(m.properties, "properties");
+    }
+    bool operator==(const JoinRandom&) const = default;
+};
+
+// An empty name lets the host choose one.
+struct CreateRoom {
+    static constexpr Kind kKind = Kind::CreateRoom;
+    std::string name;
+    bool isVisible = true;
+    bool isOpen = true;
+    int maxPlayers = 0;
+    std::string nickname;
+    Properties properties;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.name, "room name", 0, kMaxName);
+        v.flag(m.isVisible, "visible");
+        v.flag(m.isOpen, "open");
+        v.integer(m.maxPlayers, "max players", 0, kMaxRoomPlayers);
+        v.text(m.nickname, "nickname", 0, kMaxText);
+        v.properties(m.properties, "properties");
+    }
+    bool operator==(const CreateRoom&) const = default;
+};
+
+struct JoinFailed {
+    static constexpr Kind kKind = Kind::JoinFailed;
+    bool random = true; // a random join found no room; false: a room could not be created
+    std::string reason;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.flag(m.random, "random");
+        v.text(m.reason, "reason", 0, kMaxText);
+    }
+    bool operator==(const JoinFailed&) const = default;
+};
+
+struct Joined {
+    static constexpr Kind kKind = Kind::Joined;
+    std::string room;
+    int localActor = 0;
+    int masterActor = 0;
+    std::vector<PlayerInfo> players; // in actor order, the joiner included
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.room, "room name", 1, kMaxName);
+        v.integer(m.localActor, "local actor", 1, kMaxActor);
+        v.integer(m.masterActor, "master actor", 1, kMaxActor);
+        v.list(m.players, "players", 1, kMaxRoomPlayers,
+               [](auto& p, V& inner) { PlayerInfo::fields(p, inner); });
+    }
+    bool operator==(const Joined&) const = default;
+};
+
+struct PlayerJoined {
+    static constexpr Kind kKind = Kind::PlayerJoined;
+    PlayerInfo player;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        PlayerInfo::fields(m.player, v);
+    }
+    bool operator==(const PlayerJoined&) const = default;
+};
+
+struct PlayerLeft {
+    static constexpr Kind kKind = Kind::PlayerLeft;
+    int actor = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 1, kMaxActor);
+    }
+    bool operator==(const PlayerLeft&) const = default;
+};
+
+struct LeaveRoom {
+    static constexpr Kind kKind = Kind::LeaveRoom;
+    template <class Self, class V> static void fields(Self&, V&) {}
+    bool operator==(const LeaveRoom&) const = default;
+};
+
+struct Left {
+    static constexpr Kind kKind = Kind::Left;
+    template <class Self, class V> static void fields(Self&, V&) {}
+    bool operator==(const Left&) const = default;
+};
+
+// Host to client (the host closed the connection), or client to itself (it disconnected).
+struct Disconnected {
+    static constexpr Kind kKind = Kind::Disconnected;
+    DisconnectCause cause = DisconnectCause::None;
+    template <class Self, class V> static void fields(Self& m, V& v) { v.cause(m.cause, "cause"); }
+    bool operator==(const Disconnected&) const = default;
+};
+
+// Client to host: make `actor` the master if the master is still `expected` (so two crossing
+// requests cannot undo each other). Host to clients: `actor` is the master now.
+struct MasterChange {
+    static constexpr Kind kKind = Kind::MasterChange;
+    int actor = 0;
+    int expected = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 1, kMaxActor);
+        v.integer(m.expected, "expected master", 0, kMaxActor);
+    }
+    bool operator==(const MasterChange&) const = default;
+};
+
+struct CloseConnection {
+    static constexpr Kind kKind = Kind::CloseConnection;
+    int actor = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 1, kMaxActor);
+    }
+    bool operator==(const CloseConnection&) const = default;
+};
+
+// A property of a player; the host fills in `actor` with the sender's.
+struct PlayerProperty {
+    static constexpr Kind kKind = Kind::PlayerProperty;
+    int actor = 0;
+    std::string key;
+    int value = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 0, kMaxActor);
+        v.text(m.key, "key", 1, kMaxName);
+        v.integer(m.value, "value", INT_MIN, INT_MAX);
+    }
+    bool operator==(const PlayerProperty&) const = default;
+};
+
+struct PlayerNickname {
+    static constexpr Kind kKind = Kind::PlayerNickname;
+    int actor = 0;
+    std::string nickname;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.actor, "actor", 0, kMaxActor);
+        v.text(m.nickname, "nickname", 0, kMaxText);
+    }
+    bool operator==(const PlayerNickname&) const = default;
+};
+
+// A networked creation; ownerActor 0 is a room-owned entity.
+struct Create {
+    static constexpr Kind kKind = Kind::Create;
+    int viewId = 0;
+    int ownerActor = 0;
+    std::string templateName;
+    engine::Vec3 position;
+    engine::Quat rotation;
+    int group = 0;
+    InstantiationData data;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.viewId, "view", 1, kMaxViewId);
+        v.integer(m.ownerActor, "owner", 0, kMaxActor);
+        v.text(m.templateName, "template", 1, kMaxName);
+        v.number(m.position.x, "position x");
+        v.number(m.position.y, "position y");
+        v.number(m.position.z, "position z");
+        v.number(m.rotation.x, "rotation x");
+        v.number(m.rotation.y, "rotation y");
+        v.number(m.rotation.z, "rotation z");
+        v.number(m.rotation.w, "rotation w");
+        v.integer(m.group, "group", 0, kMaxGroup);
+        v.data(m.data, "data");
+    }
+    bool operator==(const Create&) const = default;
+};
+
+struct Destroy {
+    static constexpr Kind kKind = Kind::Destroy;
+    std::vector<int> viewIds;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.list(m.viewIds, "views", 1, kMaxIdsPerMessage,
+               [](auto& id, V& inner) { inner.integer(id, "view", 1, kMaxViewId); });
+    }
+    bool operator==(const Destroy&) const = default;
+};
+
+struct DestroyAll {
+    static constexpr Kind kKind = Kind::DestroyAll;
+    template <class Self, class V> static void fields(Self&, V&) {}
+    bool operator==(const DestroyAll&) const = default;
+};
+
+// A remote call to every copy of a view; the host fills in the sender.
+struct Rpc {
+    static constexpr Kind kKind = Kind::Rpc;
+    int senderActor = 0;
+    int viewId = 0;
+    std::string method;
+    bool hasArgument = false;
+    int argument = 0;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.senderActor, "sender", 0, kMaxActor);
+        v.integer(m.viewId, "view", 1, kMaxViewId);
+        v.text(m.method, "method", 1, kMaxName);
+        v.flag(m.hasArgument, "has argument");
+        v.integer(m.argument, "argument", INT_MIN, INT_MAX);
+    }
+    bool operator==(const Rpc&) const = default;
+};
+
+struct LoadScene {
+    static constexpr Kind kKind = Kind::LoadScene;
+    std::string scene;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.scene, "scene", 1, kMaxName);
+    }
+    bool operator==(const LoadScene&) const = default;
+};
+
+using Message =
+    std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed, Joined,
+                 PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected, MasterChange,
+                 CloseConnection, PlayerProperty, PlayerNickname, Create, Destroy, DestroyAll, Rpc,
+                 LoadScene>;
+
+Kind kindOf(const Message& m);
+
+std::vector<std::uint8_t> encode(const Message& m);
+
+// The one decoder. Returns nothing for bytes that are not exactly one well-formed message
+// with every field in range; then `whyNot` (when given) holds the reason, which is also
+// logged as a warning ("net: dropped a message: ...").
+std::optional<Message> decode(const std::uint8_t* bytes, std::size_t size,
+                              std::string* whyNot = nullptr);
+inline std::optional<Message> decode(const std::vector<std::uint8_t>& bytes,
+                                     std::string* whyNot = nullptr) {
+    return decode(bytes.data(), bytes.size(), whyNot);
+}
+
+// The limits of creation data, checked before sending as well: the empty text when it fits.
+std::string checkData(const InstantiationData& data);
+
+} // namespace net::wire

@@ -1,0 +1,811 @@
+#include "platform/net/network_service.h"
+
+#include <cmath>
+
+#include "platform/engine/log.h"
+#include "platform/net/service_impl.h"
+
+namespace net {
+
+using namespace wire;
+
+namespace {
+
+constexpr const char* kOfflineRegion = "offline";
+
+bool isRegion(std::string_view r) {
+    return r == "eu" || r == "us" || r == "asia";
+}
+
+bool usable(engine::Vec3 p) {
+    for (float f : {p.x, p.y, p.z}) {
+        if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool usable(engine::Quat q) {
+    for (float f : {q.x, q.y, q.z, q.w}) {
+        if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Player toPlayer(const PlayerInfo& info, int localActor) {
+    return Player{info.actor, info.nickname, info.actor == localActor, info.properties};
+}
+
+void notifyInstantiated(engine::Entity& root) {
+    for (NetBehaviour* b : root.getComponents<NetBehaviour>()) {
+        if (!b->destroyed()) {
+            b->onNetworkInstantiate();
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The client's state
+
+Player* NetworkService::Impl::findPlayer(int actor) {
+    auto it = players.find(actor);
+    return it == players.end() ? nullptr : &it->second;
+}
+
+void NetworkService::Impl::open(std::shared_ptr<RoomHost> h) {
+    ++session;
+    host = std::move(h);
+    const std::uint32_t s = session;
+    std::weak_ptr<Inbox> weak = inbox;
+    connection = host->attach([weak, s](std::vector<std::uint8_t> bytes) {
+        if (auto in = weak.lock()) {
+            in->push_back({s, false, std::move(bytes)});
+        }
+    });
+}
+
+void NetworkService::Impl::close() {
+    if (host && connection) {
+        host->detach(connection);
+    }
+    host.reset();
+    connection = 0;
+    pingMs = 0;
+    ++session; // whatever the old connection still has queued is dropped
+}
+
+void NetworkService::Impl::send(const Message& m) {
+    if (host && connection) {
+        host->receive(connection, encode(m));
+    }
+}
+
+void NetworkService::Impl::pushLocal(const Message& m) {
+    inbox->push_back({session, true, encode(m)});
+}
+
+void NetworkService::Impl::dropRoom() {
+    for (const auto& [id, ref] : views) {
+        if (NetworkView* v = ref.get(); v && !v->destroyed()) {
+            engine.destroy(&v->entity());
+        }
+    }
+    views.clear();
+    players.clear();
+    room.clear();
+    localActor = 0;
+    masterActor = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Networked entities
+
+int NetworkService::Impl::allocateViewId() {
+    if (localActor <= 0 || localActor > kMaxActor) {
+        return 0;
+    }
+    for (int tries = 1; tries < kViewsPerActor; ++tries) {
+        const int serial = nextSerial;
+        nextSerial = nextSerial % (kViewsPerActor - 1) + 1; // 1 .. kViewsPerActor-1, wrapping
+        const int id = localActor * kViewsPerActor + serial;
+        auto it = views.find(id);
+        if (it == views.end() || !it->second) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+NetworkView* NetworkService::Impl::attachView(engine::Entity& root, int viewId, int ownerActor,
+                                              InstantiationData data) {
+    NetworkView* view = root.getComponent<NetworkView>();
+    if (!view) {
+        view = root.addComponent<NetworkView>();
+    }
+    view->service_ = &service;
+    view->viewId_ = viewId;
+    view->ownerActor_ = ownerActor;
+    view->data_ = std::move(data);
+    views[viewId] = view;
+    return view;
+}
+
+void NetworkService::Impl::unregisterView(const NetworkView& view) {
+    auto it = views.find(view.viewId_);
+    if (it != views.end() && it->second.id() == view.objectId()) {
+        views.erase(it);
+    }
+}
+
+engine::Entity* NetworkService::Impl::create(std::string_view templateName, engine::Vec3 position,
+                                             engine::Quat rotation, int group,
+                                             InstantiationData data, bool roomObject) {
+    engine::Engine::Scope scope(engine);
+    const std::string what = std::string(roomObject ? "instantiateRoomObject" : "instantiate") +
+                             " of \"" + std::string(templateName) + "\"";
+    if (!joined()) {
+        engine::logError("net: " + what + " needs a room (state " + net::stateName(state) + ")");
+        return nullptr;
+    }
+    if (roomObject && masterActor != localActor) {
+        engine::logError("net: " + what + " is for the master client");
+        return nullptr;
+    }
+    if (templateName.empty() || templateName.size() > kMaxName ||
+        !engine.resources().hasTemplate(templateName)) {
+        engine::logError("net: " + what + ": no such template");
+        return nullptr;
+    }
+    if (group < 0 || group > kMaxGroup) {
+        engine::logError("net: " + what + ": group " + std::to_string(group) + " out of range");
+        return nullptr;
+    }
+    if (const std::string why = checkData(data); !why.empty()) {
+        engine::logError("net: " + what + ": creation data has " + why);
+        return nullptr;
+    }
+    if (!usable(position) || !usable(rotation)) {
+        engine::logError("net: " + what + ": position or rotation out of range");
+        return nullptr;
+    }
+    const int viewId = allocateViewId();
+    if (viewId == 0) {
+        engine::logError("net: " + what + ": no free view id");
+        return nullptr;
+    }
+    engine::Entity* root = engine.instantiate(templateName, position, rotation);
+    if (!root) {
+        return nullptr;
+    }
+    const int owner = roomObject ? 0 : localActor;
+    attachView(*root, viewId, owner, data);
+    // The creation goes out before anything the creation handlers send.
+    send(Create{viewId, owner, std::string(templateName), position, rotation, group,
+                std::move(data)});
+    notifyInstantiated(*root);
+    return root;
+}
+
+void NetworkService::Impl::sendRpc(const NetworkView& view, std::string_view method,
+                                   std::optional<int> argument) {
+    bool known = false;
+    for (const auto& c : view.entity().components()) {
+        const engine::MethodEntry* entry = c->methodTable().find(method);
+        known = known || (entry && entry->remote);
+    }
+    if (!known) {
+        engine::logError("net: no remote method \"" + std::string(method) + "\" on " +
+                         view.entity().name());
+        return;
+    }
+    if (!joined()) {
+        engine::logWarning("net: remote call \"" + std::string(method) + "\" outside a room (state " +
+                           net::stateName(state) + ") is dropped");
+        return;
+    }
+    send(Rpc{0, view.viewId_, std::string(method), argument.has_value(), argument.value_or(0)});
+}
+
+void NetworkService::Impl::runRpc(const Rpc& m) {
+    auto it = views.find(m.viewId);
+    NetworkView* view = it == views.end() ? nullptr : it->second.get();
+    if (!view) {
+        engine::logWarning("net: remote call \"" + m.method + "\" for view " +
+                           std::to_string(m.viewId) + " dropped: no such view here");
+        return;
+    }
+    // A call may add components; it runs on those present when the call arrived.
+    std::vector<engine::Ref<engine::Component>> targets;
+    for (const auto& c : view->entity().components()) {
+        targets.emplace_back(c.get());
+    }
+    bool ran = false;
+    const std::optional<int> argument =
+        m.hasArgument ? std::optional<int>(m.argument) : std::nullopt;
+    for (const auto& ref : targets) {
+        engine::Component* c = ref.get();
+        if (!c || c->destroyed()) {
+            continue;
+        }
+        const engine::MethodEntry* entry = c->methodTable().find(m.method);
+        if (entry && entry->remote) {
+            entry->call(*c, argument);
+            ran = true;
+        }
+    }
+    if (!ran) {
+        engine::logWarning("net: remote call \"" + m.method + "\" for view " +
+                           std::to_string(m.viewId) + " dropped: no such remote method here");
+    }
+}
+
+void NetworkService::Impl::destroyNetworked(engine::Entity& entity) {
+    NetworkView* view = entity.getComponent<NetworkView>();
+    if (!view || view->service_ != &service || view->viewId_ == 0) {
+        engine::logError("net: destroy of \"" + entity.name() + "\", which is not networked");
+        return;
+    }
+    if (!holdsRoom()) {
+        engine.destroy(&entity); // no room: this copy is the only one
+        return;
+    }
+    if (!view->isMine()) {
+        engine::logWarning("net: destroy of view " + std::to_string(view->viewId_) +
+                           " refused: another client controls it");
+        return;
+    }
+    // The whole tree goes here, so every view in it that this client controls goes everywhere.
+    std::vector<int> ids;
+    std::vector<engine::Entity*> stack{&entity};
+    while (!stack.empty()) {
+        engine::Entity* e = stack.back();
+        stack.pop_back();
+        for (NetworkView* v : e->getComponents<NetworkView>()) {
+            if (v->service_ == &service && v->viewId_ != 0 && v->isMine()) {
+                ids.push_back(v->viewId_);
+            }
+        }
+        stack.insert(stack.end(), e->children().begin(), e->children().end());
+    }
+    engine.destroy(&entity);
+    if (!joined()) {
+        return;
+    }
+    for (std::size_t i = 0; i < ids.size(); i += kMaxIdsPerMessage) {
+        const std::size_t end = std::min(ids.size(), i + kMaxIdsPerMessage);
+        send(Destroy{std::vector<int>(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                      ids.begin() + static_cast<std::ptrdiff_t>(end))});
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// What arrives
+
+void NetworkService::Impl::apply(const Message& message, bool local) {
+    std::visit(
+        [&](const auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, Welcome>) {
+                pingMs = m.pingMs;
+                if (state == ClientState::ConnectingToMasterServer) {
+                    state = idleState();
+                }
+                fire([](NetBehaviour& b) { b.onConnectedToMaster(); });
+                if (!offline) {
+                    fire([](NetBehaviour& b) { b.onJoinedLobby(); });
+                }
+            } else if constexpr (std::is_same_v<M, ConnectFailed>) {
+                fire([&](NetBehaviour& b) { b.onConnectFailed(m.cause); });
+            } else if constexpr (std::is_same_v<M, JoinFailed>) {
+                if (state == ClientState::Joining) {
+                    state = idleState();
+                }
+                if (m.random) {
+                    fire([](NetBehaviour& b) { b.onJoinRandomFailed(); });
+                } else {
+                    engine::logWarning("net: the room was not created: " + m.reason);
+                }
+            } else if constexpr (std::is_same_v<M, Joined>) {
+                dropRoom();
+                room = m.room;
+                localActor = m.localActor;
+                masterActor = m.masterActor;
+                for (const PlayerInfo& p : m.players) {
+                    players[p.actor] = toPlayer(p, localActor);
+                }
+                if (!findPlayer(localActor)) {
+                    Player self = outside;
+                    self.actorNumber = localActor;
+                    self.isLocal = true;
+                    players[localActor] = self;
+                }
+                state = ClientState::Joined;
+                fire([](NetBehaviour& b) { b.onJoinedRoom(); });
+            } else if constexpr (std::is_same_v<M, PlayerJoined>) {
+                if (holdsRoom()) {
+                    players[m.player.actor] = toPlayer(m.player, localActor);
+                }
+            } else if constexpr (std::is_same_v<M, PlayerLeft>) {
+                if (Player* p = findPlayer(m.actor)) {
+                    const Player gone = *p;
+                    players.erase(m.actor);
+                    fire([&](NetBehaviour& b) { b.onPlayerLeftRoom(gone); });
+                }
+            } else if constexpr (std::is_same_v<M, MasterChange>) {
+                if (holdsRoom()) {
+                    masterActor = m.actor;
+                    if (Player* p = findPlayer(m.actor)) {
+                        const Player master = *p;
+                        fire([&](NetBehaviour& b) { b.onMasterClientSwitched(master); });
+                    }
+                }
+            } else if constexpr (std::is_same_v<M, PlayerProperty>) {
+                if (Player* p = findPlayer(m.actor)) {
+                    p->properties[m.key] = m.value;
+                }
+            } else if constexpr (std::is_same_v<M, PlayerNickname>) {
+                if (Player* p = findPlayer(m.actor)) {
+                    p->nickname = m.nickname;
+                }
+            } else if constexpr (std::is_same_v<M, Create>) {
+                if (!holdsRoom()) {
+                    return;
+                }
+                auto it = views.find(m.viewId);
+                if (it != views.end() && it->second) {
+                    engine::logWarning("net: creation of view " + std::to_string(m.viewId) +
+                                       " dropped: the id is in use");
+                    return;
+                }
+                if (!engine.resources().hasTemplate(m.templateName)) {
+                    engine::logWarning("net: creation of view " + std::to_string(m.viewId) +
+                                       " dropped: no template named \"" + m.templateName + "\"");
+                    return;
+                }
+                engine::Entity* root = engine.instantiate(m.templateName, m.position, m.rotation);
+                if (root) {
+                    attachView(*root, m.viewId, m.ownerActor, m.data);
+                    notifyInstantiated(*root);
+                }
+            } else if constexpr (std::is_same_v<M, Destroy>) {
+                for (int id : m.viewIds) {
+                    auto it = views.find(id);
+                    if (NetworkView* v = it == views.end() ? nullptr : it->second.get()) {
+                        engine.destroy(&v->entity());
+                    }
+                }
+            } else if constexpr (std::is_same_v<M, DestroyAll>) {
+                for (const auto& [id, ref] : views) {
+                    if (NetworkView* v = ref.get()) {
+                        engine.destroy(&v->entity());
+                    }
+                }
+            } else if constexpr (std::is_same_v<M, Rpc>) {
+                if (holdsRoom()) {
+                    runRpc(m);
+                }
+            } else if constexpr (std::is_same_v<M, LoadScene>) {
+                if (!autoSync) {
+                    engine::logInfo("net: the room's scene load of \"" + m.scene +
+                                    "\" is not followed: automatic scene synchronisation is off");
+                } else if (!engine.hasScene(m.scene)) {
+                    engine::logWarning("net: the room's scene load of \"" + m.scene +
+                                       "\" dropped: no such scene");
+                } else {
+                    engine.loadScene(m.scene);
+                }
+            } else if constexpr (std::is_same_v<M, Left>) {
+                dropRoom();
+                if (state == ClientState::Leaving) {
+                    state = idleState();
+                }
+                fire([](NetBehaviour& b) { b.onLeftRoom(); });
+            } else if constexpr (std::is_same_v<M, Disconnected>) {
+                if (local) {
+                    // This client's own disconnect: the room was dropped in the call.
+                    if (state == ClientState::Disconnecting) {
+                        state = ClientState::Disconnected;
+                    }
+                } else {
+                    close();
+                    dropRoom();
+                    offline = false;
+                    state = ClientState::Disconnected;
+                }
+                fire([&](NetBehaviour& b) { b.onDisconnected(m.cause); });
+            } else {
+                engine::logWarning(std::string("net: dropped a message: ") + kindName(M::kKind) +
+                                   " is not for a client");
+            }
+        },
+        message);
+}
+
+// ---------------------------------------------------------------------------------------
+// The service
+
+NetworkService::NetworkService(engine::Engine& engine)
+    : impl_(std::make_unique<Impl>(engine, *this)) {}
+
+NetworkService::~NetworkService() {
+    impl_->close();
+}
+
+NetworkService& NetworkService::of(engine::Engine& engine) {
+    if (NetworkService* s = engine.system<NetworkService>()) {
+        return *s;
+    }
+    return engine.addSystem<NetworkService>(engine);
+}
+
+bool NetworkService::offlineMode() const {
+    return impl_->offline;
+}
+
+bool NetworkService::setOfflineMode(bool on) {
+    Impl& im = *impl_;
+    if (!on) {
+        if (im.offline) {
+            disconnect();
+        }
+        return true;
+    }
+    if (im.offline) {
+        return true;
+    }
+    if (im.host) {
+        engine::logWarning(std::string("net: offline mode refused: connected online (state ") +
+                           net::stateName(im.state) + ")");
+        return false;
+    }
+    im.offline = true;
+    im.open(std::make_shared<RoomHost>(RoomHostDef{0}));
+    im.state = ClientState::ConnectedToMasterServer;
+    im.send(Hello{kOfflineRegion, ""});
+    return true;
+}
+
+bool NetworkService::connected() const {
+    switch (impl_->state) {
+    case ClientState::ConnectedToMasterServer:
+    case ClientState::JoiningLobby:
+    case ClientState::JoinedLobby:
+    case ClientState::Joining:
+    case ClientState::Joined:
+    case ClientState::Leaving:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NetworkService::insideLobby() const {
+    return impl_->state == ClientState::JoinedLobby;
+}
+
+bool NetworkService::inRoom() const {
+    return impl_->joined();
+}
+
+ClientState NetworkService::state() const {
+    return impl_->state;
+}
+
+std::string NetworkService::stateName() const {
+    return net::stateName(impl_->state);
+}
+
+bool NetworkService::connectToRegion(std::string_view region, std::string_view gameVersion) {
+    Impl& im = *impl_;
+    if (im.offline || im.host) {
+        engine::logWarning(std::string("net: connect refused: ") +
+                           (im.offline ? "offline mode is on" : "already connected"));
+        return false;
+    }
+    if (!isRegion(region)) {
+        engine::logWarning("net: connect failed: no region \"" + std::string(region) + "\"");
+        im.pushLocal(ConnectFailed{DisconnectCause::InvalidRegion});
+        return false;
+    }
+    if (!im.configuredHost) {
+        engine::logWarning("net: connect failed: no room host to connect to");
+        im.pushLocal(ConnectFailed{DisconnectCause::ExceptionOnConnect});
+        return false;
+    }
+    if (gameVersion.size() > kMaxName) {
+        engine::logError("net: connect failed: the game version text is too long");
+        im.pushLocal(ConnectFailed{DisconnectCause::ExceptionOnConnect});
+        return false;
+    }
+    im.open(im.configuredHost);
+    im.state = ClientState::ConnectingToMasterServer;
+    im.send(Hello{std::string(region), std::string(gameVersion)});
+    return true;
+}
+
+void NetworkService::disconnect() {
+    Impl& im = *impl_;
+    if (!im.host) {
+        return; // nothing to close: no event either
+    }
+    im.close();
+    im.dropRoom();
+    im.offline = false;
+    im.state = ClientState::Disconnecting;
+    im.pushLocal(Disconnected{DisconnectCause::DisconnectByClient});
+}
+
+void NetworkService::setAutomaticallySyncScene(bool on) {
+    impl_->autoSync = on;
+}
+
+bool NetworkService::automaticallySyncScene() const {
+    return impl_->autoSync;
+}
+
+void NetworkService::setBackgroundTimeout(float seconds) {
+    impl_->backgroundTimeout = seconds;
+}
+
+float NetworkService::backgroundTimeout() const {
+    return impl_->backgroundTimeout;
+}
+
+void NetworkService::setNickname(std::string nickname) {
+    Impl& im = *impl_;
+    if (nickname.size() > kMaxText) {
+        engine::logWarning("net: nickname cut to " + std::to_string(kMaxText) + " bytes");
+        nickname.resize(kMaxText);
+    }
+    im.outside.nickname = nickname;
+    if (Player* self = im.findPlayer(im.localActor)) {
+        self->nickname = nickname;
+        if (im.joined()) {
+            im.send(PlayerNickname{im.localActor, nickname});
+        }
+    }
+}
+
+const std::string& NetworkService::nickname() const {
+    return impl_->outside.nickname;
+}
+
+bool NetworkService::joinRandomRoom() {
+    Impl& im = *impl_;
+    if (!im.host || im.state != im.idleState()) {
+        engine::logWarning(std::string("net: joinRandomRoom refused in state ") +
+                           net::stateName(im.state));
+        return false;
+    }
+    im.state = ClientState::Joining;
+    if (im.offline) {
+        // Alone on the device: there is no room to find, so one is made.
+        im.send(CreateRoom{"", true, true, 0, im.outside.nickname, im.outside.properties});
+    } else {
+        im.send(JoinRandom{im.outside.nickname, im.outside.properties});
+    }
+    return true;
+}
+
+bool NetworkService::createRoom(std::optional<std::string> name, RoomOptions options) {
+    Impl& im = *impl_;
+    if (!im.host || im.state != im.idleState()) {
+        engine::logWarning(std::string("net: createRoom refused in state ") +
+                           net::stateName(im.state));
+        return false;
+    }
+    const std::string roomName = name.value_or("");
+    if (roomName.size() > kMaxName || options.maxPlayers < 0 ||
+        options.maxPlayers > kMaxRoomPlayers) {
+        engine::logError("net: createRoom refused: name or player limit out of range");
+        return false;
+    }
+    im.state = ClientState::Joining;
+    im.send(CreateRoom{roomName, options.isVisible, options.isOpen, options.maxPlayers,
+                       im.outside.nickname, im.outside.properties});
+    return true;
+}
+
+void NetworkService::leaveRoom() {
+    Impl& im = *impl_;
+    if (!im.joined()) {
+        engine::logWarning(std::string("net: leaveRoom refused in state ") +
+                           net::stateName(im.state));
+        return;
+    }
+    im.state = ClientState::Leaving;
+    im.send(LeaveRoom{});
+}
+
+std::string NetworkService::roomName() const {
+    return impl_->room;
+}
+
+bool NetworkService::isMasterClient() const {
+    return impl_->joined() && impl_->localActor == impl_->masterActor;
+}
+
+const Player* NetworkService::localPlayer() const {
+    if (const Player* self = impl_->findPlayer(impl_->localActor)) {
+        return self;
+    }
+    return &impl_->outside;
+}
+
+const Player* NetworkService::masterClient() const {
+    return impl_->findPlayer(impl_->masterActor);
+}
+
+std::vector<const Player*> NetworkService::players() const {
+    std::vector<const Player*> out;
+    for (const auto& [actor, p] : impl_->players) {
+        out.push_back(&p);
+    }
+    return out;
+}
+
+std::vector<const Player*> NetworkService::otherPlayers() const {
+    std::vector<const Player*> out;
+    for (const auto& [actor, p] : impl_->players) {
+        if (actor != impl_->localActor) {
+            out.push_back(&p);
+        }
+    }
+    return out;
+}
+
+const Player* NetworkService::nextPlayer(const Player& player) const {
+    const auto& all = impl_->players;
+    if (all.empty()) {
+        return nullptr;
+    }
+    auto it = all.upper_bound(player.actorNumber);
+    return it == all.end() ? &all.begin()->second : &it->second;
+}
+
+bool NetworkService::setMasterClient(const Player& player) {
+    Impl& im = *impl_;
+    if (!im.joined() || !im.findPlayer(player.actorNumber)) {
+        return false;
+    }
+    if (player.actorNumber != im.masterActor) {
+        im.send(MasterChange{player.actorNumber, im.masterActor});
+    }
+    return true;
+}
+
+void NetworkService::setPlayerProperty(std::string_view key, int value) {
+    Impl& im = *impl_;
+    const std::string k(key);
+    if (k.empty() || k.size() > kMaxName) {
+        engine::logError("net: player property name \"" + k + "\" is not usable");
+        return;
+    }
+    if (!im.outside.properties.count(k) && im.outside.properties.size() >= kMaxProperties) {
+        engine::logError("net: more than " + std::to_string(kMaxProperties) +
+                         " player properties");
+        return;
+    }
+    im.outside.properties[k] = value;
+    if (Player* self = im.findPlayer(im.localActor)) {
+        self->properties[k] = value;
+        if (im.joined()) {
+            im.send(PlayerProperty{im.localActor, k, value});
+        }
+    }
+}
+
+std::optional<int> NetworkService::playerProperty(const Player& player, std::string_view key) const {
+    auto it = player.properties.find(std::string(key));
+    if (it == player.properties.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+int NetworkService::ping() const {
+    return connected() ? impl_->pingMs : 0;
+}
+
+bool NetworkService::closeConnection(const Player& player) {
+    Impl& im = *impl_;
+    if (!isMasterClient()) {
+        engine::logWarning("net: closeConnection is for the master client");
+        return false;
+    }
+    if (player.actorNumber == im.localActor || !im.findPlayer(player.actorNumber)) {
+        engine::logWarning("net: closeConnection refused for actor " +
+                           std::to_string(player.actorNumber));
+        return false;
+    }
+    im.send(CloseConnection{player.actorNumber});
+    return true;
+}
+
+engine::Entity* NetworkService::instantiate(std::string_view templateName, engine::Vec3 position,
+                                            engine::Quat rotation, int group,
+                                            InstantiationData data) {
+    return impl_->create(templateName, position, rotation, group, std::move(data), false);
+}
+
+engine::Entity* NetworkService::instantiateRoomObject(std::string_view templateName,
+                                                      engine::Vec3 position, engine::Quat rotation,
+                                                      int group, InstantiationData data) {
+    return impl_->create(templateName, position, rotation, group, std::move(data), true);
+}
+
+void NetworkService::destroy(engine::Entity* entity) {
+    if (entity) {
+        impl_->destroyNetworked(*entity);
+    }
+}
+
+void NetworkService::destroyAll() {
+    Impl& im = *impl_;
+    if (!im.holdsRoom()) {
+        return;
+    }
+    if (im.masterActor != im.localActor) {
+        engine::logError("net: destroyAll is for the master client");
+        return;
+    }
+    for (const auto& [id, ref] : im.views) {
+        if (NetworkView* v = ref.get()) {
+            im.engine.destroy(&v->entity());
+        }
+    }
+    if (im.joined()) {
+        im.send(DestroyAll{});
+    }
+}
+
+NetworkView* NetworkService::find(int viewId) const {
+    auto it = impl_->views.find(viewId);
+    return it == impl_->views.end() ? nullptr : it->second.get();
+}
+
+void NetworkService::loadLevel(std::string_view scene) {
+    Impl& im = *impl_;
+    if (!im.engine.hasScene(scene)) {
+        engine::logError("net: loadLevel: no scene named \"" + std::string(scene) + "\"");
+        return;
+    }
+    if (im.autoSync && isMasterClient() && scene.size() <= kMaxName) {
+        im.send(LoadScene{std::string(scene)});
+    }
+    im.engine.loadScene(scene);
+}
+
+void NetworkService::useRoomHost(std::shared_ptr<RoomHost> host) {
+    impl_->configuredHost = std::move(host);
+}
+
+void NetworkService::deliverEvents() {
+    Impl& im = *impl_;
+    if (im.inbox->empty()) {
+        return;
+    }
+    Impl::Inbox batch;
+    batch.swap(*im.inbox);
+    for (const Impl::Envelope& env : batch) {
+        // Re-read each time: a handler may close the connection.
+        if (!env.local && env.session != im.session) {
+            continue;
+        }
+        if (std::optional<Message> m = decode(env.bytes)) {
+            im.apply(*m, env.local);
+        }
+    }
+}
+
+void NetworkService::sceneUnloading() {
+    // The views die with the scene's entities and unregister themselves; the room and the
+    // other clients' copies are not touched.
+}
+
+} // namespace net

@@ -1,0 +1,107 @@
+// Internal to the network service: the state of one client, shared by the service, its views
+// and its behaviours. Not for game code.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/net/net_behaviour.h"
+#include "platform/net/net_messages.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_host.h"
+
+namespace net {
+
+struct NetworkService::Impl {
+    // Everything that reaches this client waits in one queue, swapped out and drained at
+    // deliverEvents (what arrives during the drain waits for the next one). Messages of a
+    // connection that has since been closed are dropped by their session; local ones (this
+    // client's own "disconnected" and "connect failed") always count.
+    struct Envelope {
+        std::uint32_t session = 0;
+        bool local = false;
+        std::vector<std::uint8_t> bytes;
+    };
+    using Inbox = std::vector<Envelope>;
+
+    Impl(engine::Engine& e, NetworkService& s) : engine(e), service(s) {}
+
+    engine::Engine& engine;
+    NetworkService& service;
+
+    // Connection.
+    ClientState state = ClientState::PeerCreated;
+    bool offline = false;
+    std::shared_ptr<RoomHost> configuredHost; // the host to connect to online
+    std::shared_ptr<RoomHost> host;           // the connected one (private when offline)
+    int connection = 0;
+    std::uint32_t session = 0;
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    int pingMs = 0;
+    bool autoSync = false;
+    float backgroundTimeout = 60;
+
+    // Players. `outside` is the local player outside a room; it keeps the nickname and the
+    // properties, which go along into the next room.
+    Player outside;
+    std::string room;
+    int localActor = 0; // non-zero while this client holds the copies of a room
+    int masterActor = 0;
+    std::map<int, Player> players;
+
+    // Networked entities of the room on this client, by view id.
+    std::map<int, engine::Ref<NetworkView>> views;
+    int nextSerial = 1;
+
+    bool holdsRoom() const { return localActor != 0; }
+    bool joined() const { return state == ClientState::Joined; }
+    ClientState idleState() const {
+        return offline ? ClientState::ConnectedToMasterServer : ClientState::JoinedLobby;
+    }
+    bool controls(int ownerActor) const {
+        return holdsRoom() && (ownerActor == 0 ? masterActor == localActor : ownerActor == localActor);
+    }
+    Player* findPlayer(int actor);
+
+    void open(std::shared_ptr<RoomHost> h);
+    void close();
+    void send(const wire::Message& m);
+    void pushLocal(const wire::Message& m);
+    void apply(const wire::Message& m, bool local);
+    // Destroys this client's copies of the room and forgets its players.
+    void dropRoom();
+
+    int allocateViewId();
+    NetworkView* attachView(engine::Entity& root, int viewId, int ownerActor,
+                            InstantiationData data);
+    void unregisterView(const NetworkView& view);
+    engine::Entity* create(std::string_view templateName, engine::Vec3 position,
+                           engine::Quat rotation, int group, InstantiationData data,
+                           bool roomObject);
+    void sendRpc(const NetworkView& view, std::string_view method, std::optional<int> argument);
+    void runRpc(const wire::Rpc& m);
+    void destroyNetworked(engine::Entity& entity);
+
+    // Calls `f` on every started, live behaviour of the engine, in creation order; those
+    // created or destroyed meanwhile are left out.
+    template <class F> void fire(F f) {
+        std::vector<engine::Ref<NetBehaviour>> targets;
+        engine.forEachComponent([&](engine::Component& c) {
+            if (auto* b = dynamic_cast<NetBehaviour*>(&c); b && b->started()) {
+                targets.emplace_back(b);
+            }
+        });
+        for (const auto& t : targets) {
+            if (NetBehaviour* b = t.get(); b && !b->destroyed()) {
+                f(*b);
+            }
+        }
+    }
+};
+
+} // namespace net

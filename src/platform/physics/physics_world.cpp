@@ -1,0 +1,626 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/world_impl.h"
+
+// Which colliders take part: a collider counts from its awake hook on while its enable hook
+// has run and its disable hook has not (so inactive entities and disabled colliders are out),
+// and never once destroyed or once destruction of its entity (or an ancestor) was requested.
+// Contacts also wait for the collider's start, so that a collider made during a physics step
+// or a contact hook meets its first contacts with the components of its entity started;
+// queries see a collider from its awake hook on, at the transform it has at query time.
+
+namespace physics {
+
+using engine::Entity;
+using engine::Quat;
+using engine::Vec2;
+using engine::Vec3;
+using namespace detail;
+
+namespace {
+
+// Cell edge as a multiple of the mean collider extent: small enough that a cell holds few
+// colliders, large enough that a collider covers few cells.
+constexpr float kCellFactor = 1.5f;
+// A collider covering more cells than this is tested against every other one instead.
+constexpr std::int64_t kMaxCellsPerProxy = 256;
+// Extents above this do not pull the cell size up (big static hazards are few).
+constexpr float kExtentCap = 8.0f;
+
+int layerIndex(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+}
+
+std::int32_t cellOf(float v, float inverseCell) {
+    return static_cast<std::int32_t>(std::floor(std::clamp(v * inverseCell, -1e9f, 1e9f)));
+}
+
+std::size_t bucketOf(std::int32_t cx, std::int32_t cy, std::size_t mask) {
+    const auto h = static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
+    return (h ^ (h >> 15)) & mask;
+}
+
+bool boxesOverlap(const Aabb& a, const Aabb& b) {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+Shape shapeOf(const Collider& c, ShapeKind kind, const EntityWorld& w) {
+    const Quat& q = w.rotation;
+    // The images of the local x and y axes, projected onto the play plane.
+    const Vec2 ax{1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z)};
+    const Vec2 ay{2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z)};
+    Shape s;
+    s.kind = kind;
+    const float ox = c.offset.x * w.scale.x;
+    const float oy = c.offset.y * w.scale.y;
+    s.center = {w.position.x + ax.x * ox + ay.x * oy, w.position.y + ax.y * ox + ay.y * oy};
+    if (kind == ShapeKind::Circle) {
+        const float r = static_cast<const CircleCollider&>(c).radius;
+        s.radius = std::fabs(r) * std::max(std::fabs(w.scale.x), std::fabs(w.scale.y));
+        return s;
+    }
+    const Vec2 size = static_cast<const BoxCollider&>(c).size;
+    const float la = ax.length();
+    const float lb = ay.length();
+    if (la > 1e-6f) {
+        s.axis = ax / la;
+    } else if (lb > 1e-6f) {
+        s.axis = Vec2{ay.y, -ay.x} / lb;
+    }
+    s.half = {0.5f * std::fabs(size.x * w.scale.x) * la, 0.5f * std::fabs(size.y * w.scale.y) * lb};
+    return s;
+}
+
+struct NoBodies {
+    const BodyEntry* operator()(const Entity&) const { return nullptr; }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Transforms
+
+namespace detail {
+
+template <class BodyLookup>
+EntityWorld TransformCache::compute(Entity& e, const BodyLookup& bodies) {
+    EntityWorld w;
+    if (Entity* parent = e.parent()) {
+        const EntityWorld& p = parentWorld(*parent, bodies);
+        w.position = p.position + p.rotation.rotate(engine::scale(p.scale, e.localPosition()));
+        w.rotation = (p.rotation * e.localRotation()).normalized();
+        w.scale = engine::scale(p.scale, e.localScale());
+        w.body = p.body;
+        w.bodyEntity = p.bodyEntity;
+        w.gone = p.gone;
+    } else {
+        w.position = e.localPosition();
+        w.rotation = e.localRotation();
+        w.scale = e.localScale();
+    }
+    w.gone = w.gone || e.destroyRequested();
+    if (const BodyEntry* b = bodies(e)) {
+        w.body = b->serial;
+        w.bodyEntity = &e;
+    }
+    return w;
+}
+
+template <class BodyLookup>
+const EntityWorld& TransformCache::parentWorld(Entity& parent, const BodyLookup& bodies) {
+    if (const std::uint32_t* i = index_.find(&parent)) {
+        return worlds_[*i - 1];
+    }
+    const EntityWorld w = compute(parent, bodies);
+    worlds_.push_back(w);
+    index_[&parent] = static_cast<std::uint32_t>(worlds_.size());
+    return worlds_.back();
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// Registration
+
+PhysicsWorld::Impl::Impl(engine::Engine& e) : engine(&e) { layerMatrix.fill(0xFFFFFFFFu); }
+
+void PhysicsWorld::Impl::addCollider(Collider& c) {
+    ShapeKind kind;
+    if (dynamic_cast<BoxCollider*>(&c)) {
+        kind = ShapeKind::Box;
+    } else if (dynamic_cast<CircleCollider*>(&c)) {
+        kind = ShapeKind::Circle;
+    } else {
+        return; // only boxes and circles exist
+    }
+    c.slot_ = static_cast<int>(colliders.size());
+    colliders.push_back({&c, 0, kind, false});
+}
+
+void PhysicsWorld::Impl::setColliderEnabled(Collider& c, bool enabled) {
+    if (c.slot_ < 0) {
+        return;
+    }
+    ColliderSlot& s = colliders[static_cast<std::size_t>(c.slot_)];
+    if (s.enabled == enabled) {
+        return;
+    }
+    s.enabled = enabled;
+    if (enabled) {
+        s.serial = nextSerial++;
+    } else {
+        endContactsOf(s.serial);
+    }
+}
+
+void PhysicsWorld::Impl::removeCollider(Collider& c) {
+    if (c.slot_ < 0) {
+        return;
+    }
+    ColliderSlot& s = colliders[static_cast<std::size_t>(c.slot_)];
+    if (s.enabled) {
+        endContactsOf(s.serial);
+    }
+    s = {};
+    c.slot_ = -1;
+    ++deadColliders;
+}
+
+void PhysicsWorld::Impl::endContactsOf(std::uint32_t serial) {
+    std::erase_if(touching, [serial](std::uint64_t key) {
+        return static_cast<std::uint32_t>(key >> 32) == serial ||
+               static_cast<std::uint32_t>(key) == serial;
+    });
+}
+
+void PhysicsWorld::Impl::addBody(Body& b) {
+    b.slot_ = static_cast<int>(bodies.size());
+    bodies.push_back(&b);
+    BodyEntry& entry = bodyOfEntity[&b.entity()];
+    if (!entry.body) {
+        entry = {&b, nextSerial++};
+    }
+}
+
+void PhysicsWorld::Impl::removeBody(Body& b) {
+    if (b.slot_ < 0) {
+        return;
+    }
+    bodies[static_cast<std::size_t>(b.slot_)] = nullptr;
+    b.slot_ = -1;
+    ++deadBodies;
+    Entity& e = b.entity();
+    BodyEntry* entry = bodyOfEntity.find(&e);
+    if (!entry || entry->body != &b) {
+        return;
+    }
+    // Another body on the same entity takes over, as getComponentInParent would find it.
+    for (const auto& comp : e.components()) {
+        auto* other = dynamic_cast<Body*>(comp.get());
+        if (other && other != &b && !other->destroyed() && other->slot_ >= 0) {
+            *entry = {other, nextSerial++};
+            return;
+        }
+    }
+    bodyOfEntity.erase(&e);
+}
+
+std::uint32_t PhysicsWorld::Impl::bodySerialOf(const Entity& e) const {
+    const BodyEntry* entry = bodyOfEntity.find(&e);
+    return entry ? entry->serial : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::Impl::step(float dt) {
+    if (dispatching) {
+        return; // a contact hook cannot run a nested step
+    }
+    moveBodies(dt);
+    compact();
+    buildProxies();
+    findPairs();
+    collectReports();
+    dispatchReports();
+}
+
+void PhysicsWorld::Impl::moveBodies(float dt) {
+    for (Body* b : bodies) {
+        if (!b || (b->velocity.x == 0 && b->velocity.y == 0) || !b->isActiveAndEnabled()) {
+            continue;
+        }
+        Entity& e = b->entity();
+        const Vec2 d = b->velocity * dt;
+        if (!e.parent()) {
+            const Vec3 p = e.localPosition();
+            e.setLocalPosition({p.x + d.x, p.y + d.y, p.z});
+        } else {
+            const Vec3 p = e.position();
+            e.setPosition({p.x + d.x, p.y + d.y, p.z});
+        }
+    }
+}
+
+// Drops the slots of destroyed colliders and bodies, keeping creation order.
+void PhysicsWorld::Impl::compact() {
+    if (deadColliders > 0) {
+        std::size_t n = 0;
+        for (ColliderSlot& s : colliders) {
+            if (s.collider) {
+                s.collider->slot_ = static_cast<int>(n);
+                colliders[n++] = s;
+            }
+        }
+        colliders.resize(n);
+        deadColliders = 0;
+    }
+    if (deadBodies > 0) {
+        std::size_t n = 0;
+        for (Body* b : bodies) {
+            if (b) {
+                b->slot_ = static_cast<int>(n);
+                bodies[n++] = b;
+            }
+        }
+        bodies.resize(n);
+        deadBodies = 0;
+    }
+}
+
+void PhysicsWorld::Impl::buildProxies() {
+    transforms.clear();
+    proxies.clear();
+    const auto lookup = [this](const Entity& e) -> const BodyEntry* { return bodyOfEntity.find(&e); };
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        const ColliderSlot& s = colliders[i];
+        if (!s.enabled || !s.collider->started()) {
+            continue;
+        }
+        Collider& c = *s.collider;
+        Entity& e = c.entity();
+        const EntityWorld w = transforms.compute(e, lookup);
+        if (w.gone) {
+            continue;
+        }
+        Proxy p;
+        p.shape = shapeOf(c, s.kind, w);
+        p.box = boundsOf(p.shape);
+        if (!std::isfinite(p.box.minX) || !std::isfinite(p.box.minY) || !std::isfinite(p.box.maxX) ||
+            !std::isfinite(p.box.maxY)) {
+            continue;
+        }
+        p.body = w.body;
+        p.bodyEntity = w.body ? w.bodyEntity : &e;
+        p.layer = static_cast<std::uint32_t>(layerIndex(e.layer()));
+        p.serial = s.serial;
+        p.slot = static_cast<std::uint32_t>(i);
+        proxies.push_back(p);
+    }
+}
+
+void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
+    const Proxy& pa = proxies[a];
+    const Proxy& pb = proxies[b];
+    if (!((layerMatrix[pa.layer] >> pb.layer) & 1u) || !overlap(pa.shape, pb.shape)) {
+        return;
+    }
+    if (pa.serial < pb.serial) {
+        current.push_back({pairKey(pa.serial, pb.serial), a, b});
+    } else {
+        current.push_back({pairKey(pa.serial, pb.serial), b, a});
+    }
+}
+
+// Uniform grid, hashed so that the covered area does not matter: every collider is entered in
+// each cell it covers; a pair is tested only in the first cell the two share, so once.
+void PhysicsWorld::Impl::findPairs() {
+    current.clear();
+    large.clear();
+    rawEntries.clear();
+    const std::size_t n = proxies.size();
+    if (n < 2) {
+        return;
+    }
+    double sum = 0;
+    for (const Proxy& p : proxies) {
+        sum += std::min(std::max(p.box.maxX - p.box.minX, p.box.maxY - p.box.minY), kExtentCap);
+    }
+    const float mean = static_cast<float>(sum / static_cast<double>(n));
+    inverseCell = 1.0f / std::max(mean * kCellFactor, 1e-3f);
+
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Proxy& p = proxies[i];
+        p.cx0 = cellOf(p.box.minX, inverseCell);
+        p.cy0 = cellOf(p.box.minY, inverseCell);
+        p.cx1 = cellOf(p.box.maxX, inverseCell);
+        p.cy1 = cellOf(p.box.maxY, inverseCell);
+        const std::int64_t cells = (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
+        if (cells > kMaxCellsPerProxy) {
+            large.push_back(i);
+            p.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
+            continue;
+        }
+        for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
+            for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
+                rawEntries.push_back({i, cx, cy});
+            }
+        }
+    }
+
+    std::size_t buckets = 64;
+    while (buckets < rawEntries.size()) {
+        buckets *= 2;
+    }
+    const std::size_t mask = buckets - 1;
+    bucketStart.assign(buckets + 1, 0);
+    for (const GridEntry& e : rawEntries) {
+        ++bucketStart[bucketOf(e.cx, e.cy, mask) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketStart[b + 1] += bucketStart[b];
+    }
+    entries.resize(rawEntries.size());
+    {
+        // Scatter with a moving cursor per bucket; the cursors end where the next bucket starts.
+        for (const GridEntry& e : rawEntries) {
+            entries[bucketStart[bucketOf(e.cx, e.cy, mask)]++] = e;
+        }
+        for (std::size_t b = buckets; b > 0; --b) {
+            bucketStart[b] = bucketStart[b - 1];
+        }
+        bucketStart[0] = 0;
+    }
+
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t begin = bucketStart[b];
+        const std::uint32_t end = bucketStart[b + 1];
+        for (std::uint32_t i = begin; i + 1 < end; ++i) {
+            const GridEntry ei = entries[i];
+            const Proxy& pa = proxies[ei.proxy];
+            for (std::uint32_t j = i + 1; j < end; ++j) {
+                const GridEntry& ej = entries[j];
+                if (ej.cx != ei.cx || ej.cy != ei.cy) {
+                    continue;
+                }
+                const Proxy& pb = proxies[ej.proxy];
+                if (pa.body == pb.body || !boxesOverlap(pa.box, pb.box) ||
+                    std::max(pa.cx0, pb.cx0) != ei.cx || std::max(pa.cy0, pb.cy0) != ei.cy) {
+                    continue;
+                }
+                testPair(ei.proxy, ej.proxy);
+            }
+        }
+    }
+
+    constexpr std::int32_t kLarge = std::numeric_limits<std::int32_t>::min();
+    for (const std::uint32_t l : large) {
+        const Proxy& pl = proxies[l];
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Proxy& p = proxies[i];
+            if (i == l || (p.cx0 == kLarge && i < l) || p.body == pl.body || !boxesOverlap(p.box, pl.box)) {
+                continue;
+            }
+            testPair(l, i);
+        }
+    }
+}
+
+// The pairs touching now, sorted, against those touching after the last step: the new ones
+// are reported, in pair order (by the colliders' serials, lower first).
+void PhysicsWorld::Impl::collectReports() {
+    std::sort(current.begin(), current.end(),
+              [](const PairHit& x, const PairHit& y) { return x.key < y.key; });
+    nextTouching.clear();
+    reports.clear();
+    std::size_t old = 0;
+    for (const PairHit& hit : current) {
+        while (old < touching.size() && touching[old] < hit.key) {
+            ++old;
+        }
+        nextTouching.push_back(hit.key);
+        if (old < touching.size() && touching[old] == hit.key) {
+            continue;
+        }
+        const Proxy& a = proxies[hit.a];
+        const Proxy& b = proxies[hit.b];
+        reports.push_back({colliders[a.slot].collider, colliders[b.slot].collider, a.bodyEntity,
+                           b.bodyEntity, a.slot, b.slot, a.serial, b.serial});
+    }
+    touching.swap(nextTouching);
+}
+
+namespace {
+
+// Hands one side of a contact to the started, enabled components of that side's body entity.
+void deliver(Entity& bodyEntity, const engine::Contact& contact) {
+    const auto& components = bodyEntity.components();
+    const std::size_t n = components.size(); // components added by a hook wait for next time
+    for (std::size_t i = 0; i < n && i < components.size(); ++i) {
+        engine::Component* c = components[i].get();
+        if (c->started() && c->isActiveAndEnabled()) {
+            c->onContactBegin(contact);
+        }
+    }
+}
+
+} // namespace
+
+// Hooks may create, destroy (deferred) or deactivate anything; each side is checked just before
+// it is told, so a collider disabled by an earlier hook ends its contacts silently.
+void PhysicsWorld::Impl::dispatchReports() {
+    if (reports.empty()) {
+        return;
+    }
+    dispatching = true;
+    abortDispatch = false;
+    const auto live = [this](std::uint32_t slot, std::uint32_t serial, const Collider* c) {
+        if (!c || slot >= colliders.size()) {
+            return false;
+        }
+        const ColliderSlot& s = colliders[slot];
+        return s.collider == c && s.enabled && s.serial == serial;
+    };
+    for (std::size_t r = 0; r < reports.size() && !abortDispatch; ++r) {
+        const Report rep = reports[r];
+        for (int side = 0; side < 2 && !abortDispatch; ++side) {
+            Collider* a = rep.a.get();
+            Collider* b = rep.b.get();
+            Entity* own = (side == 0 ? rep.bodyEntityA : rep.bodyEntityB).get();
+            Entity* other = (side == 0 ? rep.bodyEntityB : rep.bodyEntityA).get();
+            if (!live(rep.slotA, rep.serialA, a) || !live(rep.slotB, rep.serialB, b) || !own || !other) {
+                break;
+            }
+            engine::Contact contact;
+            contact.ownCollider = side == 0 ? a : b;
+            contact.otherCollider = side == 0 ? b : a;
+            contact.otherEntity = &contact.otherCollider->entity();
+            contact.otherBodyEntity = other;
+            deliver(*own, contact);
+        }
+    }
+    reports.clear();
+    dispatching = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+bool PhysicsWorld::Impl::currentShape(const ColliderSlot& slot, LayerMask mask, Shape& out) const {
+    if (!slot.collider || !slot.enabled) {
+        return false;
+    }
+    Entity& e = slot.collider->entity();
+    if (!mask.contains(e.layer())) {
+        return false;
+    }
+    const EntityWorld w = queryTransforms.compute(e, NoBodies{});
+    if (w.gone) {
+        return false;
+    }
+    out = shapeOf(*slot.collider, slot.kind, w);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(engine::Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (ColliderSlot& s : impl_->colliders) {
+        if (s.collider) {
+            s.collider->slot_ = -1;
+        }
+    }
+    for (Body* b : impl_->bodies) {
+        if (b) {
+            b->slot_ = -1;
+        }
+    }
+}
+
+PhysicsWorld& PhysicsWorld::of(engine::Engine& engine) {
+    if (PhysicsWorld* w = engine.system<PhysicsWorld>()) {
+        return *w;
+    }
+    return engine.addSystem<PhysicsWorld>(engine);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+        return;
+    }
+    const auto ua = static_cast<std::size_t>(a);
+    const auto ub = static_cast<std::size_t>(b);
+    if (collide) {
+        impl_->layerMatrix[ua] |= 1u << b;
+        impl_->layerMatrix[ub] |= 1u << a;
+    } else {
+        impl_->layerMatrix[ua] &= ~(1u << b);
+        impl_->layerMatrix[ub] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    return (impl_->layerMatrix[static_cast<std::size_t>(layerIndex(a))] >> layerIndex(b)) & 1u;
+}
+
+Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) const {
+    impl_->queryTransforms.clear();
+    Shape s;
+    for (const ColliderSlot& slot : impl_->colliders) {
+        if (impl_->currentShape(slot, mask, s) && containsPoint(s, point)) {
+            return slot.collider;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 point, LayerMask mask) const {
+    impl_->queryTransforms.clear();
+    std::vector<Collider*> out;
+    Shape s;
+    for (const ColliderSlot& slot : impl_->colliders) {
+        if (impl_->currentShape(slot, mask, s) && containsPoint(s, point)) {
+            out.push_back(slot.collider);
+        }
+    }
+    return out;
+}
+
+RayHit PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) const {
+    RayHit hit;
+    const float len = direction.length();
+    if (len == 0 || !std::isfinite(len)) {
+        hit.collider = overlapPoint(origin, mask);
+        hit.point = origin;
+        return hit;
+    }
+    const Vec2 dir = direction / len;
+    const float maxDistance = std::max(0.0f, distance);
+    impl_->queryTransforms.clear();
+    Shape s;
+    float best = std::numeric_limits<float>::infinity();
+    for (const ColliderSlot& slot : impl_->colliders) {
+        if (!impl_->currentShape(slot, mask, s)) {
+            continue;
+        }
+        const float t = rayDistance(s, origin, dir, maxDistance);
+        if (t >= 0 && t < best) {
+            best = t;
+            hit.collider = slot.collider;
+        }
+    }
+    if (hit.collider) {
+        hit.distance = best;
+        hit.point = origin + dir * best;
+    }
+    return hit;
+}
+
+int PhysicsWorld::colliderCount() const {
+    return static_cast<int>(impl_->colliders.size() - impl_->deadColliders);
+}
+
+int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
+
+void PhysicsWorld::physicsStep(float dt) { impl_->step(dt); }
+
+// Every collider is about to be destroyed: contacts end silently and nothing more is reported.
+void PhysicsWorld::sceneUnloading() {
+    impl_->touching.clear();
+    impl_->abortDispatch = true;
+}
+
+} // namespace physics

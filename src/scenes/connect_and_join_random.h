@@ -1,0 +1,45 @@
+// The room controller of the match: prepares an interstitial ad, joins a random room (or
+// creates one), creates the local player's hero once in the room, and handles the ways a
+// match ends for this client: the exit control, leaving, losing the connection, failing to
+// connect, and the application pausing.
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/object.h"
+#include "platform/net/net_behaviour.h"
+
+namespace device {
+class InterstitialAd;
+}
+
+class ConnectAndJoinRandom : public net::NetBehaviour {
+public:
+    static ConnectAndJoinRandom* In();
+
+    engine::Ref<engine::Entity> car1;
+    bool AutoConnect = true;
+    engine::Ref<engine::Entity> hero;
+
+    void start() override;
+    void update() override;
+    void onApplicationPause(bool paused) override;
+    const engine::MethodTable& methodTable() const override;
+
+    void onJoinedLobby() override {}
+    void onJoinRandomFailed() override;
+    void onConnectFailed(net::DisconnectCause cause) override;
+    void onJoinedRoom() override;
+    void onLeftRoom() override;
+    void onDisconnected(net::DisconnectCause cause) override;
+
+    void Btn_Exit();
+    void AdsShow();
+    void goto_RmExit();
+
+private:
+    void exitgmae();
+
+    std::shared_ptr<device::InterstitialAd> interstitial;
+    bool ConnectInUpdate = false;
+};

@@ -1,0 +1,150 @@
+// Clients for the network tests: each one is its own engine (its own world) with the test
+// templates and scenes, a network service and a listener that journals the service's events.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/net/net_behaviour.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+#include "platform/net/room_host.h"
+#include "support/probe.h"
+
+namespace nettest {
+
+using testing_support::Journal;
+
+// The networked test entity ("Unit"): it records its creation and the remote calls that reach
+// it. "tick" may be scheduled but not called remotely.
+class Unit : public net::NetBehaviour {
+public:
+    int instantiated = 0;
+    bool mineAtCreation = false;
+    net::InstantiationData dataAtCreation;
+    int pings = 0;
+    std::vector<int> added;
+
+    void onNetworkInstantiate() override {
+        ++instantiated;
+        const net::NetworkView* view = photonView();
+        mineAtCreation = view && view->isMine();
+        dataAtCreation = view ? view->instantiationData() : net::InstantiationData{};
+    }
+    void ping() { ++pings; }
+    void add(int v) { added.push_back(v); }
+    void tick() {}
+    const engine::MethodTable& methodTable() const override {
+        static const engine::MethodTable t{engine::remote("ping", &Unit::ping),
+                                           engine::remote("add", &Unit::add),
+                                           engine::scheduled("tick", &Unit::tick)};
+        return t;
+    }
+};
+
+// A second component with a remote "ping": on the root it must run, on the child it must not.
+class Echo : public engine::Component {
+public:
+    int pings = 0;
+    void ping() { ++pings; }
+    const engine::MethodTable& methodTable() const override {
+        static const engine::MethodTable t{engine::remote("ping", &Echo::ping)};
+        return t;
+    }
+};
+
+// A behaviour below the root: it finds the root's view, and gets no creation handler call.
+class Limb : public net::NetBehaviour {
+public:
+    int instantiated = 0;
+    void onNetworkInstantiate() override { ++instantiated; }
+};
+
+// Journals every event of the service as "<name>.<event>".
+class Listener : public net::NetBehaviour {
+public:
+    Listener(Journal& journal, std::string name) : journal_(&journal), name_(std::move(name)) {}
+
+    void onConnectedToMaster() override { add("connectedToMaster"); }
+    void onJoinedLobby() override { add("joinedLobby"); }
+    void onJoinedRoom() override { add("joinedRoom"); }
+    void onLeftRoom() override { add("leftRoom"); }
+    void onDisconnected(net::DisconnectCause c) override {
+        add(std::string("disconnected:") + net::causeName(c));
+    }
+    void onJoinRandomFailed() override { add("randomJoinFailed"); }
+    void onConnectFailed(net::DisconnectCause c) override {
+        add(std::string("connectFailed:") + net::causeName(c));
+    }
+    void onMasterClientSwitched(const net::Player& p) override {
+        add("masterSwitched:" + std::to_string(p.actorNumber));
+    }
+    void onPlayerLeftRoom(const net::Player& p) override {
+        add("playerLeft:" + std::to_string(p.actorNumber));
+    }
+
+private:
+    void add(const std::string& what) { journal_->add(name_, what); }
+    Journal* journal_;
+    std::string name_;
+};
+
+inline constexpr const char* kArena = "arena";
+inline constexpr const char* kField = "field";
+
+// One client. The scene "arena" holds the listener; "field" only a marker entity.
+class Client {
+public:
+    explicit Client(std::string nickname, std::shared_ptr<net::RoomHost> host = nullptr)
+        : net(net::NetworkService::of(engine)) {
+        engine.resources().addTemplate("Unit", [](engine::Engine& e) {
+            engine::Entity* root = e.createEntity("Unit");
+            root->setTag("Unit");
+            root->addComponent<Unit>();
+            root->addComponent<Echo>();
+            engine::Entity* arm = e.createEntity("arm", root);
+            arm->addComponent<Echo>();
+            arm->addComponent<Limb>();
+            return root;
+        });
+        engine.registerScene(kArena, [this](engine::Engine& e) {
+            e.createEntity("listener")->addComponent<Listener>(journal, "listener");
+        });
+        engine.registerScene(kField, [](engine::Engine& e) { e.createEntity("field marker"); });
+        engine.loadSceneNow(kArena);
+        net.useRoomHost(std::move(host));
+        net.setNickname(std::move(nickname));
+        frame(); // starts the listener
+    }
+
+    void frame() { engine.runFrame(1 / 60.f); }
+    // The listener's events since the last call.
+    std::vector<std::string> events() {
+        std::vector<std::string> out = journal.of("listener");
+        journal.lines.clear();
+        return out;
+    }
+
+    net::NetworkView* view(int viewId) const { return net.find(viewId); }
+    Unit* unit(int viewId) const {
+        net::NetworkView* v = net.find(viewId);
+        return v ? v->entity().getComponent<Unit>() : nullptr;
+    }
+    int actor() const { return net.localPlayer()->actorNumber; }
+
+    Journal journal;
+    engine::Engine engine;
+    net::NetworkService& net;
+};
+
+inline void frames(const std::vector<Client*>& clients, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+        for (Client* c : clients) {
+            c->frame();
+        }
+    }
+}
+
+} // namespace nettest

@@ -1,0 +1,394 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "physics_support.h"
+
+namespace physics_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+TEST(ContactBegin, ReportedOnceOnBothSidesAndAgainAfterParting) {
+    World w;
+    Entity* a = w.bodyBox("a", {0, 0});
+    Entity* b = w.bodyCircle("b", {3, 0}, 0.5f);
+    w.step();
+    EXPECT_THAT(w.take(), IsEmpty());
+
+    b->setLocalPosition({0.9f, 0, 0});
+    w.step();
+    ASSERT_EQ(w.seen.size(), 2u);
+    // Each side sees its own collider and the other side's.
+    const engine::Contact& ca = w.seen[0].contact;
+    EXPECT_EQ(w.seen[0].receiver, a);
+    EXPECT_EQ(ca.ownCollider, a->getComponent<physics::Collider>());
+    EXPECT_EQ(ca.otherCollider, b->getComponent<physics::Collider>());
+    EXPECT_EQ(ca.otherEntity, b);
+    EXPECT_EQ(ca.otherBodyEntity, b);
+    const engine::Contact& cb = w.seen[1].contact;
+    EXPECT_EQ(w.seen[1].receiver, b);
+    EXPECT_EQ(cb.ownCollider, b->getComponent<physics::Collider>());
+    EXPECT_EQ(cb.otherCollider, a->getComponent<physics::Collider>());
+    EXPECT_EQ(cb.otherEntity, a);
+    EXPECT_EQ(cb.otherBodyEntity, a);
+    w.seen.clear();
+    EXPECT_EQ(w.world.touchingPairCount(), 1);
+
+    w.step(3); // still touching
+    EXPECT_THAT(w.take(), IsEmpty());
+    EXPECT_EQ(w.world.touchingPairCount(), 1);
+
+    b->setLocalPosition({5, 0, 0});
+    w.step();
+    EXPECT_THAT(w.take(), IsEmpty());
+    EXPECT_EQ(w.world.touchingPairCount(), 0);
+
+    b->setLocalPosition({-0.9f, 0.2f, 0});
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("a: own=a other=b otherBody=b", "b: own=b other=a otherBody=a"));
+}
+
+TEST(ContactBegin, CompoundBodyReportsToItsEntityWithThePartThatTouched) {
+    World w;
+    // hero (body, core box) > holder > part two units ahead; the hero faces +y.
+    Entity* hero = w.bodyBox("hero", {0, 0}, {1, 1}, 90);
+    Entity* holder = w.entity("holder", {0, 0}, 0, hero);
+    Entity* part = w.entity("part", {2, 0}, 0, holder);
+    auto* partCollider = part->addComponent<physics::BoxCollider>();
+    w.record(holder);
+    w.record(part);
+    Entity* wall = w.staticBox("wall", {0, 2.6f}, {4, 0.5f});
+    w.step();
+
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=part other=wall otherBody=wall",
+                                      "wall: own=wall other=part otherBody=hero"));
+    EXPECT_EQ(partCollider->body(), hero->getComponent<physics::Body>());
+    EXPECT_EQ(wall->getComponent<physics::Collider>()->body(), nullptr);
+}
+
+TEST(ContactBegin, OwnershipFollowsReparenting) {
+    World w;
+    Entity* a = w.bodyBox("a", {0, 0});
+    Entity* b = w.bodyBox("b", {10, 0});
+    Entity* part = w.entity("part", {9.5f, 0}, 0, a); // on a, overlapping b's core
+    part->addComponent<physics::BoxCollider>();
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("b: own=b other=part otherBody=a", "a: own=part other=b otherBody=b"));
+
+    // Under b, the part is b's own: the pair ends silently.
+    part->setParent(b, true);
+    w.step();
+    EXPECT_THAT(w.take(), IsEmpty());
+    EXPECT_EQ(w.world.touchingPairCount(), 0);
+
+    w.staticBox("probe", {9.0f, 0}, {0.2f, 0.2f});
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("b: own=part other=probe otherBody=probe",
+                                      "probe: own=probe other=part otherBody=b"));
+}
+
+TEST(ContactBegin, SameBodyAndStaticPairsNeverTouch) {
+    World w;
+    Entity* a = w.bodyBox("a", {0, 0});
+    Entity* child = w.entity("child", {0.2f, 0}, 0, a);
+    child->addComponent<physics::CircleCollider>(0.5f);
+    w.staticBox("s1", {5, 0});
+    w.staticBox("s2", {5.3f, 0});
+    w.step(2);
+    EXPECT_THAT(w.take(), IsEmpty());
+    EXPECT_EQ(w.world.touchingPairCount(), 0);
+}
+
+TEST(ContactBegin, LayerMatrixIsSymmetricAndFollowsLayerChanges) {
+    World w;
+    const int box = w.engine.addLayer("box");
+    const int amm = w.engine.addLayer("amm");
+    const int hole = w.engine.addLayer("hole");
+    w.world.setLayersCollide(amm, box, false);
+    w.world.setLayersCollide(hole, hole, false);
+
+    struct Case {
+        int layerA, layerB;
+        bool touch;
+    };
+    const std::vector<Case> cases = {
+        {box, amm, false}, {amm, box, false}, {box, box, true}, {amm, amm, true},
+        {hole, hole, false}, {hole, amm, true}, {0, box, true},
+    };
+    std::vector<Entity*> firsts;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(w.world.layersCollide(cases[i].layerA, cases[i].layerB), cases[i].touch);
+        EXPECT_EQ(w.world.layersCollide(cases[i].layerB, cases[i].layerA), cases[i].touch);
+        const float x = 10.0f * static_cast<float>(i);
+        Entity* first = w.bodyBox("a" + std::to_string(i), {x, 0});
+        Entity* second = w.bodyBox("b" + std::to_string(i), {x + 0.5f, 0});
+        first->setLayer(cases[i].layerA);
+        second->setLayer(cases[i].layerB);
+        firsts.push_back(first);
+    }
+    w.step();
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].touch) {
+            const std::string n = std::to_string(i);
+            expected.push_back("a" + n + ": own=a" + n + " other=b" + n + " otherBody=b" + n);
+            expected.push_back("b" + n + ": own=b" + n + " other=a" + n + " otherBody=a" + n);
+        }
+    }
+    EXPECT_EQ(w.take(), expected);
+
+    // Moving the first of case 0 to a layer that collides starts its contact.
+    firsts[0]->setLayer(amm);
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("a0: own=a0 other=b0 otherBody=b0", "b0: own=b0 other=a0 otherBody=a0"));
+}
+
+// A touching pair loses one collider in one of the ways below: no report, the pair is gone,
+// and (where the collider can come back) it begins again once back.
+TEST(ContactBegin, DeactivatedDisabledOrDestroyedCollidersEndContactsSilently) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Entity* body, Entity* part)> lose;
+        std::function<void(World&, Entity* body, Entity* part)> restore; // empty: gone for good
+    };
+    const std::vector<Case> cases = {
+        {"deactivate the body entity", [](World&, Entity* b, Entity*) { b->setActive(false); },
+         [](World&, Entity* b, Entity*) { b->setActive(true); }},
+        {"deactivate the part", [](World&, Entity*, Entity* p) { p->setActive(false); },
+         [](World&, Entity*, Entity* p) { p->setActive(true); }},
+        {"disable the collider",
+         [](World&, Entity*, Entity* p) { p->getComponent<physics::Collider>()->setEnabled(false); },
+         [](World&, Entity*, Entity* p) { p->getComponent<physics::Collider>()->setEnabled(true); }},
+        {"off and on again before the step",
+         [](World&, Entity*, Entity* p) {
+             p->setActive(false);
+             p->setActive(true);
+         },
+         nullptr},
+        {"destroy the part", [](World& w, Entity*, Entity* p) { w.engine.destroy(p); }, nullptr},
+        {"destroy the collider",
+         [](World& w, Entity*, Entity* p) { w.engine.destroy(p->getComponent<physics::Collider>()); },
+         nullptr},
+        {"destroy the body entity", [](World& w, Entity* b, Entity*) { w.engine.destroy(b); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Entity* body = w.bodyEntity("body", {0, 0});
+        Entity* part = w.entity("part", {1, 0}, 0, body);
+        part->addComponent<physics::BoxCollider>();
+        w.staticBox("wall", {1.5f, 0});
+        w.step();
+        ASSERT_EQ(w.take().size(), 2u);
+
+        c.lose(w, body, part);
+        const bool comesBack = c.name == std::string("off and on again before the step");
+        if (!comesBack) {
+            w.step();
+            EXPECT_THAT(w.take(), IsEmpty());
+            EXPECT_EQ(w.world.touchingPairCount(), 0);
+        }
+        if (c.restore || comesBack) {
+            if (c.restore) {
+                c.restore(w, body, part);
+            }
+            w.step();
+            EXPECT_THAT(w.take(), UnorderedElementsAre("body: own=part other=wall otherBody=wall",
+                                                       "wall: own=wall other=part otherBody=body"));
+        } else {
+            w.step(2);
+            EXPECT_THAT(w.take(), IsEmpty());
+        }
+    }
+}
+
+TEST(ContactBegin, ColliderMadeDuringAStepMeetsContactsOnceStarted) {
+    // Spawns a body with a collider over the wall from its physics-step hook, once.
+    class Spawner : public engine::Component {
+    public:
+        explicit Spawner(World& w) : w_(&w) {}
+        void fixedUpdate() override {
+            if (!done_) {
+                done_ = true;
+                w_->bodyBox("spawned", {0, 0});
+            }
+        }
+
+    private:
+        World* w_;
+        bool done_ = false;
+    };
+    World w;
+    w.staticBox("wall", {0.5f, 0});
+    w.entity("spawner", {0, 0})->addComponent<Spawner>(w);
+    w.step(); // the spawner starts; its first physics step spawns; no contact yet
+    EXPECT_THAT(w.take(), IsEmpty());
+    ASSERT_NE(w.engine.find("spawned"), nullptr);
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("wall: own=wall other=spawned otherBody=spawned",
+                                      "spawned: own=spawned other=wall otherBody=wall"));
+}
+
+TEST(Body, VelocityMovesItsEntityEveryStepBeforeDetection) {
+    World w;
+    Entity* root = w.bodyCircle("shot", {1, 1}, 0.1f);
+    root->setLocalPosition({1, 1, 5});
+    root->getComponent<physics::Body>()->velocity = {3, -2};
+    // A body on a turned, scaled parent moves in world units all the same.
+    Entity* parent = w.entity("parent", {-10, 0}, 90);
+    parent->setLocalScale({2, 2, 1});
+    Entity* child = w.bodyEntity("child", {0, 0}, 0, parent);
+    child->getComponent<physics::Body>()->velocity = {1, 0};
+    Entity* still = w.bodyEntity("still", {0, 5});
+    Entity* off = w.bodyEntity("off", {0, 6});
+    auto* offBody = off->getComponent<physics::Body>();
+    offBody->velocity = {1, 1};
+    offBody->setEnabled(false);
+
+    w.step(10);
+    const float t = 10 * World::kDt;
+    EXPECT_NEAR(root->position().x, 1 + 3 * t, 1e-4f);
+    EXPECT_NEAR(root->position().y, 1 - 2 * t, 1e-4f);
+    EXPECT_EQ(root->position().z, 5);
+    EXPECT_NEAR(child->position().x, -10 + t, 1e-4f);
+    EXPECT_NEAR(child->position().y, 0, 1e-4f);
+    EXPECT_EQ(still->position(), Vec3(0, 5, 0));
+    EXPECT_EQ(off->position(), Vec3(0, 6, 0));
+
+    // In one step the shot flies from clear of the wall into it, and the step reports it.
+    root->setLocalPosition({20, 0, 0});
+    root->getComponent<physics::Body>()->velocity = {50, 0};
+    w.staticBox("wall", {21.4f, 0});
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("shot: own=shot other=wall otherBody=wall",
+                                      "wall: own=wall other=shot otherBody=shot"));
+}
+
+// Destroys or hides the other side from its contact hook, and makes a new collider.
+class Rough : public engine::Component {
+public:
+    enum class Mode { DestroyOther, DeactivateOther, SpawnOverlapping };
+    Rough(World& w, Mode mode) : w_(&w), mode_(mode) {}
+    void onContactBegin(const engine::Contact& c) override {
+        ++calls;
+        switch (mode_) {
+        case Mode::DestroyOther:
+            w_->engine.destroy(c.otherBodyEntity);
+            break;
+        case Mode::DeactivateOther:
+            c.otherBodyEntity->setActive(false);
+            break;
+        case Mode::SpawnOverlapping:
+            w_->bodyBox("spawn" + std::to_string(calls), entity().position().xy());
+            break;
+        }
+    }
+    int calls = 0;
+
+private:
+    World* w_;
+    Mode mode_;
+};
+
+TEST(ContactHooks, DestroyingTheOtherSideIsSafeAndItStillHearsOfThisContact) {
+    World w;
+    Entity* hero = w.bodyBox("hero", {0, 0});
+    hero->addComponent<Rough>(w, Rough::Mode::DestroyOther);
+    Entity* shot = w.bodyCircle("shot", {0.6f, 0}, 0.2f);
+    const engine::Ref<Entity> shotRef(shot);
+    w.bodyCircle("later", {-0.6f, 0}, 0.2f);
+    w.step();
+    // Destruction waits for the end of the frame: each side of each pair is told.
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=shot otherBody=shot",
+                                      "shot: own=shot other=hero otherBody=hero",
+                                      "hero: own=hero other=later otherBody=later",
+                                      "later: own=later other=hero otherBody=hero"));
+    EXPECT_FALSE(shotRef);
+    EXPECT_EQ(w.engine.find("later"), nullptr);
+    EXPECT_EQ(w.world.touchingPairCount(), 0);
+    EXPECT_EQ(w.world.colliderCount(), 1);
+    w.step(2);
+    EXPECT_THAT(w.take(), IsEmpty());
+}
+
+TEST(ContactHooks, DeactivatingTheOtherSideSilencesItsReport) {
+    World w;
+    Entity* hero = w.bodyBox("hero", {0, 0});
+    hero->addComponent<Rough>(w, Rough::Mode::DeactivateOther);
+    w.bodyCircle("shot", {0.6f, 0}, 0.2f);
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=shot otherBody=shot"));
+    EXPECT_EQ(w.world.touchingPairCount(), 0);
+}
+
+TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
+    World w;
+    Entity* hero = w.bodyBox("hero", {0, 0});
+    auto* rough = hero->addComponent<Rough>(w, Rough::Mode::SpawnOverlapping);
+    w.bodyCircle("shot", {0.6f, 0}, 0.2f);
+    w.step();
+    EXPECT_EQ(rough->calls, 1);
+    EXPECT_EQ(w.take().size(), 2u);
+    // The spawned body overlaps the hero and the shot; it started this frame.
+    w.step();
+    EXPECT_EQ(rough->calls, 2);
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=spawn1 otherBody=spawn1",
+                                      "spawn1: own=spawn1 other=hero otherBody=hero",
+                                      "shot: own=shot other=spawn1 otherBody=spawn1",
+                                      "spawn1: own=spawn1 other=shot otherBody=shot"));
+}
+
+// A seeded scene of moving vehicles and shots, some destroyed along the way: its contact log.
+std::vector<std::string> runRandomScene(unsigned seed) {
+    World w;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-15, 15);
+    std::uniform_real_distribution<float> angle(0, 360);
+    std::uniform_real_distribution<float> speed(-6, 6);
+    std::vector<Entity*> heroes;
+    for (int v = 0; v < 12; ++v) {
+        Entity* hero = w.bodyBox("hero" + std::to_string(v), {pos(rng), pos(rng)}, {1, 1}, angle(rng));
+        Entity* holder = w.entity("holder", {0, 0}, 0, hero);
+        for (int p = 0; p < 8; ++p) {
+            Entity* part = w.entity("part" + std::to_string(v) + "." + std::to_string(p),
+                                    {static_cast<float>(p % 3 - 1), static_cast<float>(p / 3 + 1)}, 0,
+                                    holder);
+            part->addComponent<physics::BoxCollider>();
+        }
+        hero->getComponent<physics::Body>()->velocity = {speed(rng), speed(rng)};
+        heroes.push_back(hero);
+    }
+    for (int s = 0; s < 60; ++s) {
+        Entity* shot = w.bodyCircle("shot" + std::to_string(s), {pos(rng), pos(rng)}, 0.15f);
+        shot->getComponent<physics::Body>()->velocity = {speed(rng) * 3, speed(rng) * 3};
+    }
+    w.staticBox("hole", {0, 0}, {6, 6}, 30);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (Entity* hero : heroes) {
+            hero->rotate({0, 0, 7});
+        }
+        if (frame == 20) {
+            w.engine.destroy(heroes[3]->child(0)->child(2));
+            w.engine.destroy(w.engine.find("shot7"));
+        }
+        w.step();
+    }
+    return w.take();
+}
+
+TEST(ContactDeterminism, SameSceneGivesTheSameContactsInTheSameOrder) {
+    const std::vector<std::string> first = runRandomScene(7);
+    const std::vector<std::string> second = runRandomScene(7);
+    EXPECT_GT(first.size(), 20u);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
+} // namespace physics_test
