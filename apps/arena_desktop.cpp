@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         def.fixedFrameTime = 1.0f / static_cast<float>(opt.fixedFps);
     }
     if (screenshot) {
-        // A screenshot run is a replayable match: fixed frames, no waiting for the display.
+        // A screenshot run is a replayable match: fixed frames, no waiting for the display, no
+        // sound.
         def.video.vsync = false;
         if (def.fixedFrameTime <= 0) {
             def.fixedFrameTime = 1.0f / 60.0f;
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         def.screenshotPath = opt.screenshot;
         def.screenshotAfter = opt.after;
         def.script = content::scriptedPlayerInput;
+        def.audio = false;
     }
 
     sdlbackend::App app(engine);
@@ -110,6 +112,9 @@ int main(int argc, char** argv) {
     }
     device::setCurrent(&app.device());
     content::installGame(engine);
+    // What the opening scene and the lobby would have settled, while the game opens straight
+    // into the match.
+    content::prepareMatchStart(engine);
     engine.loadSceneNow(content::firstScene());
     const int code = app.run();
     device::setCurrent(nullptr);

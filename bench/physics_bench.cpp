@@ -87,7 +87,8 @@ struct Shot {
     Vec2 position, velocity;
 };
 
-void respawnIfOut(Shot& s, const std::vector<Driver>& drivers, float half, std::mt19937& rng, bool& moved) {
+void respawnIfOut(Shot& s, const std::vector<Driver>& drivers, float half, std::mt19937& rng,
+                  bool& moved) {
     moved = false;
     if (std::fabs(s.position.x) <= half + 5 && std::fabs(s.position.y) <= half + 5) {
         return;

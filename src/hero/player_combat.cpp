@@ -109,7 +109,7 @@ void Player_Control::setScore() {
 }
 
 void Player_Control::setScoreai() {
-    if (net::NetworkView* view = photonView()) {
+    if (net::NetworkView* view = networkView()) {
         view->rpc(names::remote::aiscore, net::RpcTarget::All, player_score);
     }
 }

@@ -30,7 +30,7 @@ const engine::MethodTable& Player_Control::methodTable() const {
 }
 
 bool Player_Control::isMine() const {
-    const net::NetworkView* view = photonView();
+    const net::NetworkView* view = networkView();
     return view && view->isMine();
 }
 
@@ -44,7 +44,7 @@ bool dataSaysBot(const net::NetworkView* view) {
 } // namespace
 
 void Player_Control::onNetworkInstantiate() {
-    const net::NetworkView* view = photonView();
+    const net::NetworkView* view = networkView();
     // The role is read from the creation data here already: start has not run yet.
     if (!isMine() || dataSaysBot(view)) {
         entity().setLayer(engine().layerFromName(names::layers::box_kill));
@@ -60,7 +60,7 @@ void Player_Control::start() {
     if (inWorkshop && ui_canvas) {
         ui_canvas->setActive(false);
     } else {
-        const net::NetworkView* view = photonView();
+        const net::NetworkView* view = networkView();
         if (dataSaysBot(view)) {
             ai = true;
             player_rotate = 100.0f;
@@ -127,7 +127,7 @@ void Player_Control::setafk() {
     const engine::Vec3 here = entity().position();
     if (distance(here, afk_position) < 0.00001f && afk_angle == angel_move) {
         net::NetworkService& service = net::NetworkService::of(engine());
-        const net::NetworkView* view = photonView();
+        const net::NetworkView* view = networkView();
         const net::Player* owner = view ? view->owner() : nullptr;
         if (service.isMasterClient() && owner) {
             service.closeConnection(*owner);

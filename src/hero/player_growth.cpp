@@ -73,7 +73,7 @@ bool Player_Control::ins_box(int row, int col) {
         return false;
     }
     engine::Engine& e = engine();
-    const net::NetworkView* view = photonView();
+    const net::NetworkView* view = networkView();
     net::InstantiationData data{view ? view->viewId() : 0};
     const std::string templateName = chooseTemplate(unBox, e.random());
     unBox = 0;

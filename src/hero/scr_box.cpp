@@ -33,7 +33,7 @@ std::string trimmed(std::string s) {
 
 void ScrBox::onNetworkInstantiate() {
     engine::Engine& e = engine();
-    net::NetworkView* view = photonView();
+    net::NetworkView* view = networkView();
     if (!viewIsMine(view)) {
         entity().setLayer(e.layerFromName(names::layers::box_kill));
     }
@@ -69,7 +69,7 @@ void ScrBox::start() {
     }
     entity().setName(trimmed(std::move(name)));
     hpmax = hp;
-    if (!viewIsMine(photonView())) {
+    if (!viewIsMine(networkView())) {
         return;
     }
     if (typebox == ScrType::type_box::hero) {

@@ -2,6 +2,8 @@
 // player, the screenshot after a given game time, and the ways a run ends.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include <cmath>
@@ -33,7 +35,7 @@ protected:
     }
     std::string tempPng() {
         return (std::filesystem::temp_directory_path() /
-                (std::string("arena-app-") +
+                (std::string("arena-app-") + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
             .string();
     }

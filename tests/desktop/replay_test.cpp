@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/art/sprites.h"
 #include "platform/engine/log.h"
 #include "sdl_support.h"
 
@@ -147,6 +148,24 @@ TEST_F(ReplayTest, SpriteTintMultipliesItsColour) {
     EXPECT_NEAR(at(px, 150, 50)[0], 128, 2);
 }
 
+TEST_F(ReplayTest, FittedSpriteKeepsTheImageShape) {
+    // "white" is square: fitted into 80 x 20 it is a 20 x 20 square at the same centre.
+    const art::Image* img = art::findSprite("white");
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(img->width, img->height);
+    auto pass = screen();
+    pass.add(
+        render::SpriteCmd{.sprite = "white", .cx = 100, .cy = 80, .w = 80, .h = 20, .fit = true});
+    const auto px = draw({pass});
+    EXPECT_EQ(at(px, 100, 80), kWhite);
+    EXPECT_EQ(at(px, 91, 71), kWhite);
+    EXPECT_EQ(at(px, 108, 88), kWhite);
+    EXPECT_EQ(at(px, 115, 80), kBlack);
+    EXPECT_EQ(at(px, 85, 80), kBlack);
+    EXPECT_EQ(countWhere(px, 0, 0, kWidth, kHeight, [](const Rgba& c) { return c[0] > 128; }),
+              20 * 20);
+}
+
 TEST_F(ReplayTest, UnknownSpriteDrawsNothingAndIsLoggedOnce) {
     engine::LogCapture log;
     auto pass = screen();
@@ -264,6 +283,33 @@ TEST_F(ReplayTest, RenderTargetFollowsItsPassSize) {
     EXPECT_EQ(at(px, 15, 20), kBlue);
     EXPECT_EQ(at(px, 25, 20), kRed);
     EXPECT_EQ(at(px, 35, 20), kRed);
+}
+
+TEST_F(ReplayTest, TargetKeepsItsPictureUnlessClearedOrReleased) {
+    render::Pass first{.target = 4, .width = 20, .height = 20, .clear = {0, 1, 0, 1}};
+    auto pass = screen();
+    pass.add(render::TargetImageCmd{.target = 4, .x = 0, .y = 0, .w = 20, .h = 20});
+    draw({first, pass});
+
+    // Not cleared: the picture of the last frame stays.
+    render::Pass kept{.target = 4, .width = 20, .height = 20, .clearTarget = false};
+    EXPECT_EQ(at(draw({kept, pass}), 10, 10), kGreen);
+
+    // Released: it starts again from nothing, so the black screen shows through.
+    render::Pass released{
+        .target = 4, .width = 20, .height = 20, .clearTarget = false, .targetReleased = true};
+    EXPECT_EQ(at(draw({released, pass}), 10, 10), kBlack);
+}
+
+TEST_F(ReplayTest, NewTargetThatIsNotClearedStartsTransparent) {
+    auto below = screen();
+    below.clear = {0, 0, 1, 1};
+    render::Pass target{.target = 5, .width = 20, .height = 20, .clearTarget = false};
+    target.add(render::RectCmd{.x = 0, .y = 0, .w = 10, .h = 20, .color = {1, 0, 0, 1}});
+    below.add(render::TargetImageCmd{.target = 5, .x = 0, .y = 0, .w = 20, .h = 20});
+    const auto px = draw({target, below});
+    EXPECT_EQ(at(px, 3, 10), kRed);
+    EXPECT_EQ(at(px, 16, 10), kBlue);
 }
 
 TEST_F(ReplayTest, ClipLimitsDrawingUntilPopped) {

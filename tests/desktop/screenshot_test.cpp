@@ -1,6 +1,8 @@
 // PNG writing (read back with an independent decoder) and the pixel summary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -25,8 +27,9 @@ sdlbackend::Pixels sample() {
 }
 
 TEST(Screenshot, PngReadsBackPixelForPixel) {
-    const auto path =
-        (std::filesystem::temp_directory_path() / "arena-screenshot-test.png").string();
+    const auto path = (std::filesystem::temp_directory_path() /
+                       ("arena-screenshot-" + std::to_string(getpid()) + ".png"))
+                          .string();
     const auto p = sample();
     ASSERT_TRUE(sdlbackend::writePng(path, p));
     int w = 0, h = 0, n = 0;

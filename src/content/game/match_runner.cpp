@@ -6,6 +6,7 @@
 #include "hero/player_control.h"
 #include "hero/ui_player.h"
 #include "platform/engine/engine.h"
+#include "platform/net/network_service.h"
 #include "scenes/control_map.h"
 
 namespace content {
@@ -54,6 +55,20 @@ bool MatchRunner::step() {
         diedAt_ = engine_->time().time;
     }
     return inMatch();
+}
+
+void MatchRunner::fillWithBots(int heroes) {
+    engine::Engine& e = *engine_;
+    engine::Engine::Scope scope(e);
+    net::NetworkService& service = net::NetworkService::of(e);
+    for (int n = heroCount(); n < heroes; ++n) {
+        const int x = e.random().range(-60, 60);
+        const int y = e.random().range(-60, 60);
+        service.instantiateRoomObject(names::templates::Player,
+                                      {static_cast<float>(x), static_cast<float>(y), 0}, {}, 0,
+                                      {"gust" + std::to_string(e.random().range(100, 1000)), 1});
+        ++stats_->botsCreated;
+    }
 }
 
 int MatchRunner::heroCount() const {

@@ -38,6 +38,9 @@ public:
     Player_Control* player() const;
     bool inMatch() const;
     int heroCount() const;
+    // Benchmarks only: adds bots at once (as the arena population makes them, one a second)
+    // until the room holds `heroes`.
+    void fillWithBots(int heroes);
     int partCount() const;
     // Game time of the player's death, or a negative value while it lives.
     double playerDiedAt() const { return diedAt_; }

@@ -26,7 +26,8 @@ using engine::Engine;
 using engine::Entity;
 using Dir = ScrType::type_dir;
 
-constexpr float kBlock = 0.96f; // blocks leave a hair of floor between them
+constexpr float kBlock = 0.96f;              // blocks leave a hair of floor between them
+constexpr float kNameUnitsPerPixel = 0.025f; // name text: 28 reference pixels = 0.7 units
 
 render::SpriteRenderer* sprite(Entity* e, const char* name, int order, engine::Vec2 size = {1, 1}) {
     auto* s = e->addComponent<render::SpriteRenderer>();
@@ -48,9 +49,19 @@ Entity* buildHero(Engine& e) {
     sprite(root, "core", 12);
 
     Entity* holder = e.createEntity("box", root);
+    // The name canvas: a world-space canvas above the core, kept upright by the hero.
     Entity* canvas = e.createEntity("canvas", root);
+    canvas->setLocalScale({kNameUnitsPerPixel, kNameUnitsPerPixel, 1});
+    auto* nameCanvas = canvas->addComponent<ui::Canvas>();
+    nameCanvas->renderMode = ui::RenderMode::WorldSpace;
+    nameCanvas->sizeDelta = {240, 36};
+    nameCanvas->pivot = {0.5f, -1.1f}; // the rectangle sits above the vehicle's centre
     auto* name = e.createEntity("txt_name", canvas)->addComponent<ui::Label>();
-    name->fontSize = 16;
+    name->anchorMin = {0, 0};
+    name->anchorMax = {1, 1};
+    name->sizeDelta = {0, 0};
+    name->fontSize = 28;
+    name->color = {1, 1, 1, 0.85f};
     name->raycastTarget = false;
 
     auto* sensor = root->addComponent<ProximitySensor>();

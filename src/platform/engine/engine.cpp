@@ -92,9 +92,7 @@ void Engine::runFrame(float deltaTime) {
     time_.deltaTime = deltaTime;
     ++time_.frameCount;
 
-    for (auto& s : systems_) {
-        s->deliverEvents();
-    }
+    forEachSystem([&](EngineSystem& s) { s.deliverEvents(); });
 
     runStarts();
 
@@ -110,9 +108,7 @@ void Engine::runFrame(float deltaTime) {
                 c->fixedUpdate();
             }
         }
-        for (auto& s : systems_) {
-            s->physicsStep(time_.fixedDeltaTime);
-        }
+        forEachSystem([&](EngineSystem& s) { s.physicsStep(time_.fixedDeltaTime); });
     }
     if (steps == maxPhysicsSteps_) {
         fixedTime_ = std::max(fixedTime_, time_.time - time_.fixedDeltaTime);
@@ -127,9 +123,7 @@ void Engine::runFrame(float deltaTime) {
             }
         }
     }
-    for (auto& s : systems_) {
-        s->dispatchPointerEvents();
-    }
+    forEachSystem([&](EngineSystem& s) { s.dispatchPointerEvents(); });
 
     runScheduled();
     runRoutines();
@@ -144,9 +138,7 @@ void Engine::runFrame(float deltaTime) {
         }
     }
 
-    for (auto& s : systems_) {
-        s->draw();
-    }
+    forEachSystem([&](EngineSystem& s) { s.draw(); });
     if (drawHook_) {
         drawHook_();
     }
@@ -602,9 +594,7 @@ void Engine::loadScene(std::string_view name) {
 }
 
 void Engine::unloadScene() {
-    for (auto& s : systems_) {
-        s->sceneUnloading();
-    }
+    forEachSystem([&](EngineSystem& s) { s.sceneUnloading(); });
     // Destroy hooks may create entities (debris); they go with the old scene as well.
     for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
         std::vector<Entity*> roots = roots_;

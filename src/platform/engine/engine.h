@@ -175,6 +175,13 @@ private:
         double due;
     };
 
+    // Systems may be added while a hook runs (a widget made inside an event makes the UI
+    // system); the loop is by index so that the new one is simply called next.
+    template <class F> void forEachSystem(F&& f) {
+        for (std::size_t i = 0; i < systems_.size(); ++i) {
+            f(*systems_[i]);
+        }
+    }
     void registerComponent(Component& c);
     void componentAttached(Component& c);
     void runAwake(Component& c);

@@ -5,6 +5,7 @@
 // engines (clients) of an in-process test; all of it runs on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {

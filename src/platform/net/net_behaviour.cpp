@@ -5,7 +5,7 @@
 
 namespace net {
 
-NetworkView* NetBehaviour::photonView() const {
+NetworkView* NetBehaviour::networkView() const {
     return entity().getComponentInParent<NetworkView>();
 }
 

@@ -12,7 +12,7 @@ class NetworkView;
 class NetBehaviour : public engine::Component {
 public:
     // The network view on this entity (or its nearest ancestor), or nullptr.
-    NetworkView* photonView() const;
+    NetworkView* networkView() const;
 
     // Runs on each client as its copy is created, inside the creating call on the creator.
     virtual void onNetworkInstantiate() {}

@@ -322,11 +322,10 @@ struct LoadScene {
     bool operator==(const LoadScene&) const = default;
 };
 
-using Message =
-    std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed, Joined,
-                 PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected, MasterChange,
-                 CloseConnection, PlayerProperty, PlayerNickname, Create, Destroy, DestroyAll, Rpc,
-                 LoadScene>;
+using Message = std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed,
+                             Joined, PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected,
+                             MasterChange, CloseConnection, PlayerProperty, PlayerNickname, Create,
+                             Destroy, DestroyAll, Rpc, LoadScene>;
 
 Kind kindOf(const Message& m);
 

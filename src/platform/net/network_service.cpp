@@ -204,8 +204,8 @@ void NetworkService::Impl::sendRpc(const NetworkView& view, std::string_view met
         return;
     }
     if (!joined()) {
-        engine::logWarning("net: remote call \"" + std::string(method) + "\" outside a room (state " +
-                           net::stateName(state) + ") is dropped");
+        engine::logWarning("net: remote call \"" + std::string(method) +
+                           "\" outside a room (state " + net::stateName(state) + ") is dropped");
         return;
     }
     send(Rpc{0, view.viewId_, std::string(method), argument.has_value(), argument.value_or(0)});
@@ -687,8 +687,7 @@ void NetworkService::setPlayerProperty(std::string_view key, int value) {
         return;
     }
     if (!im.outside.properties.count(k) && im.outside.properties.size() >= kMaxProperties) {
-        engine::logError("net: more than " + std::to_string(kMaxProperties) +
-                         " player properties");
+        engine::logError("net: more than " + std::to_string(kMaxProperties) + " player properties");
         return;
     }
     im.outside.properties[k] = value;
@@ -700,7 +699,8 @@ void NetworkService::setPlayerProperty(std::string_view key, int value) {
     }
 }
 
-std::optional<int> NetworkService::playerProperty(const Player& player, std::string_view key) const {
+std::optional<int> NetworkService::playerProperty(const Player& player,
+                                                  std::string_view key) const {
     auto it = player.properties.find(std::string(key));
     if (it == player.properties.end()) {
         return std::nullopt;

@@ -18,8 +18,8 @@ const Player* NetworkView::owner() const {
 
 void NetworkView::rpc(std::string_view method, RpcTarget, std::optional<int> argument) {
     if (!service_ || viewId_ == 0) {
-        engine::logError("net: remote call \"" + std::string(method) + "\" on " +
-                         entity().name() + ", which is not networked");
+        engine::logError("net: remote call \"" + std::string(method) + "\" on " + entity().name() +
+                         ", which is not networked");
         return;
     }
     service_->impl_->sendRpc(*this, method, argument);

@@ -26,7 +26,8 @@ public:
 
     // Calls a remotely callable method (by name) on every copy of this entity, the sender's
     // own included; each copy runs it between frames. The method is looked up on the
-    // components of this view's entity.
+    // components of this view's entity. The sender's own copy, too, runs it at its next
+    // deliverEvents (never inside this call), online and offline alike.
     void rpc(std::string_view method, RpcTarget target, std::optional<int> argument = std::nullopt);
 
     void onDestroy() override;

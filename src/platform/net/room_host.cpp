@@ -25,8 +25,8 @@ struct Room {
     int maxPlayers = 0;
     int nextActor = 1;
     int master = 0;
-    std::map<int, Member> members;  // by actor number
-    std::vector<Create> objects;    // live networked entities, in creation order
+    std::map<int, Member> members; // by actor number
+    std::vector<Create> objects;   // live networked entities, in creation order
     int capacity() const {
         return maxPlayers == 0 ? kMaxRoomPlayers : std::min(maxPlayers, kMaxRoomPlayers);
     }
@@ -310,8 +310,8 @@ struct RoomHost::Impl {
             if (it == room.objects.end()) {
                 continue; // already gone with its owner
             }
-            const bool controls = it->ownerActor == conn.actor ||
-                                  (it->ownerActor == 0 && room.master == conn.actor);
+            const bool controls =
+                it->ownerActor == conn.actor || (it->ownerActor == 0 && room.master == conn.actor);
             if (!controls) {
                 refuse("destroying view " + std::to_string(viewId) + " from actor " +
                        std::to_string(conn.actor) + ", which does not control it");

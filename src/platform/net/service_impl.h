@@ -64,7 +64,8 @@ struct NetworkService::Impl {
         return offline ? ClientState::ConnectedToMasterServer : ClientState::JoinedLobby;
     }
     bool controls(int ownerActor) const {
-        return holdsRoom() && (ownerActor == 0 ? masterActor == localActor : ownerActor == localActor);
+        return holdsRoom() &&
+               (ownerActor == 0 ? masterActor == localActor : ownerActor == localActor);
     }
     Player* findPlayer(int actor);
 

@@ -6,7 +6,9 @@
 
 namespace physics {
 
-void Body::awake() { PhysicsWorld::of(engine()).impl_->addBody(*this); }
+void Body::awake() {
+    PhysicsWorld::of(engine()).impl_->addBody(*this);
+}
 
 void Body::onDestroy() {
     if (PhysicsWorld* w = engine().system<PhysicsWorld>()) {

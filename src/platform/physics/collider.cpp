@@ -7,9 +7,13 @@
 
 namespace physics {
 
-Body* Collider::body() const { return entity().getComponentInParent<Body>(); }
+Body* Collider::body() const {
+    return entity().getComponentInParent<Body>();
+}
 
-void Collider::awake() { PhysicsWorld::of(engine()).impl_->addCollider(*this); }
+void Collider::awake() {
+    PhysicsWorld::of(engine()).impl_->addCollider(*this);
+}
 
 void Collider::onEnable() {
     if (PhysicsWorld* w = engine().system<PhysicsWorld>()) {

@@ -2,7 +2,8 @@
 // z rotation, scale). A collider belongs to the body on its entity or on its nearest ancestor
 // (a compound body: a hero and every part under its part holder are one body). Colliders of
 // inactive entities or disabled colliders take no part in contacts or queries. The layer of a
-// collider is its entity's layer.
+// collider is its entity's layer. A collider meets contacts once it has started (queries see it
+// from its creation on); one whose entity awaits destruction takes part in neither.
 #pragma once
 
 #include "platform/engine/component.h"

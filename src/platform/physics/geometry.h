@@ -19,8 +19,8 @@ enum class ShapeKind : std::uint8_t { Box, Circle };
 struct Shape {
     ShapeKind kind = ShapeKind::Box;
     Vec2 center;
-    Vec2 axis{1, 0}; // box: unit x axis in world space
-    Vec2 half;       // box: half extents along axis and perp(axis)
+    Vec2 axis{1, 0};  // box: unit x axis in world space
+    Vec2 half;        // box: half extents along axis and perp(axis)
     float radius = 0; // circle
 };
 
@@ -28,7 +28,9 @@ struct Aabb {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
-inline Vec2 perp(Vec2 v) { return {-v.y, v.x}; }
+inline Vec2 perp(Vec2 v) {
+    return {-v.y, v.x};
+}
 
 inline Aabb boundsOf(const Shape& s) {
     if (s.kind == ShapeKind::Circle) {

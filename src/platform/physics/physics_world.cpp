@@ -35,7 +35,9 @@ constexpr std::int64_t kMaxCellsPerProxy = 256;
 // Extents above this do not pull the cell size up (big static hazards are few).
 constexpr float kExtentCap = 8.0f;
 
-int layerIndex(int layer) { return layer >= 0 && layer < 32 ? layer : 0; }
+int layerIndex(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
 
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
@@ -46,7 +48,8 @@ std::int32_t cellOf(float v, float inverseCell) {
 }
 
 std::size_t bucketOf(std::int32_t cx, std::int32_t cy, std::size_t mask) {
-    const auto h = static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
+    const auto h =
+        static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
     return (h ^ (h >> 15)) & mask;
 }
 
@@ -132,7 +135,9 @@ const EntityWorld& TransformCache::parentWorld(Entity& parent, const BodyLookup&
 // ---------------------------------------------------------------------------------------
 // Registration
 
-PhysicsWorld::Impl::Impl(engine::Engine& e) : engine(&e) { layerMatrix.fill(0xFFFFFFFFu); }
+PhysicsWorld::Impl::Impl(engine::Engine& e) : engine(&e) {
+    layerMatrix.fill(0xFFFFFFFFu);
+}
 
 void PhysicsWorld::Impl::addCollider(Collider& c) {
     ShapeKind kind;
@@ -281,7 +286,9 @@ void PhysicsWorld::Impl::compact() {
 void PhysicsWorld::Impl::buildProxies() {
     transforms.clear();
     proxies.clear();
-    const auto lookup = [this](const Entity& e) -> const BodyEntry* { return bodyOfEntity.find(&e); };
+    const auto lookup = [this](const Entity& e) -> const BodyEntry* {
+        return bodyOfEntity.find(&e);
+    };
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         const ColliderSlot& s = colliders[i];
         if (!s.enabled || !s.collider->started()) {
@@ -296,8 +303,8 @@ void PhysicsWorld::Impl::buildProxies() {
         Proxy p;
         p.shape = shapeOf(c, s.kind, w);
         p.box = boundsOf(p.shape);
-        if (!std::isfinite(p.box.minX) || !std::isfinite(p.box.minY) || !std::isfinite(p.box.maxX) ||
-            !std::isfinite(p.box.maxY)) {
+        if (!std::isfinite(p.box.minX) || !std::isfinite(p.box.minY) ||
+            !std::isfinite(p.box.maxX) || !std::isfinite(p.box.maxY)) {
             continue;
         }
         p.body = w.body;
@@ -345,7 +352,8 @@ void PhysicsWorld::Impl::findPairs() {
         p.cy0 = cellOf(p.box.minY, inverseCell);
         p.cx1 = cellOf(p.box.maxX, inverseCell);
         p.cy1 = cellOf(p.box.maxY, inverseCell);
-        const std::int64_t cells = (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
+        const std::int64_t cells =
+            (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
         if (cells > kMaxCellsPerProxy) {
             large.push_back(i);
             p.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
@@ -408,7 +416,8 @@ void PhysicsWorld::Impl::findPairs() {
         const Proxy& pl = proxies[l];
         for (std::uint32_t i = 0; i < n; ++i) {
             const Proxy& p = proxies[i];
-            if (i == l || (p.cx0 == kLarge && i < l) || p.body == pl.body || !boxesOverlap(p.box, pl.box)) {
+            if (i == l || (p.cx0 == kLarge && i < l) || p.body == pl.body ||
+                !boxesOverlap(p.box, pl.box)) {
                 continue;
             }
             testPair(l, i);
@@ -478,7 +487,8 @@ void PhysicsWorld::Impl::dispatchReports() {
             Collider* b = rep.b.get();
             Entity* own = (side == 0 ? rep.bodyEntityA : rep.bodyEntityB).get();
             Entity* other = (side == 0 ? rep.bodyEntityB : rep.bodyEntityA).get();
-            if (!live(rep.slotA, rep.serialA, a) || !live(rep.slotB, rep.serialB, b) || !own || !other) {
+            if (!live(rep.slotA, rep.serialA, a) || !live(rep.slotB, rep.serialB, b) || !own ||
+                !other) {
                 break;
             }
             engine::Contact contact;
@@ -613,9 +623,13 @@ int PhysicsWorld::colliderCount() const {
     return static_cast<int>(impl_->colliders.size() - impl_->deadColliders);
 }
 
-int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
+int PhysicsWorld::touchingPairCount() const {
+    return static_cast<int>(impl_->touching.size());
+}
 
-void PhysicsWorld::physicsStep(float dt) { impl_->step(dt); }
+void PhysicsWorld::physicsStep(float dt) {
+    impl_->step(dt);
+}
 
 // Every collider is about to be destroyed: contacts end silently and nothing more is reported.
 void PhysicsWorld::sceneUnloading() {

@@ -154,7 +154,7 @@ struct ColliderSlot {
     Collider* collider = nullptr; // nullptr: destroyed, dropped at the next compaction
     std::uint32_t serial = 0;     // renewed on every enable, so contacts restart afterwards
     ShapeKind kind = ShapeKind::Box;
-    bool enabled = false;         // mirrors the collider's enable/disable hooks
+    bool enabled = false; // mirrors the collider's enable/disable hooks
 };
 
 struct BodyEntry {
@@ -171,7 +171,7 @@ struct Proxy {
     std::uint32_t serial;
     std::uint32_t slot;
     Shape shape;
-    engine::Entity* bodyEntity;      // where its contact reports go
+    engine::Entity* bodyEntity; // where its contact reports go
 };
 
 struct GridEntry {
@@ -180,7 +180,7 @@ struct GridEntry {
 };
 
 struct PairHit {
-    std::uint64_t key; // lower serial in the high half
+    std::uint64_t key;  // lower serial in the high half
     std::uint32_t a, b; // proxies; a has the lower serial
 };
 

@@ -26,8 +26,8 @@ public:
         float x = 0, y = 0, width = 1, height = 1;
     } viewport; // fractions of the screen (or target), origin bottom-left
     Color background{0.08f, 0.09f, 0.11f, 1};
-    bool clearBackground = true; // false: draws over what lower-depth cameras drew
-    int depth = 0;               // lower draws first
+    bool clearBackground = true;             // false: draws over what lower-depth cameras drew
+    int depth = 0;                           // lower draws first
     std::uint32_t cullingMask = 0xFFFFFFFFu; // bit n set: draws entities on layer n
     std::shared_ptr<RenderTarget> targetTexture;
 

@@ -21,11 +21,11 @@ namespace render {
 
 class ParticleSystem : public Renderer {
 public:
-    float rate = 30;        // particles per second while playing
-    float lifetime = 0.5f;  // seconds
-    float speed = 2;        // world units per second
-    float spreadDegrees = 20; // full angle of the emission cone
-    engine::Vec2 direction{-1, 0}; // local
+    float rate = 30;                         // particles per second while playing
+    float lifetime = 0.5f;                   // seconds
+    float speed = 2;                         // world units per second
+    float spreadDegrees = 20;                // full angle of the emission cone
+    engine::Vec2 direction{-1, 0};           // local
     float startSize = 0.3f, endSize = 0.05f; // world units
     Color startColor, endColor;
     std::string sprite = "spark";

@@ -12,14 +12,16 @@ std::uint64_t gCreationSeq = 0;
 
 // Keeps `list` sorted by creation number: new components almost always go last.
 template <class T> void insertSorted(std::vector<T*>& list, T& item) {
-    auto at = std::upper_bound(list.begin(), list.end(), item.creationSeq(),
-                               [](std::uint64_t seq, const T* t) { return seq < t->creationSeq(); });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), item.creationSeq(),
+                         [](std::uint64_t seq, const T* t) { return seq < t->creationSeq(); });
     list.insert(at, &item);
 }
 
 template <class T> void eraseSorted(std::vector<T*>& list, T& item) {
-    auto at = std::lower_bound(list.begin(), list.end(), item.creationSeq(),
-                               [](const T* t, std::uint64_t seq) { return t->creationSeq() < seq; });
+    auto at =
+        std::lower_bound(list.begin(), list.end(), item.creationSeq(),
+                         [](const T* t, std::uint64_t seq) { return t->creationSeq() < seq; });
     if (at != list.end() && *at == &item) {
         list.erase(at);
     }

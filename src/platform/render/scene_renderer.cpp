@@ -5,9 +5,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
-#include "platform/ui/widget.h"
 #include "platform/ui/painter.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/widget.h"
 
 namespace render {
 namespace {

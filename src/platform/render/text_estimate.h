@@ -10,7 +10,7 @@ namespace render {
 
 class EstimatedTextMeasurer : public TextMeasurer {
 public:
-    static constexpr float kAdvance = 0.55f;     // of the font size, per code point
+    static constexpr float kAdvance = 0.55f; // of the font size, per code point
     static constexpr float kBoldAdvance = 0.6f;
 
     float width(const std::string& utf8, float size, bool bold) const override;

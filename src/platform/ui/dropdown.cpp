@@ -156,8 +156,8 @@ void Dropdown::drawOverlay(Painter& p) const {
     const float pad = p.pixels(10 * scale);
     for (int i = 0; i < static_cast<int>(options.size()); ++i) {
         const PixelRect r = p.toPixels(optionRect(i));
-        p.pass().add(render::RectCmd{r.x, r.y, r.w, r.h, i == value ? highlightColor : listColor,
-                                     0, 0});
+        p.pass().add(
+            render::RectCmd{r.x, r.y, r.w, r.h, i == value ? highlightColor : listColor, 0, 0});
         render::TextCmd t;
         t.utf8 = options[static_cast<std::size_t>(i)];
         t.x = r.x + pad;

@@ -46,8 +46,8 @@ void Slider::draw(Painter& p) const {
         p.pass().add(render::RectCmd{r.x, trackY, r.w * v, trackH, fillColor, trackH / 2, 0});
     }
     const float knob = r.h;
-    p.pass().add(render::RectCmd{r.x + r.w * v - knob / 2, r.y, knob, knob, handleColor,
-                                 knob / 2, 0});
+    p.pass().add(
+        render::RectCmd{r.x + r.w * v - knob / 2, r.y, knob, knob, handleColor, knob / 2, 0});
 }
 
 } // namespace ui

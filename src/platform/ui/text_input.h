@@ -19,9 +19,9 @@ namespace ui {
 
 class TextInput : public Widget, public PointerHandler {
 public:
-    std::string text; // UTF-8
-    int characterLimit = 0; // 0: none
-    int caret = 0;          // code points before the caret
+    std::string text;        // UTF-8
+    int characterLimit = 0;  // 0: none
+    int caret = 0;           // code points before the caret
     std::string placeholder; // shown while the text is empty
     bool interactable = true;
     float fontSize = 24; // reference pixels

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/ui/button.h"
-#include "platform/ui/widget.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/text_input.h"
+#include "platform/ui/widget.h"
 
 namespace ui {
 
@@ -19,16 +19,16 @@ UiSystem& UiSystem::of(engine::Engine& e) {
 
 void UiSystem::add(Widget& w) {
     // Awake order is nearly creation order; keep the list sorted by creation all the same.
-    auto at = std::upper_bound(
-        widgets_.begin(), widgets_.end(), w.creationSeq(),
-        [](std::uint64_t seq, const Widget* x) { return seq < x->creationSeq(); });
+    auto at =
+        std::upper_bound(widgets_.begin(), widgets_.end(), w.creationSeq(),
+                         [](std::uint64_t seq, const Widget* x) { return seq < x->creationSeq(); });
     widgets_.insert(at, &w);
 }
 
 void UiSystem::remove(Widget& w) {
-    auto at = std::lower_bound(
-        widgets_.begin(), widgets_.end(), w.creationSeq(),
-        [](const Widget* x, std::uint64_t seq) { return x->creationSeq() < seq; });
+    auto at =
+        std::lower_bound(widgets_.begin(), widgets_.end(), w.creationSeq(),
+                         [](const Widget* x, std::uint64_t seq) { return x->creationSeq() < seq; });
     if (at != widgets_.end() && *at == &w) {
         widgets_.erase(at);
     }

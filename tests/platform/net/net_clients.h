@@ -29,7 +29,7 @@ public:
 
     void onNetworkInstantiate() override {
         ++instantiated;
-        const net::NetworkView* view = photonView();
+        const net::NetworkView* view = networkView();
         mineAtCreation = view && view->isMine();
         dataAtCreation = view ? view->instantiationData() : net::InstantiationData{};
     }

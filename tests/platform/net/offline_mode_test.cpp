@@ -107,8 +107,7 @@ TEST(OfflineMode, LeavingItReportsDisconnected) {
         ASSERT_TRUE(solo.net.setOfflineMode(true));
         ASSERT_TRUE(solo.net.joinRandomRoom());
         solo.frame();
-        const engine::Ref<engine::Entity> unit =
-            solo.net.instantiate("Unit", {}, {}, 0, {});
+        const engine::Ref<engine::Entity> unit = solo.net.instantiate("Unit", {}, {}, 0, {});
         solo.events();
 
         way.leave(solo.net);
@@ -162,9 +161,9 @@ TEST_F(OfflineRoom, CreatesLocallyWithTheViewReadyForTheCreationHandler) {
     EXPECT_EQ(unit->dataAtCreation, data);
     EXPECT_EQ(hero->children().at(0)->getComponent<Limb>()->instantiated, 0)
         << "only the root's behaviours get the creation handler";
-    EXPECT_EQ(hero->children().at(0)->getComponent<Limb>()->photonView(), unit->photonView());
+    EXPECT_EQ(hero->children().at(0)->getComponent<Limb>()->networkView(), unit->networkView());
 
-    net::NetworkView* view = unit->photonView();
+    net::NetworkView* view = unit->networkView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(solo.net.find(view->viewId()), view);
     EXPECT_TRUE(view->isMine());
@@ -182,8 +181,8 @@ TEST_F(OfflineRoom, CreatesLocallyWithTheViewReadyForTheCreationHandler) {
 TEST_F(OfflineRoom, RemoteCallsRunOnTheLocalCopyAtTheNextDelivery) {
     engine::Entity* e = solo.net.instantiate("Unit", {}, {}, 0, {});
     auto* unit = e->getComponent<Unit>();
-    unit->photonView()->rpc("add", net::RpcTarget::All, 3);
-    unit->photonView()->rpc("ping", net::RpcTarget::All);
+    unit->networkView()->rpc("add", net::RpcTarget::All, 3);
+    unit->networkView()->rpc("ping", net::RpcTarget::All);
     EXPECT_TRUE(unit->added.empty()) << "not inside the call";
     EXPECT_EQ(unit->pings, 0);
     solo.frame();

@@ -89,6 +89,7 @@ TEST_F(SharedRoom, ConnectingEntersTheLobbyAndARandomJoinFindsTheRoom) {
         ASSERT_EQ(x->net.players().size(), 2u);
         EXPECT_EQ(x->net.players()[0]->nickname, "ann");
         EXPECT_EQ(x->net.players()[1]->nickname, "bob");
+        ASSERT_NE(x->net.masterClient(), nullptr);
         EXPECT_EQ(x->net.masterClient()->actorNumber, 1);
     }
     EXPECT_EQ(a.actor(), 1);
@@ -97,6 +98,22 @@ TEST_F(SharedRoom, ConnectingEntersTheLobbyAndARandomJoinFindsTheRoom) {
     EXPECT_FALSE(b.net.isMasterClient());
     ASSERT_EQ(b.net.otherPlayers().size(), 1u);
     EXPECT_EQ(b.net.otherPlayers()[0]->actorNumber, 1);
+}
+
+TEST_F(SharedRoom, WhatAClosedConnectionStillHadQueuedIsDropped) {
+    enter(a);
+    ASSERT_TRUE(b.net.connectToRegion("eu", "1"));
+    b.frame();
+    b.events();
+    ASSERT_TRUE(b.net.joinRandomRoom()); // the host puts bob in the room at once...
+    b.net.disconnect();                  // ...but bob leaves before hearing of it
+    ASSERT_TRUE(b.net.setOfflineMode(true));
+    b.frame();
+    EXPECT_EQ(b.events(), (Events{"disconnected:DisconnectByClient", "connectedToMaster"}));
+    EXPECT_EQ(b.net.state(), ClientState::ConnectedToMasterServer);
+    EXPECT_FALSE(b.net.inRoom());
+    a.frame();
+    EXPECT_EQ(a.net.players().size(), 1u);
 }
 
 TEST_F(SharedRoom, RandomJoinSkipsRoomsThatAreFullClosedHiddenOrOfAnotherVersion) {
@@ -145,9 +162,9 @@ TEST_F(SharedRoom, CreationDataArrivesIntactAndExactlyOneCopyIsMine) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        engine::Entity* e = k.roomObject
-                                ? k.creator->net.instantiateRoomObject("Unit", {5, 6, 0}, {}, 0, data)
-                                : k.creator->net.instantiate("Unit", {5, 6, 0}, {}, 0, data);
+        engine::Entity* e =
+            k.roomObject ? k.creator->net.instantiateRoomObject("Unit", {5, 6, 0}, {}, 0, data)
+                         : k.creator->net.instantiate("Unit", {5, 6, 0}, {}, 0, data);
         ASSERT_NE(e, nullptr);
         const int id = idOf(e);
         EXPECT_EQ(e->getComponent<Unit>()->instantiated, 1);
@@ -158,11 +175,11 @@ TEST_F(SharedRoom, CreationDataArrivesIntactAndExactlyOneCopyIsMine) {
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->instantiated, 1);
             EXPECT_EQ(copy->dataAtCreation, data);
-            EXPECT_EQ(copy->photonView()->instantiationData(), data);
-            EXPECT_EQ(copy->mineAtCreation, copy->photonView()->isMine())
+            EXPECT_EQ(copy->networkView()->instantiationData(), data);
+            EXPECT_EQ(copy->mineAtCreation, copy->networkView()->isMine())
                 << "is-mine is right when the creation handler runs";
             EXPECT_EQ(copy->entity().position(), (engine::Vec3{5, 6, 0}));
-            EXPECT_EQ(copy->photonView()->isRoomObject(), k.roomObject);
+            EXPECT_EQ(copy->networkView()->isRoomObject(), k.roomObject);
         }
         EXPECT_EQ(controllers(id), std::vector<std::string>{k.controller});
     }
@@ -179,7 +196,8 @@ TEST_F(SharedRoom, ALateJoinerReceivesEveryLiveEntity) {
     frame();
     engine::Entity* gone = a.net.instantiate("Unit", {}, {}, 0, {});
     const int goneId = idOf(gone);
-    const int botId = idOf(a.net.instantiateRoomObject("Unit", {1, 1, 0}, {}, 0, {std::string("bot")}));
+    const int botId =
+        idOf(a.net.instantiateRoomObject("Unit", {1, 1, 0}, {}, 0, {std::string("bot")}));
     const int heroId = idOf(b.net.instantiate("Unit", {2, 2, 0}, {}, 0, {std::string("hero")}));
     frame();
     a.net.destroy(gone);
@@ -190,7 +208,7 @@ TEST_F(SharedRoom, ALateJoinerReceivesEveryLiveEntity) {
     ASSERT_NE(c.unit(botId), nullptr);
     ASSERT_NE(c.unit(heroId), nullptr);
     EXPECT_EQ(c.unit(heroId)->dataAtCreation, net::InstantiationData{std::string("hero")});
-    EXPECT_EQ(c.unit(heroId)->photonView()->owner()->nickname, "bob")
+    EXPECT_EQ(c.unit(heroId)->networkView()->owner()->nickname, "bob")
         << "the players are known before the entities arrive";
     EXPECT_EQ(c.engine.countWithTag("Unit"), 2);
     EXPECT_EQ(host->rooms().at(0).objectCount, 2);
@@ -200,8 +218,8 @@ TEST_F(SharedRoom, ARemoteCallToAllRunsOnceOnEveryCopy) {
     enterAll();
     const int id = idOf(a.net.instantiate("Unit", {}, {}, 0, {}));
     frame();
-    b.unit(id)->photonView()->rpc("add", net::RpcTarget::All, 5);
-    c.unit(id)->photonView()->rpc("ping", net::RpcTarget::All);
+    b.unit(id)->networkView()->rpc("add", net::RpcTarget::All, 5);
+    c.unit(id)->networkView()->rpc("ping", net::RpcTarget::All);
     for (Client* x : all) {
         EXPECT_TRUE(x->unit(id)->added.empty()) << "nothing runs inside the call";
     }
@@ -225,7 +243,7 @@ TEST_F(SharedRoom, AnUnknownOrNonRemoteMethodIsAnErrorAndNothingIsSent) {
     for (const char* method : {"nosuch", "tick"}) {
         SCOPED_TRACE(method);
         engine::LogCapture log;
-        a.unit(id)->photonView()->rpc(method, net::RpcTarget::All, 1);
+        a.unit(id)->networkView()->rpc(method, net::RpcTarget::All, 1);
         frame(2);
         EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("net: no remote method \"") +
                                                         method + "\" on Unit(Clone)"})
@@ -268,7 +286,8 @@ TEST_F(SharedRoom, DestroyAllIsForTheMasterAndReachesEveryClient) {
         engine::LogCapture log;
         b.net.destroyAll();
         frame();
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"net: destroyAll is for the master client"});
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"net: destroyAll is for the master client"});
     }
     for (Client* x : all) {
         EXPECT_EQ(x->engine.countWithTag("Unit"), 3);
@@ -294,6 +313,7 @@ TEST_F(SharedRoom, SetMasterClientHandsTheRoomsEntitiesOver) {
     frame();
     for (Client* x : all) {
         SCOPED_TRACE(x->net.nickname());
+        ASSERT_NE(x->net.masterClient(), nullptr);
         EXPECT_EQ(x->net.masterClient()->actorNumber, 2);
         EXPECT_EQ(x->events(), Events{"masterSwitched:2"});
     }
@@ -358,8 +378,9 @@ TEST_P(DepartureTest, TheLeaversEntitiesVanishAndRoomOwnedOnesPassToTheMaster) {
     enterAll();
     const Departure how = GetParam();
     Client& leaver = how == Departure::ClosedByMaster ? b : a;
-    const std::vector<Client*> stay =
-        how == Departure::ClosedByMaster ? std::vector<Client*>{&a, &c} : std::vector<Client*>{&b, &c};
+    const std::vector<Client*> stay = how == Departure::ClosedByMaster
+                                          ? std::vector<Client*>{&a, &c}
+                                          : std::vector<Client*>{&b, &c};
     const std::string newMaster = how == Departure::ClosedByMaster ? "ann" : "bob";
     const int leaverActor = leaver.actor();
 
@@ -394,6 +415,7 @@ TEST_P(DepartureTest, TheLeaversEntitiesVanishAndRoomOwnedOnesPassToTheMaster) {
         EXPECT_NE(x->view(bot), nullptr);
         EXPECT_NE(x->view(other), nullptr);
         ASSERT_EQ(x->net.players().size(), 2u);
+        ASSERT_NE(x->net.masterClient(), nullptr);
         EXPECT_EQ(x->net.masterClient()->nickname, newMaster);
         Events expected{"playerLeft:" + std::to_string(leaverActor)};
         if (how != Departure::ClosedByMaster) {

@@ -37,7 +37,8 @@ bool referenceOverlap(const physics::Collider& a, const physics::Collider& b, fl
         const Vec3 s = e.lossyScale();
         if (const auto* box = dynamic_cast<const physics::BoxCollider*>(&c)) {
             m.polygon.SetAsBox(0.5f * std::fabs(box->size.x * s.x) + grow,
-                               0.5f * std::fabs(box->size.y * s.y) + grow, b2Vec2(center.x, center.y),
+                               0.5f * std::fabs(box->size.y * s.y) + grow,
+                               b2Vec2(center.x, center.y),
                                e.rotation().zDegrees() * engine::kDegToRad);
             m.polygon.m_radius = 0;
             m.shape = &m.polygon;
@@ -66,13 +67,17 @@ struct Outcome {
 Outcome compareScene(unsigned seed) {
     World w;
     std::mt19937 rng(seed);
-    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto uniform = [&rng](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
     auto chance = [&](float p) { return uniform(0, 1) < p; };
 
     std::vector<Entity*> groups;
     for (int g = 0; g < 4; ++g) {
-        Entity* group = w.entity("group" + std::to_string(g), {uniform(-8, 8), uniform(-8, 8)}, uniform(0, 360));
-        group->setLocalScale({uniform(0.5f, 2) * (chance(0.3f) ? -1.0f : 1.0f), uniform(0.5f, 2), 1});
+        Entity* group = w.entity("group" + std::to_string(g), {uniform(-8, 8), uniform(-8, 8)},
+                                 uniform(0, 360));
+        group->setLocalScale(
+            {uniform(0.5f, 2) * (chance(0.3f) ? -1.0f : 1.0f), uniform(0.5f, 2), 1});
         groups.push_back(group);
     }
     std::vector<Piece> pieces;
@@ -152,7 +157,8 @@ TEST(Box2DReference, OverlapSetsMatchOnRandomScenes) {
     for (unsigned seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Outcome o = compareScene(seed);
-        EXPECT_TRUE(o.mismatches.empty()) << o.mismatches.size() << " mismatches, first: " << o.mismatches.front();
+        EXPECT_TRUE(o.mismatches.empty())
+            << o.mismatches.size() << " mismatches, first: " << o.mismatches.front();
         EXPECT_LT(o.borderline, o.compared / 100 + 5);
         touching += o.touching;
         compared += o.compared;

@@ -52,7 +52,8 @@ TEST(ContactBegin, ReportedOnceOnBothSidesAndAgainAfterParting) {
 
     b->setLocalPosition({-0.9f, 0.2f, 0});
     w.step();
-    EXPECT_THAT(w.take(), ElementsAre("a: own=a other=b otherBody=b", "b: own=b other=a otherBody=a"));
+    EXPECT_THAT(w.take(),
+                ElementsAre("a: own=a other=b otherBody=b", "b: own=b other=a otherBody=a"));
 }
 
 TEST(ContactBegin, CompoundBodyReportsToItsEntityWithThePartThatTouched) {
@@ -80,7 +81,8 @@ TEST(ContactBegin, OwnershipFollowsReparenting) {
     Entity* part = w.entity("part", {9.5f, 0}, 0, a); // on a, overlapping b's core
     part->addComponent<physics::BoxCollider>();
     w.step();
-    EXPECT_THAT(w.take(), ElementsAre("b: own=b other=part otherBody=a", "a: own=part other=b otherBody=b"));
+    EXPECT_THAT(w.take(),
+                ElementsAre("b: own=b other=part otherBody=a", "a: own=part other=b otherBody=b"));
 
     // Under b, the part is b's own: the pair ends silently.
     part->setParent(b, true);
@@ -119,7 +121,7 @@ TEST(ContactBegin, LayerMatrixIsSymmetricAndFollowsLayerChanges) {
         bool touch;
     };
     const std::vector<Case> cases = {
-        {box, amm, false}, {amm, box, false}, {box, box, true}, {amm, amm, true},
+        {box, amm, false},   {amm, box, false}, {box, box, true}, {amm, amm, true},
         {hole, hole, false}, {hole, amm, true}, {0, box, true},
     };
     std::vector<Entity*> firsts;
@@ -127,8 +129,9 @@ TEST(ContactBegin, LayerMatrixIsSymmetricAndFollowsLayerChanges) {
         EXPECT_EQ(w.world.layersCollide(cases[i].layerA, cases[i].layerB), cases[i].touch);
         EXPECT_EQ(w.world.layersCollide(cases[i].layerB, cases[i].layerA), cases[i].touch);
         const float x = 10.0f * static_cast<float>(i);
-        Entity* first = w.bodyBox("a" + std::to_string(i), {x, 0});
-        Entity* second = w.bodyBox("b" + std::to_string(i), {x + 0.5f, 0});
+        const std::string n = std::to_string(i);
+        Entity* first = w.bodyBox(std::string("a").append(n), {x, 0});
+        Entity* second = w.bodyBox(std::string("b").append(n), {x + 0.5f, 0});
         first->setLayer(cases[i].layerA);
         second->setLayer(cases[i].layerB);
         firsts.push_back(first);
@@ -147,7 +150,8 @@ TEST(ContactBegin, LayerMatrixIsSymmetricAndFollowsLayerChanges) {
     // Moving the first of case 0 to a layer that collides starts its contact.
     firsts[0]->setLayer(amm);
     w.step();
-    EXPECT_THAT(w.take(), ElementsAre("a0: own=a0 other=b0 otherBody=b0", "b0: own=b0 other=a0 otherBody=a0"));
+    EXPECT_THAT(w.take(), ElementsAre("a0: own=a0 other=b0 otherBody=b0",
+                                      "b0: own=b0 other=a0 otherBody=a0"));
 }
 
 // A touching pair loses one collider in one of the ways below: no report, the pair is gone,
@@ -164,8 +168,12 @@ TEST(ContactBegin, DeactivatedDisabledOrDestroyedCollidersEndContactsSilently) {
         {"deactivate the part", [](World&, Entity*, Entity* p) { p->setActive(false); },
          [](World&, Entity*, Entity* p) { p->setActive(true); }},
         {"disable the collider",
-         [](World&, Entity*, Entity* p) { p->getComponent<physics::Collider>()->setEnabled(false); },
-         [](World&, Entity*, Entity* p) { p->getComponent<physics::Collider>()->setEnabled(true); }},
+         [](World&, Entity*, Entity* p) {
+             p->getComponent<physics::Collider>()->setEnabled(false);
+         },
+         [](World&, Entity*, Entity* p) {
+             p->getComponent<physics::Collider>()->setEnabled(true);
+         }},
         {"off and on again before the step",
          [](World&, Entity*, Entity* p) {
              p->setActive(false);
@@ -174,9 +182,12 @@ TEST(ContactBegin, DeactivatedDisabledOrDestroyedCollidersEndContactsSilently) {
          nullptr},
         {"destroy the part", [](World& w, Entity*, Entity* p) { w.engine.destroy(p); }, nullptr},
         {"destroy the collider",
-         [](World& w, Entity*, Entity* p) { w.engine.destroy(p->getComponent<physics::Collider>()); },
+         [](World& w, Entity*, Entity* p) {
+             w.engine.destroy(p->getComponent<physics::Collider>());
+         },
          nullptr},
-        {"destroy the body entity", [](World& w, Entity* b, Entity*) { w.engine.destroy(b); }, nullptr},
+        {"destroy the body entity", [](World& w, Entity* b, Entity*) { w.engine.destroy(b); },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +218,17 @@ TEST(ContactBegin, DeactivatedDisabledOrDestroyedCollidersEndContactsSilently) {
             EXPECT_THAT(w.take(), IsEmpty());
         }
     }
+}
+
+TEST(ContactBegin, CollidersAwaitingDestructionMakeNoNewContacts) {
+    World w;
+    Entity* doomed = w.bodyEntity("doomed", {0, 0});
+    w.entity("part", {0, 0}, 0, doomed)->addComponent<physics::BoxCollider>();
+    w.step();
+    w.engine.destroy(doomed);
+    w.bodyBox("newcomer", {0.5f, 0});
+    w.step();
+    EXPECT_THAT(w.take(), IsEmpty());
 }
 
 TEST(ContactBegin, ColliderMadeDuringAStepMeetsContactsOnceStarted) {
@@ -271,10 +293,11 @@ TEST(Body, VelocityMovesItsEntityEveryStepBeforeDetection) {
                                       "wall: own=wall other=shot otherBody=shot"));
 }
 
-// Destroys or hides the other side from its contact hook, and makes a new collider.
+// From its contact hook: destroys the other side, hides the other collider (or, the first
+// time, hides and shows it again), or makes a new collider.
 class Rough : public engine::Component {
 public:
-    enum class Mode { DestroyOther, DeactivateOther, SpawnOverlapping };
+    enum class Mode { DestroyOther, DeactivateOther, ToggleOther, SpawnOverlapping };
     Rough(World& w, Mode mode) : w_(&w), mode_(mode) {}
     void onContactBegin(const engine::Contact& c) override {
         ++calls;
@@ -283,7 +306,13 @@ public:
             w_->engine.destroy(c.otherBodyEntity);
             break;
         case Mode::DeactivateOther:
-            c.otherBodyEntity->setActive(false);
+            c.otherEntity->setActive(false);
+            break;
+        case Mode::ToggleOther:
+            if (calls == 1) {
+                c.otherCollider->setEnabled(false);
+                c.otherCollider->setEnabled(true);
+            }
             break;
         case Mode::SpawnOverlapping:
             w_->bodyBox("spawn" + std::to_string(calls), entity().position().xy());
@@ -318,14 +347,55 @@ TEST(ContactHooks, DestroyingTheOtherSideIsSafeAndItStillHearsOfThisContact) {
     EXPECT_THAT(w.take(), IsEmpty());
 }
 
-TEST(ContactHooks, DeactivatingTheOtherSideSilencesItsReport) {
+// The other side's body entity stays active; only its touched collider goes.
+TEST(ContactHooks, HidingTheOtherColliderSilencesItsSide) {
+    struct Case {
+        Rough::Mode mode;
+        std::vector<std::string> nextStep; // what the step after reports
+    };
+    const std::vector<Case> cases = {
+        {Rough::Mode::DeactivateOther, {}},
+        // Off and on again: this contact ended, a new one begins at the next step.
+        {Rough::Mode::ToggleOther,
+         {"hero: own=hero other=tip otherBody=shot", "shot: own=tip other=hero otherBody=hero"}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Entity* hero = w.bodyBox("hero", {0, 0});
+        hero->addComponent<Rough>(w, c.mode);
+        Entity* shot = w.bodyEntity("shot", {0.6f, 0});
+        w.entity("tip", {0, 0}, 0, shot)->addComponent<physics::CircleCollider>(0.2f);
+        w.step();
+        EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=tip otherBody=shot"));
+        w.step();
+        EXPECT_EQ(w.take(), c.nextStep);
+    }
+}
+
+TEST(ContactHooks, OnlyStartedEnabledComponentsOfTheBodyEntityHear) {
+    // Adds a recorder to the hero from the physics-step hook that precedes the contact.
+    class LateRecorder : public engine::Component {
+    public:
+        explicit LateRecorder(World& w) : w_(&w) {}
+        void fixedUpdate() override {
+            if (!done_) {
+                done_ = true;
+                w_->record(&entity());
+            }
+        }
+
+    private:
+        World* w_;
+        bool done_ = false;
+    };
     World w;
     Entity* hero = w.bodyBox("hero", {0, 0});
-    hero->addComponent<Rough>(w, Rough::Mode::DeactivateOther);
-    w.bodyCircle("shot", {0.6f, 0}, 0.2f);
+    w.record(hero)->setEnabled(false);
+    hero->addComponent<LateRecorder>(w);
+    w.staticBox("wall", {0.8f, 0});
     w.step();
-    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=shot otherBody=shot"));
-    EXPECT_EQ(w.world.touchingPairCount(), 0);
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=wall otherBody=wall",
+                                      "wall: own=wall other=hero otherBody=hero"));
 }
 
 TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
@@ -354,12 +424,13 @@ std::vector<std::string> runRandomScene(unsigned seed) {
     std::uniform_real_distribution<float> speed(-6, 6);
     std::vector<Entity*> heroes;
     for (int v = 0; v < 12; ++v) {
-        Entity* hero = w.bodyBox("hero" + std::to_string(v), {pos(rng), pos(rng)}, {1, 1}, angle(rng));
+        Entity* hero =
+            w.bodyBox("hero" + std::to_string(v), {pos(rng), pos(rng)}, {1, 1}, angle(rng));
         Entity* holder = w.entity("holder", {0, 0}, 0, hero);
         for (int p = 0; p < 8; ++p) {
-            Entity* part = w.entity("part" + std::to_string(v) + "." + std::to_string(p),
-                                    {static_cast<float>(p % 3 - 1), static_cast<float>(p / 3 + 1)}, 0,
-                                    holder);
+            Entity* part =
+                w.entity("part" + std::to_string(v) + "." + std::to_string(p),
+                         {static_cast<float>(p % 3 - 1), static_cast<float>(p / 3 + 1)}, 0, holder);
             part->addComponent<physics::BoxCollider>();
         }
         hero->getComponent<physics::Body>()->velocity = {speed(rng), speed(rng)};

@@ -31,9 +31,8 @@ public:
     explicit ContactRecorder(std::vector<Seen>& log) : log_(&log) {}
     void onContactBegin(const engine::Contact& c) override {
         log_->push_back({&entity(), c,
-                         entity().name() + ": own=" + c.ownCollider->entity().name() +
-                             " other=" + c.otherEntity->name() +
-                             " otherBody=" + c.otherBodyEntity->name()});
+                         entity().name() + ": own=" + c.ownCollider->entity().name() + " other=" +
+                             c.otherEntity->name() + " otherBody=" + c.otherBodyEntity->name()});
     }
 
 private:
@@ -72,7 +71,8 @@ public:
         return e;
     }
     // A body with a recorder on a new entity.
-    Entity* bodyEntity(const std::string& name, Vec2 at, float degrees = 0, Entity* parent = nullptr) {
+    Entity* bodyEntity(const std::string& name, Vec2 at, float degrees = 0,
+                       Entity* parent = nullptr) {
         Entity* e = entity(name, at, degrees, parent);
         e->addComponent<physics::Body>();
         record(e);

@@ -28,8 +28,9 @@ TEST(PointQuery, CollidersFollowTheirEntityTransform) {
         bool inside;
     };
     const std::vector<Case> boxCases = {
-        {{0, 0}, true},    {{0.95f, 0.45f}, true}, {{-0.95f, -0.45f}, true}, {{0.95f, -0.45f}, true},
-        {{1.05f, 0}, false}, {{0, 0.55f}, false},  {{-0.6f, -0.6f}, false},  {{-1.1f, 0.4f}, false},
+        {{0, 0}, true},          {{0.95f, 0.45f}, true}, {{-0.95f, -0.45f}, true},
+        {{0.95f, -0.45f}, true}, {{1.05f, 0}, false},    {{0, 0.55f}, false},
+        {{-0.6f, -0.6f}, false}, {{-1.1f, 0.4f}, false},
     };
     for (const Case& c : boxCases) {
         const Vec2 p = boxed->transformPoint(Vec3(Vec2{1, 0} + c.local)).xy();
@@ -66,12 +67,15 @@ TEST(PointQuery, MaskCreationOrderAndWhoTakesPart) {
     EXPECT_EQ(w.world.overlapPoint({0.5f, 0.5f}, LayerMask::none()), nullptr);
     EXPECT_EQ(w.world.overlapPoint({3, 0}), nullptr);
     EXPECT_THAT(w.world.overlapPointAll({0.5f, 0.5f}), ::testing::ElementsAre(a, b));
-    EXPECT_THAT(w.world.overlapPointAll({-1, 1}, LayerMask::all()), ::testing::ElementsAre(a, b, ignored));
+    EXPECT_THAT(w.world.overlapPointAll({-1, 1}, LayerMask::all()),
+                ::testing::ElementsAre(a, b, ignored));
     EXPECT_EQ(LayerMask::named(w.engine, {"box", "no such layer"}), LayerMask::layer(box));
-    EXPECT_EQ(LayerMask::named(w.engine, {"Default", "box"}), LayerMask::layer(0) | LayerMask::layer(box));
+    EXPECT_EQ(LayerMask::named(w.engine, {"Default", "box"}),
+              LayerMask::layer(0) | LayerMask::layer(box));
 
     w.step();
-    EXPECT_THAT(w.world.overlapPointAll({0.5f, 0.5f}, LayerMask::all()), ::testing::ElementsAre(a, b, ignored));
+    EXPECT_THAT(w.world.overlapPointAll({0.5f, 0.5f}, LayerMask::all()),
+                ::testing::ElementsAre(a, b, ignored));
     a->entity().setActive(false);
     EXPECT_EQ(w.world.overlapPoint({0.5f, 0.5f}), b);
 }
@@ -101,7 +105,8 @@ TEST(Raycast, FindsTheNearestHitWithinTheDistance) {
         {"direction need not be unit", {0, 0}, {4, 0}, 100, all, "circle", 2.5f},
         {"too short", {0, 0}, {1, 0}, 2.4f, all, nullptr, 0},
         {"between the two", {4, 0}, {1, 0}, 100, all, "box", 0.5f},
-        {"starting inside", {5.2f, 0.1f}, {1, 0}, 100, all, "box", 0},
+        {"starting inside a box", {5.2f, 0.1f}, {1, 0}, 100, all, "box", 0},
+        {"starting inside a circle", {3.2f, 0.1f}, {1, 0}, 100, all, "circle", 0},
         {"the other way", {0, 0}, {-1, 0}, 100, all, nullptr, 0},
         {"under a mask", {0, 0}, {1, 0}, 100, LayerMask::layer(far), "farBox", 7.5f},
         {"a turned box's corner", {0, 5}, {0, 1}, 100, all, "diamond", diamond},

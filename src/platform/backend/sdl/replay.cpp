@@ -82,7 +82,8 @@ void Replayer::replay(const render::DrawList& list) {
                 continue;
             }
             Target& t = targets_[pass.target];
-            if (t.texture && (t.width != pass.width || t.height != pass.height)) {
+            if (t.texture &&
+                (t.width != pass.width || t.height != pass.height || pass.targetReleased)) {
                 SDL_DestroyTexture(t.texture);
                 t.texture = nullptr;
             }
@@ -97,11 +98,18 @@ void Replayer::replay(const render::DrawList& list) {
                 }
                 t.width = pass.width;
                 t.height = pass.height;
+                t.lastUsed = 0;
                 SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
             }
+            const bool fresh = t.lastUsed == 0;
             t.lastUsed = replays_;
             SDL_SetRenderTarget(renderer_, t.texture);
+            if (fresh) {
+                // A new texture holds whatever the driver left there; it starts transparent.
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+            }
             beginPass(pass, t.width, t.height);
         } else {
             SDL_SetRenderTarget(renderer_, nullptr);
@@ -238,7 +246,16 @@ void Replayer::drawSprite(const render::SpriteCmd& c) {
         return;
     }
     tint(t, c.tint);
-    const float w = std::fabs(c.w), h = std::fabs(c.h);
+    float w = std::fabs(c.w), h = std::fabs(c.h);
+    if (c.fit) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (tw > 0 && th > 0) {
+            const float scale = std::min(w / static_cast<float>(tw), h / static_cast<float>(th));
+            w = static_cast<float>(tw) * scale;
+            h = static_cast<float>(th) * scale;
+        }
+    }
     const SDL_FRect dst{c.cx - w / 2, c.cy - h / 2, w, h};
     int flip = SDL_FLIP_NONE;
     if (c.w < 0) {

@@ -1,11 +1,12 @@
 // Replays a render::DrawList on an SDL renderer: the desktop half of drawing (the other half,
 // deciding what is seen, is shared with the web build).
 //
-// Per pass: the pass's target (the screen, or a target texture kept per id and re-made when
-// its size changes) is cleared to the pass colour; a viewport narrower than the target
-// limits both the clear and every command to that rectangle (commands keep target
-// coordinates). Then the commands run in order: sprites from art::findSprite (textures cached
-// by name, rotated about their centre, tinted), rectangles (filled or outlined, rounded
+// Per pass: the pass's target (the screen, or a target texture kept per id, made afresh and
+// transparent when it is new, its size changes or the pass says it was released) is cleared
+// to the pass colour if it asks; a viewport narrower than the target limits both the clear
+// and every command to that rectangle (commands keep target coordinates). Then the commands
+// run in order: sprites from art::findSprite (textures cached by name, rotated about their
+// centre, tinted, "fit" ones shrunk to the image's shape), rectangles (filled or outlined, rounded
 // corners as triangles), lines of a width (mitred quads), text (text.h; vertically centred
 // in its box when the box has a height, else hanging from its top), target pictures, and a
 // clip stack whose rectangles intersect. Unknown sprites and targets draw nothing; an

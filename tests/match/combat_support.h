@@ -1,0 +1,112 @@
+// Helpers of the match tests: bots placed by hand, heroes pinned to a spot, parts added on
+// demand and projectiles dropped onto a part, all on the real game in a real engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hero/player_control.h"
+#include "hero/scr_amm.h"
+#include "hero/scr_box.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+#include "support/game_fixture.h"
+
+namespace matchtest {
+
+// Keeps a hero where the test put it: restores the spot after the hero's own step, so
+// contacts and sensing see the entity exactly there. Turning is left alone.
+class Pin : public engine::Component {
+public:
+    engine::Vec3 at;
+    void lateUpdate() override { entity().setPosition(at); }
+};
+
+inline void pin(Player_Control& hero, engine::Vec3 at) {
+    Pin* p = hero.entity().getComponent<Pin>();
+    if (!p) {
+        p = hero.entity().addComponent<Pin>();
+    }
+    p->at = at;
+    hero.entity().setPosition(at);
+}
+
+// A bot created the way the arena population creates one (room-owned, data (name, 1)), then
+// started by one frame.
+inline Player_Control* spawnBot(gametest::Client& c, engine::Vec3 at,
+                                const std::string& name = "gust500") {
+    engine::Entity* bot = nullptr;
+    {
+        engine::Engine::Scope scope(c.e());
+        bot = c.net().instantiateRoomObject(names::templates::Player, at, {}, 0,
+                                            net::InstantiationData{name, 1});
+    }
+    c.frame();
+    return bot ? bot->getComponent<Player_Control>() : nullptr;
+}
+
+// The hero's copy on another client, found by the view id both copies share.
+inline Player_Control* copyOn(gametest::Client& c, const Player_Control& hero) {
+    const net::NetworkView* view = hero.photonView();
+    net::NetworkView* there = view ? c.net().find(view->viewId()) : nullptr;
+    return there ? there->entity().getComponent<Player_Control>() : nullptr;
+}
+
+// Grows the hero by one part of a paid choice (1 to 6) on its controlling client and starts
+// it; returns the new part, or nullptr when none was added.
+inline engine::Entity* addPart(gametest::Client& c, Player_Control& hero, int choice) {
+    const int before = hero.box->childCount();
+    {
+        engine::Engine::Scope scope(c.e());
+        hero.unBox = choice;
+        hero.AddBox();
+    }
+    if (hero.box->childCount() == before) {
+        return nullptr;
+    }
+    engine::Entity* part = hero.box->child(before);
+    c.frame();
+    return part;
+}
+
+// A projectile of the shooter resting on `at`, on this client only; on the layer that
+// touches every vehicle.
+inline engine::Entity* dropShot(gametest::Client& c, engine::Entity* shooter, engine::Vec3 at,
+                                float atk) {
+    engine::Engine::Scope scope(c.e());
+    engine::Entity* shot = c.e().instantiate("amm_light", at, {});
+    auto* amm = shot->getComponent<ScrAmm>();
+    amm->player_ref = shooter;
+    amm->atk = atk;
+    shot->setLayer(c.e().layerFromName(names::layers::amm_kill));
+    return shot;
+}
+
+// Frames enough for at least two physics steps and for deferred destruction to finish.
+inline void settle(gametest::Client& c) {
+    c.frames(4);
+}
+
+// Removes every loose pickup, so nothing grows a hero behind the test's back.
+inline void clearPickups(gametest::Client& c) {
+    for (engine::Entity* pickup : c.e().findAllWithTag(names::tags::BoxI)) {
+        c.e().destroy(pickup);
+    }
+    c.frame();
+}
+
+inline std::vector<engine::Ref<engine::Entity>> partsOf(const Player_Control& hero) {
+    std::vector<engine::Ref<engine::Entity>> parts;
+    for (engine::Entity* part : hero.box->children()) {
+        parts.emplace_back(part);
+    }
+    return parts;
+}
+
+inline float hpOf(const engine::Entity& e) {
+    return e.getComponent<ScrBox>()->hp;
+}
+
+} // namespace matchtest

@@ -1,0 +1,167 @@
+// The message codec: every kind survives a round trip, and the one decoder refuses bytes that
+// are cut short, too long or out of range, with a logged reason.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "platform/engine/log.h"
+#include "platform/net/net_messages.h"
+
+using namespace net::wire;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// Builds raw bytes field by field, as the wire format lays them out.
+struct Raw {
+    Bytes b;
+    Raw& kind(Kind k) { return u8(static_cast<std::uint8_t>(k)); }
+    Raw& u8(std::uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Raw& u16(std::size_t n) { return u8(n & 0xff).u8((n >> 8) & 0xff); }
+    Raw& i32(std::int32_t v) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        for (int i = 0; i < 4; ++i) {
+            u8((u >> (8 * i)) & 0xff);
+        }
+        return *this;
+    }
+    Raw& f32(float f) {
+        std::int32_t v = 0;
+        std::memcpy(&v, &f, sizeof v);
+        return i32(v);
+    }
+    Raw& str(const std::string& s) {
+        u16(s.size());
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+};
+
+// A well-formed creation, field by field, with the position's x given.
+Raw createWith(float x, std::uint8_t dataTag = 0) {
+    Raw r;
+    r.kind(Kind::Create).i32(100001).i32(1).str("Unit");
+    r.f32(x).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).i32(0);
+    r.u16(1).u8(dataTag).i32(7);
+    return r;
+}
+
+} // namespace
+
+TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
+    const PlayerInfo ann{1, "ann", {{"score", 30}, {"team", -1}}};
+    const std::vector<Message> samples{
+        Hello{"eu", "1.0"},
+        Welcome{5},
+        ConnectFailed{net::DisconnectCause::InvalidRegion},
+        JoinRandom{"ann", {{"score", 0}}},
+        CreateRoom{"", false, true, 10, std::string(kMaxText, 'n'), {}},
+        JoinFailed{true, "no open room"},
+        Joined{"room-1", 2, 1, {ann, PlayerInfo{2, "", {}}}},
+        PlayerJoined{ann},
+        PlayerLeft{kMaxActor},
+        LeaveRoom{},
+        Left{},
+        Disconnected{net::DisconnectCause::DisconnectByServer},
+        MasterChange{2, 1},
+        CloseConnection{3},
+        PlayerProperty{2, "score", INT_MIN},
+        PlayerNickname{2, "bobby"},
+        Create{kMaxViewId,
+               0,
+               "Player",
+               {-75, 75.5f, 0},
+               engine::Quat::fromZ(90),
+               kMaxGroup,
+               {std::string("gust512"), 1, std::string(), INT_MAX}},
+        Destroy{{100001, 200002, kMaxViewId}},
+        DestroyAll{},
+        Rpc{1, 100001, "addkill", true, -42},
+        LoadScene{"room_name"},
+    };
+    std::set<Kind> kinds;
+    for (const Message& m : samples) {
+        SCOPED_TRACE(kindName(kindOf(m)));
+        kinds.insert(kindOf(m));
+        const Bytes bytes = encode(m);
+        std::string why;
+        const std::optional<Message> back = decode(bytes, &why);
+        ASSERT_TRUE(back.has_value()) << why;
+        EXPECT_TRUE(*back == m);
+    }
+    EXPECT_EQ(kinds.size(), std::variant_size_v<Message>) << "one sample of every kind";
+}
+
+TEST(NetCodec, RejectsMalformedBytesWithALoggedReason) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason; // a part of the reason
+    };
+    Bytes trailing = encode(LeaveRoom{});
+    trailing.push_back(0);
+    const Case cases[] = {
+        {"nothing at all", {}, "\"kind\" is cut short"},
+        {"kind zero", {0}, "unknown kind 0"},
+        {"kind past the last", {200}, "unknown kind 200"},
+        {"a byte after the last field", trailing, "left over"},
+        {"view id zero", Raw().kind(Kind::Rpc).i32(0).i32(0).str("ping").u8(0).i32(0).b,
+         "\"view\" out of range: 0"},
+        {"a flag that is neither 0 nor 1",
+         Raw().kind(Kind::Rpc).i32(0).i32(100001).str("ping").u8(2).i32(0).b, "not a flag"},
+        {"an empty method name", Raw().kind(Kind::Rpc).i32(0).i32(100001).str("").u8(0).i32(0).b,
+         "\"method\" has a bad length"},
+        {"a nickname too long",
+         Raw().kind(Kind::PlayerNickname).i32(0).str(std::string(300, 'x')).b,
+         "\"nickname\" has a bad length"},
+        {"a text longer than the bytes left", Raw().kind(Kind::LoadScene).u16(10).u8('a').b,
+         "\"scene\" is cut short"},
+        {"a position that is not a number", createWith(std::numeric_limits<float>::quiet_NaN()).b,
+         "\"position x\" is not a usable"},
+        {"a position far outside the world", createWith(1e9f).b, "\"position x\" is not a usable"},
+        {"creation data of an unknown type", createWith(0, 9).b, "unknown type 9"},
+        {"a cause past the last", Raw().kind(Kind::Disconnected).i32(99).b,
+         "\"cause\" out of range: 99"},
+        {"a property given twice",
+         Raw().kind(Kind::JoinRandom).str("ann").u16(2).str("score").i32(1).str("score").i32(2).b,
+         "given twice"},
+        {"a room with no players", Raw().kind(Kind::Joined).str("r").i32(1).i32(1).u16(0).b,
+         "\"players\" has a bad count: 0"},
+        {"a destruction of no view", Raw().kind(Kind::Destroy).u16(0).b,
+         "\"views\" has a bad count: 0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine::LogCapture log;
+        std::string why;
+        EXPECT_FALSE(decode(k.bytes, &why).has_value());
+        EXPECT_NE(why.find(k.reason), std::string::npos) << why;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0], "net: dropped a message: " + why);
+    }
+}
+
+TEST(NetCodec, EveryCutOfAMessageIsRefused) {
+    const Bytes whole = createWith(3).b;
+    ASSERT_TRUE(decode(whole).has_value()) << "the hand-built creation is well formed";
+    engine::LogCapture log;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(decode(whole.data(), n).has_value());
+    }
+    EXPECT_EQ(log.lines().size(), whole.size()) << "one logged reason per refusal";
+}
+
+TEST(NetCodec, CreationDataLimitsAreCheckedBeforeSending) {
+    EXPECT_EQ(checkData({std::string(kMaxText, 'x'), 1}), "");
+    EXPECT_NE(checkData({std::string(kMaxText + 1, 'x')}), "");
+    EXPECT_NE(checkData(net::InstantiationData(kMaxDataValues + 1, 0)), "");
+}

@@ -1,0 +1,150 @@
+// The room host on its own, spoken to in raw messages: what it sends in which order, and what
+// it refuses from a client that may not do it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/engine/log.h"
+#include "platform/net/net_messages.h"
+#include "platform/net/room_host.h"
+
+using namespace net::wire;
+using net::RoomHost;
+
+namespace {
+
+// One connection, keeping what the host sends it.
+struct Peer {
+    Peer(RoomHost& h) : host(h) {
+        id = host.attach([this](std::vector<std::uint8_t> bytes) { got.push_back(bytes); });
+    }
+    void send(const Message& m) { host.receive(id, encode(m)); }
+    // The kinds received since the last call.
+    std::vector<Kind> take() {
+        std::vector<Kind> out;
+        for (const auto& bytes : got) {
+            out.push_back(kindOf(*decode(bytes)));
+        }
+        got.clear();
+        return out;
+    }
+    Message last() const { return *decode(got.back()); }
+
+    RoomHost& host;
+    int id = 0;
+    std::vector<std::vector<std::uint8_t>> got;
+};
+
+class HostRoom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master.send(Hello{"eu", "1"});
+        master.send(CreateRoom{"arena", true, true, 4, "ann", {}});
+        other.send(Hello{"eu", "1"});
+        other.send(JoinRandom{"bob", {}});
+        master.send(Create{100001, 1, "Unit", {}, {}, 0, {}});
+        master.take();
+        other.take();
+    }
+    RoomHost host;
+    Peer master{host}; // actor 1
+    Peer other{host};  // actor 2
+};
+
+} // namespace
+
+TEST_F(HostRoom, ALateJoinerLearnsThePlayersBeforeTheEntities) {
+    Peer late(host);
+    late.send(Hello{"eu", "1"});
+    late.send(JoinRandom{"cid", {}});
+    EXPECT_EQ(late.take(), (std::vector<Kind>{Kind::Welcome, Kind::Joined, Kind::Create}));
+    EXPECT_EQ(master.take(), std::vector<Kind>{Kind::PlayerJoined});
+    ASSERT_EQ(host.rooms().size(), 1u);
+    EXPECT_EQ(host.rooms()[0].playerCount, 3);
+    EXPECT_EQ(host.rooms()[0].objectCount, 1);
+}
+
+TEST_F(HostRoom, RemoteCallsReachEveryMemberWithTheSenderFilledIn) {
+    other.send(Rpc{0, 100001, "ping", false, 0});
+    for (Peer* p : {&master, &other}) {
+        ASSERT_EQ(p->got.size(), 1u);
+        EXPECT_TRUE(p->last() == Message(Rpc{2, 100001, "ping", false, 0}));
+    }
+}
+
+TEST_F(HostRoom, AnEmptyRoomCloses) {
+    master.send(LeaveRoom{});
+    EXPECT_EQ(master.take(), std::vector<Kind>{Kind::Left});
+    EXPECT_EQ(other.take(),
+              (std::vector<Kind>{Kind::Destroy, Kind::PlayerLeft, Kind::MasterChange}));
+    host.detach(other.id);
+    EXPECT_TRUE(host.rooms().empty());
+    EXPECT_EQ(host.connectionCount(), 1);
+}
+
+TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsNobody) {
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* logged; // a part of the log line
+    };
+    const Case cases[] = {
+        {"bytes that are no message",
+         [&] {
+             host.receive(other.id, std::vector<std::uint8_t>{0xff, 1, 2});
+         },
+         "net: dropped a message"},
+        {"a view id of another player's range",
+         [&] {
+             other.send(Create{100002, 2, "Unit", {}, {}, 0, {}});
+         },
+         "outside the range"},
+        {"a room-owned creation from a non-master",
+         [&] {
+             other.send(Create{200001, 0, "Unit", {}, {}, 0, {}});
+         },
+         "owned by actor 0"},
+        {"destroying another player's entity", [&] { other.send(Destroy{{100001}}); },
+         "does not control it"},
+        {"destroying everything", [&] { other.send(DestroyAll{}); }, "for the master client"},
+        {"closing the master's connection", [&] { other.send(CloseConnection{1}); },
+         "for the master client"},
+        {"loading the room's scene", [&] { other.send(LoadScene{"field"}); },
+         "for the master client"},
+        {"another player's property",
+         [&] {
+             other.send(PlayerProperty{1, "score", 9});
+         },
+         "for another player"},
+        {"a message only the host sends",
+         [&] {
+             other.send(Joined{"x", 1, 1, {{1, "", {}}}});
+         },
+         "is not a request"},
+        {"a second hello",
+         [&] {
+             other.send(Hello{"eu", "1"});
+         },
+         "a second hello"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine::LogCapture log;
+        k.send();
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(k.logged), std::string::npos) << log.lines()[0];
+        EXPECT_TRUE(master.take().empty());
+        EXPECT_TRUE(other.take().empty());
+    }
+    EXPECT_EQ(host.rooms()[0].objectCount, 1) << "the master's entity is still there";
+    EXPECT_EQ(host.rooms()[0].masterActor, 1);
+}
+
+TEST(RoomHost, NothingBeforeTheHello) {
+    RoomHost host;
+    Peer p(host);
+    engine::LogCapture log;
+    p.send(JoinRandom{"ann", {}});
+    EXPECT_TRUE(p.take().empty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"net host: refused: JoinRandom before hello"});
+}

@@ -1,0 +1,117 @@
+// Clients of the real game for the game's tests: an engine with the game's content, in an
+// offline match as after the opening scene, or several clients in one in-process room.
+// Header-only, for the test programs that link the game.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "content/game/game_content.h"
+#include "core/names.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
+#include "hero/ui_player.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
+#include "platform/net/network_service.h"
+#include "platform/net/room_host.h"
+#include "scenes/control_map.h"
+
+namespace gametest {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+struct Client {
+    std::unique_ptr<engine::Engine> engine;
+    MatchStats* stats = nullptr;
+
+    explicit Client(std::uint64_t seed = 1)
+        : engine(std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed})) {
+        stats = &engine->addSystem<MatchStats>();
+        content::installGame(*engine);
+    }
+
+    engine::Engine& e() { return *engine; }
+    net::NetworkService& net() { return net::NetworkService::of(*engine); }
+
+    // One frame; `script` fills its input first (keys, mouse, pointers).
+    void frame(const std::function<void(engine::Input&)>& script = {}, float dt = kFrame) {
+        engine->input().beginFrame();
+        if (script) {
+            script(engine->input());
+        }
+        engine->runFrame(dt);
+    }
+    void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) {
+            frame({}, dt);
+        }
+    }
+    void seconds(float s, float dt = kFrame) { frames(static_cast<int>(s / dt + 0.5f), dt); }
+
+    // The local player's hero, once the HUD knows it.
+    Player_Control* localHero() const {
+        const UI_Player* hud = engine->published<UI_Player>();
+        return hud ? hud->player.get() : nullptr;
+    }
+    Control_Map* arenaPopulation() const {
+        for (engine::Entity* root : engine->roots()) {
+            if (auto* map = root->getComponent<Control_Map>()) {
+                return map;
+            }
+        }
+        return nullptr;
+    }
+    // Loads the match scene; targets (pickups, heroes) replace the arena's when >= 0.
+    void loadMatch(int pickups = -1, int heroes = -1) {
+        engine->loadSceneNow(names::scenes::room_game);
+        if (pickups >= 0 || heroes >= 0) {
+            arenaPopulation()->overrideTargets(pickups, heroes);
+        }
+    }
+};
+
+// An offline match as after the opening scene ("facebookgame" 1): the room is joined and the
+// local hero exists after `warmup` frames.
+inline std::unique_ptr<Client> offlineMatch(std::uint64_t seed = 1, int pickups = -1,
+                                            int heroes = -1, int warmup = 3) {
+    auto c = std::make_unique<Client>(seed);
+    content::prepareMatchStart(c->e());
+    c->loadMatch(pickups, heroes);
+    c->frames(warmup);
+    return c;
+}
+
+// Several clients in one in-process room. Each connects to the shared host and plays the
+// match scene with "facebookgame" 0, so the service stays online; the first to join
+// creates the room and is its master.
+struct Room {
+    std::shared_ptr<net::RoomHost> host = std::make_shared<net::RoomHost>();
+    std::vector<std::unique_ptr<Client>> clients;
+
+    // Adds a client, connects it, loads the match and lets it join (and create its hero).
+    Client& join(std::uint64_t seed, int pickups = -1, int heroes = 0) {
+        auto c = std::make_unique<Client>(seed);
+        c->e().settings().setInt(names::keys::facebookgame, 0);
+        c->net().useRoomHost(host);
+        c->net().setNickname("p" + std::to_string(clients.size() + 1));
+        c->net().setAutomaticallySyncScene(true);
+        c->net().connectToRegion("eu", "test");
+        clients.push_back(std::move(c));
+        frames(3);
+        clients.back()->loadMatch(pickups, heroes);
+        frames(4);
+        return *clients.back();
+    }
+    // Runs a frame on every client in turn.
+    void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) {
+            for (auto& c : clients) {
+                c->frame({}, dt);
+            }
+        }
+    }
+};
+
+} // namespace gametest
