@@ -4,6 +4,7 @@
 #include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "hero/scr_amm.h"
+#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/body.h"
 
@@ -42,6 +43,9 @@ void Gun_Control::update() {
             e.destroy(shot, 2.0f);
             if (auto* stats = MatchStats::of(e)) {
                 ++stats->shots;
+            }
+            if (hero->isLocalPlayerHero()) {
+                device::current().playSound("shot");
             }
         }
     }

@@ -20,12 +20,24 @@ bool viewIsMine(const net::NetworkView* view) {
     return view && view->isMine();
 }
 
+// The part's own sprite renderer, read from the component list itself: while the entity is
+// being destroyed, getComponent no longer sees the components whose destroy hooks have run,
+// and the renderer comes before this component.
+render::SpriteRenderer* ownSprite(const engine::Entity& e) {
+    for (const auto& c : e.components()) {
+        if (auto* sprite = dynamic_cast<render::SpriteRenderer*>(c.get())) {
+            return sprite;
+        }
+    }
+    return nullptr;
+}
+
 std::string trimmed(std::string s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
+    const auto first = s.find_first_not_of(" \t\n\v\f\r");
     if (first == std::string::npos) {
         return {};
     }
-    const auto last = s.find_last_not_of(" \t\r\n");
+    const auto last = s.find_last_not_of(" \t\n\v\f\r");
     return s.substr(first, last - first + 1);
 }
 
@@ -114,7 +126,7 @@ void ScrBox::Effect() {
         return;
     }
     if (typebox == ScrType::type_box::gun || typebox == ScrType::type_box::box) {
-        auto* own = getComponent<render::SpriteRenderer>();
+        auto* own = ownSprite(entity());
         auto* shown = debris->getComponent<render::SpriteRenderer>();
         if (own && shown) {
             shown->sprite = own->sprite;
@@ -163,7 +175,9 @@ void ScrBox::GetBox(engine::Entity* asker) {
 engine::Routine ScrBox::ChackToHero() {
     engine::Engine& e = engine();
     const bool isCore = typebox == ScrType::type_box::hero;
-    Player_Control* hero = isCore ? getComponent<Player_Control>() : nullptr;
+    // Held by id: the hero's component may go while this run waits.
+    engine::Ref<Player_Control> hero = isCore ? getComponent<Player_Control>() : nullptr;
+    bool waited = false;
     if (isCore && hero && hero->box) {
         for (engine::Entity* child : hero->box->children()) {
             if (auto* part = child->getComponent<ScrBox>()) {
@@ -172,12 +186,15 @@ engine::Routine ScrBox::ChackToHero() {
         }
         ToHero = true;
         co_await engine::WaitSeconds{0.1f};
+        waited = true;
     }
-    for (ScrType::type_dir d : typedir) {
+    const std::vector<ScrType::type_dir> sides = typedir; // a copy: this loop waits
+    for (ScrType::type_dir d : sides) {
         if (ScrBox* next = partAt(e, sidePoint(d), layerBox)) {
             next->GetBox(&entity());
         }
         co_await engine::WaitSeconds{0.1f};
+        waited = true;
     }
     if (isCore && hero && hero->box) {
         // Collected first: destruction is deferred, so the child list stays as it is.
@@ -186,11 +203,17 @@ engine::Routine ScrBox::ChackToHero() {
         for (const auto& ref : children) {
             engine::Entity* child = ref.get();
             auto* part = child ? child->getComponent<ScrBox>() : nullptr;
-            if (part && !part->ToHero && !hero->reBox) {
+            if (part && !part->ToHero && hero && !hero->reBox) {
                 net::NetworkService::of(e).destroy(child);
             }
             co_await engine::WaitSeconds{0.1f};
+            waited = true;
         }
+    }
+    // A run that never waited (a part with no sides) would start the next one at once, and
+    // that one the next, without end: such a run waits once before it starts again.
+    if (!waited) {
+        co_await engine::WaitSeconds{0.1f};
     }
     startRoutine(ChackToHero());
 }

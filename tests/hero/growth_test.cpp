@@ -28,9 +28,9 @@ TEST(Growth, FillsRingOneThenRingTwoAndPlacesEachPartNearItsCell) {
 
     // Sides first, then corners, then ring 2 from (2, 0) (cells met twice are skipped).
     const std::vector<std::pair<int, int>> order = {
-        {1, 0},  {-1, 0}, {0, 1},   {0, -1}, {1, 1},  {1, -1}, {-1, 1}, {-1, -1},
-        {2, 0},  {-2, 0}, {0, 2},   {0, -2}, {2, 1},  {2, -1}, {-2, 1}, {-2, -1},
-        {1, 2},  {1, -2}, {-1, 2},  {-1, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2},
+        {1, 0}, {-1, 0}, {0, 1},  {0, -1},  {1, 1}, {1, -1}, {-1, 1}, {-1, -1},
+        {2, 0}, {-2, 0}, {0, 2},  {0, -2},  {2, 1}, {2, -1}, {-2, 1}, {-2, -1},
+        {1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2},
     };
     for (const auto& [row, col] : order) {
         SCOPED_TRACE(cellName(row, col));
@@ -124,9 +124,8 @@ TEST(Growth, PaidChoicesTakeTheirCatalogueElements) {
     const Scr_GameData* catalogue = Scr_GameData::In();
     ASSERT_NE(catalogue, nullptr);
     const std::map<int, std::string> expected = {
-        {1, catalogue->itemJet.at(0)}, {2, catalogue->itemGun.at(0)},
-        {3, catalogue->itemGun.at(1)}, {4, catalogue->itemJet.at(1)},
-        {5, catalogue->itemGun.at(3)}, {6, catalogue->itemJet.at(2)},
+        {1, catalogue->itemJet.at(0)}, {2, catalogue->itemGun.at(0)}, {3, catalogue->itemGun.at(1)},
+        {4, catalogue->itemJet.at(1)}, {5, catalogue->itemGun.at(3)}, {6, catalogue->itemJet.at(2)},
     };
     // Each choice twice, the fourth gun five times: a paid choice never draws at random.
     for (int choice : {1, 2, 3, 4, 5, 6, 6, 4, 3, 2, 1, 5, 5, 5, 5}) {
@@ -149,8 +148,8 @@ TEST(Growth, RandomGrowthFollowsTheListWeightsAndNeverTakesArmor) {
     ASSERT_NE(catalogue, nullptr);
     std::map<std::string, std::string> templateByLook; // printable look -> template
     std::vector<std::pair<PartLook, std::string>> looks;
-    for (const auto* list : {&catalogue->itemBox, &catalogue->itemJet, &catalogue->itemGun,
-                             &catalogue->itemArmor}) {
+    for (const auto* list :
+         {&catalogue->itemBox, &catalogue->itemJet, &catalogue->itemGun, &catalogue->itemArmor}) {
         for (const std::string& name : *list) {
             looks.emplace_back(PartLook::ofTemplate(g.e(), name), name);
         }
@@ -231,8 +230,8 @@ TEST(Growth, ABotGrowsAtRandomTwoSecondsAfterItsStartThenEveryFive) {
         int parts;
     };
     // Seconds after the start: 1.9, 2.1, 6.9, 7.1, 12.1.
-    for (const Step& s : {Step{1.9f, 0}, Step{0.2f, 1}, Step{4.8f, 1}, Step{0.2f, 2},
-                          Step{5.0f, 3}}) {
+    for (const Step& s :
+         {Step{1.9f, 0}, Step{0.2f, 1}, Step{4.8f, 1}, Step{0.2f, 2}, Step{5.0f, 3}}) {
         g.seconds(s.seconds);
         EXPECT_EQ(holderOf(*bot).childCount(), s.parts) << "at " << g.e().time().time;
     }
@@ -247,6 +246,8 @@ TEST(Growth, AClientThatDoesNotControlTheHeroDoesNotGrowIt) {
     gametest::Room room;
     gametest::Client& a = room.join(31, 0);
     gametest::Client& b = room.join(32, 0);
+    partstest::clearPickups(a.e());
+    partstest::clearPickups(b.e());
     room.frames(3);
     Player_Control* heroB = b.localHero();
     ASSERT_NE(heroB, nullptr);

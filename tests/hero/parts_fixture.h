@@ -26,6 +26,19 @@ inline int viewIdOf(const engine::Entity& e) {
     return view ? view->viewId() : 0;
 }
 
+// Removes the loose pickups of a match, so that nothing grows a hero behind a test's back.
+inline void clearPickups(engine::Engine& e) {
+    for (engine::Entity* pickup : e.findAllWithTag(names::tags::BoxI)) {
+        e.destroy(pickup);
+    }
+}
+
+// Parks a hero of a match on open floor, away from the holes, and stops it driving.
+inline void park(Player_Control& hero, engine::Vec3 at = {20, 15, 0}) {
+    hero.player_speed = 0;
+    hero.entity().setPosition(at);
+}
+
 // The hero's own part holder.
 inline engine::Entity& holderOf(const Player_Control& hero) {
     return *hero.box.get();

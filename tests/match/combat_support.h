@@ -16,12 +16,15 @@
 
 namespace matchtest {
 
-// Keeps a hero where the test put it: restores the spot after the hero's own step, so
-// contacts and sensing see the entity exactly there. Turning is left alone.
+// Keeps a hero where the test put it, facing +x: restores both after the hero's own step, so
+// contacts and sensing see the vehicle exactly there.
 class Pin : public engine::Component {
 public:
     engine::Vec3 at;
-    void lateUpdate() override { entity().setPosition(at); }
+    void lateUpdate() override {
+        entity().setPosition(at);
+        entity().setRotation(engine::Quat::identity());
+    }
 };
 
 inline void pin(Player_Control& hero, engine::Vec3 at) {
@@ -31,6 +34,7 @@ inline void pin(Player_Control& hero, engine::Vec3 at) {
     }
     p->at = at;
     hero.entity().setPosition(at);
+    hero.entity().setRotation(engine::Quat::identity());
 }
 
 // A bot created the way the arena population creates one (room-owned, data (name, 1)), then
@@ -49,7 +53,7 @@ inline Player_Control* spawnBot(gametest::Client& c, engine::Vec3 at,
 
 // The hero's copy on another client, found by the view id both copies share.
 inline Player_Control* copyOn(gametest::Client& c, const Player_Control& hero) {
-    const net::NetworkView* view = hero.photonView();
+    const net::NetworkView* view = hero.networkView();
     net::NetworkView* there = view ? c.net().find(view->viewId()) : nullptr;
     return there ? there->entity().getComponent<Player_Control>() : nullptr;
 }
@@ -103,6 +107,16 @@ inline std::vector<engine::Ref<engine::Entity>> partsOf(const Player_Control& he
         parts.emplace_back(part);
     }
     return parts;
+}
+
+// True when some client asked the network service to destroy a copy it does not control.
+inline bool triedForeignDestroy(const engine::LogCapture& log) {
+    for (const std::string& line : log.lines()) {
+        if (line.find("refused: another client controls it") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 inline float hpOf(const engine::Entity& e) {

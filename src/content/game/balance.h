@@ -14,7 +14,7 @@ struct HeroDef {
     float player_rotate =
         4;             // turning fraction per second: about a quarter second to face the pointer
     int max_box = 40;  // rings 1 and 2 (24 cells) and most of ring 3: full takes minutes
-    float coreHp = 30; // survives a few seconds under fire from one armed vehicle
+    float coreHp = 45; // survives several seconds under fire from one armed vehicle
     float sensorRange = 14; // a little under half the view: guns open up on what is on screen
     float dispSpeed = 2;    // bots keep this measured speed, so their jets always show exhaust
 };

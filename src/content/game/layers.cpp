@@ -14,6 +14,7 @@ void install(engine::Engine& e) {
     const int pickups = e.addLayer(std::string(pickup));
     const int holes = e.addLayer(std::string(hole));
     e.addLayer(std::string(fx));
+    e.addLayer(std::string(minimap));
 
     physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
     for (int a = 0; a < 32; ++a) {
@@ -22,11 +23,11 @@ void install(engine::Engine& e) {
         }
     }
     for (int vehicles : {own, others}) {
+        world.setLayersCollide(vehicles, ownShots, true);
         world.setLayersCollide(vehicles, otherShots, true);
         world.setLayersCollide(vehicles, pickups, true);
         world.setLayersCollide(vehicles, holes, true);
     }
-    world.setLayersCollide(others, ownShots, true);
 }
 
 } // namespace content_layers

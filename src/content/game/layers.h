@@ -10,15 +10,16 @@ class Engine;
 namespace content_layers {
 
 // Layers of our own content, beside the two the game code sets ("box_kill", "amm_kill").
-inline constexpr std::string_view amm = "amm";       // the local player's projectiles
-inline constexpr std::string_view pickup = "pickup"; // loose boxes
-inline constexpr std::string_view hole = "hole";     // hazards
-inline constexpr std::string_view fx = "fx";         // debris and effects: touch nothing
+inline constexpr std::string_view amm = "amm"; // projectiles of the vehicles this client controls
+inline constexpr std::string_view pickup = "pickup";   // loose boxes
+inline constexpr std::string_view hole = "hole";       // hazards
+inline constexpr std::string_view fx = "fx";           // debris and effects: touch nothing
+inline constexpr std::string_view minimap = "minimap"; // markers only the minimap camera draws
 
-// Names the layers and sets the collision matrix:
-//   Default (the local player's vehicle)  x  amm_kill, pickup, hole
-//   box_kill (every other vehicle)         x  amm, amm_kill, pickup, hole
-// and nothing else: vehicles pass through each other, projectiles through projectiles.
+// Names the layers and sets the collision matrix: vehicles ("Default" for the local player's,
+// "box_kill" for every other) meet projectiles (both layers), pickups and holes, and nothing
+// else meets anything: vehicles pass through each other, projectiles through projectiles.
+// (A vehicle's own projectiles touch it too, and do nothing.)
 void install(engine::Engine& e);
 
 } // namespace content_layers

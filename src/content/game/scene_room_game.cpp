@@ -234,12 +234,15 @@ void buildRoomGame(Engine& e) {
     follower->addComponent<FollowTarget>();
     auto* mainCamera = follower->addComponent<render::Camera>();
     mainCamera->orthographicSize = 15;
+    mainCamera->cullingMask &=
+        ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::minimap)));
 
     Entity* mapCameraEntity = e.createEntity("MiniMapCamera");
     mapCameraEntity->setPosition({0, 0, -10});
     auto* mapCamera = mapCameraEntity->addComponent<render::Camera>();
     mapCamera->orthographicSize = balance::kArenaHalf + 3;
     mapCamera->background = {0.03f, 0.04f, 0.06f, 1};
+    mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName("UI")));
 
     Entity* hudEntity = e.createEntity("UI_Player");
     auto* hud = hudEntity->addComponent<UI_Player>();

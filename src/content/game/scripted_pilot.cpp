@@ -58,16 +58,28 @@ void ScriptedPilot::drive(engine::Engine& e) {
     const double now = e.time().time;
     const engine::Vec3 here = hero->entity().position();
 
-    // A new goal every few seconds: mostly the nearest pickup, sometimes a vehicle to fight.
+    // A new goal every few seconds: mostly the nearest pickup; a vehicle to fight once it
+    // carries a few parts.
+    const int parts = hero->box ? hero->box->childCount() : 0;
     if (!s.goal || now >= s.goalUntil) {
-        const bool hunt = s.random.range(0, 10) < 4;
+        const bool hunt = parts >= 6 && s.random.range(0, 10) < 5;
         s.goal = nearest(e, hunt ? names::tags::Player : names::tags::BoxI, here, &hero->entity());
         s.goalUntil = now + s.random.range(3.0f, 7.0f);
     }
     engine::Vec3 aim = s.goal ? s.goal->position() : engine::Vec3{0, 0, 0};
-    // Keep off the edges: steer back to the middle when close to them.
+    // While small, keep away from vehicles that come close.
+    if (engine::Entity* threat = nearest(e, names::tags::Player, here, &hero->entity());
+        threat && parts < 6 && distance(threat->position(), here) < 9) {
+        aim = here + (here - threat->position());
+    }
+    // Keep off the edges and the holes: steer back to the middle when close to them.
     if (std::abs(here.x) > 68 || std::abs(here.y) > 68) {
         aim = {0, 0, 0};
+    }
+    for (engine::Entity* hole : e.findAllWithTag(names::tags::Hole)) {
+        if (distance(hole->position(), here) < 5) {
+            aim = here + (here - hole->position());
+        }
     }
     s.wobblePhase += e.time().deltaTime;
     const engine::Vec3 screenHero = camera->worldToScreenPoint(here);

@@ -49,8 +49,13 @@ Entity* buildHero(Engine& e) {
     sprite(root, "core", 12);
 
     Entity* holder = e.createEntity("box", root);
+    // A dot that only the minimap draws, so vehicles show at the minimap's scale.
+    Entity* marker = e.createEntity("marker", root);
+    marker->setLayer(e.layerFromName(content_layers::minimap));
+    sprite(marker, "spark", 30, {5, 5});
     // The name canvas: a world-space canvas above the core, kept upright by the hero.
     Entity* canvas = e.createEntity("canvas", root);
+    canvas->setLayer(e.layerFromName("UI")); // the minimap leaves names out
     canvas->setLocalScale({kNameUnitsPerPixel, kNameUnitsPerPixel, 1});
     auto* nameCanvas = canvas->addComponent<ui::Canvas>();
     nameCanvas->renderMode = ui::RenderMode::WorldSpace;

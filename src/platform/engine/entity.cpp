@@ -12,10 +12,6 @@ Entity::Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::
 
 Entity::~Entity() = default;
 
-bool Entity::isGone(const Component& c) {
-    return c.destroyed_;
-}
-
 bool Entity::activeInHierarchy() const {
     for (const Entity* e = this; e; e = e->parent_) {
         if (!e->active_) {

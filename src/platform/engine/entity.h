@@ -68,7 +68,8 @@ public:
     void setSiblingIndex(int index);
     bool isChildOf(const Entity* ancestor) const;
 
-    // Components.
+    // Components. A destroyed component stays findable until it is freed at the end of the
+    // frame, so destroy hooks still see the whole entity.
     template <class T, class... Args> T* addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
@@ -77,7 +78,7 @@ public:
     }
     template <class T> T* getComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
                 return t;
             }
         }
@@ -106,7 +107,7 @@ public:
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
                 out.push_back(t);
             }
         }
@@ -118,7 +119,6 @@ private:
     friend class Engine;
     Entity(Engine& engine, std::string name);
     void attach(std::unique_ptr<Component> component);
-    static bool isGone(const Component& c);
     void notifyActiveChanged(bool wasActive);
 
     Engine* engine_;

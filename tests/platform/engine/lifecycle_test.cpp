@@ -234,3 +234,36 @@ TEST(Layers, NamedLayers) {
     EXPECT_EQ(e.layerName(k), "box_kill");
     EXPECT_EQ(e.layerFromName("nope"), -1);
 }
+
+TEST(Destruction, DestroyHooksStillFindTheComponentsOfTheDyingTree) {
+    struct Marker : engine::Component {};
+    struct Finder : engine::Component {
+        bool foundOwn = false, foundParents = false;
+        void onDestroy() override {
+            foundOwn = entity().getComponent<Marker>() != nullptr;
+            foundParents = entity().getComponentInParent<Marker>() != nullptr;
+        }
+    };
+    Engine e;
+    Entity* root = e.createEntity("root");
+    root->addComponent<Marker>();
+    Entity* leaf = e.createEntity("leaf", root);
+    leaf->addComponent<Marker>();
+    auto* finder = leaf->addComponent<Finder>();
+    bool own = false, parents = false;
+    struct Copy : engine::Component {
+        Finder* f;
+        bool *own, *parents;
+        Copy(Finder* f_, bool* o, bool* p) : f(f_), own(o), parents(p) {}
+        void onDestroy() override {
+            *own = f->foundOwn;
+            *parents = f->foundParents;
+        }
+    };
+    leaf->addComponent<Copy>(finder, &own, &parents);
+    e.destroy(root);
+    e.runFrame(1 / 60.f);
+    EXPECT_TRUE(own) << "a component earlier on the same entity is still there";
+    EXPECT_TRUE(parents);
+    EXPECT_EQ(e.entityCount(), 0u);
+}

@@ -1,0 +1,208 @@
+// The web game: one engine on the page's canvas, settings in localStorage. main() sets the game
+// up and hands the frame to the browser; everything it makes lives for the page's life.
+//
+// Hooks for the page and the browser tests (web/tests), callable as Module._name(...):
+//   arena_frame_count()        frames run so far
+//   arena_frame_ms()           mean time of the frame function over the last 300 frames, ms
+//   arena_hero_angle()         the local player's hero's facing, degrees in [0, 360); NaN
+//                              while there is no hero
+//   arena_hero_score()         its score; -1 while there is no hero
+//   arena_hero_parts()         the parts its part holder holds; -1 while there is no hero
+//   arena_hero_screen_x(), _y() where the main camera shows it, screen pixels with the
+//                              origin at the bottom-left; NaN while there is no hero
+//   arena_button_x(i), _y(i)   the centre of the on-screen turn button "left" (i = 0) or
+//                              "right" (1), screen pixels as above; NaN when not shown
+//   arena_controls_active()    1 while the on-screen controls ("UICOntrol") are shown
+//   arena_platform()           0 Android, 1 iPhone, 2 other
+//   arena_device_id()          the device id (a UTF-8 string in the module's memory)
+//   arena_test_give_score(n)   TEST HOOK: adds n to the hero's score; the new score, or -1
+//   arena_test_store_marker(v) TEST HOOK: stores int v under "web_test_marker" in settings
+//   arena_test_read_marker()   TEST HOOK: that stored int, -1 when absent
+// The test hooks change game state only when called; the game itself never calls them.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "content/game/game_content.h"
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "hero/ui_player.h"
+#include "platform/backend/web/local_storage_settings.h"
+#include "platform/backend/web/web_app.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
+#include "platform/render/camera.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widget.h"
+
+namespace {
+
+constexpr const char* kMarkerKey = "web_test_marker";
+
+struct Game {
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<webbackend::App> app;
+};
+
+// Made once by main() and never freed: the browser keeps calling the frame after main returns.
+Game* game = nullptr;
+
+double notANumber() {
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+Player_Control* localHero() {
+    if (!game) {
+        return nullptr;
+    }
+    engine::Engine::Scope scope(*game->engine);
+    const UI_Player* hud = UI_Player::In();
+    return hud ? hud->player.get() : nullptr;
+}
+
+engine::Vec3 heroOnScreen(const Player_Control& hero) {
+    if (render::Camera* camera = render::Camera::main(*game->engine)) {
+        return camera->worldToScreenPoint(hero.entity().position());
+    }
+    return {static_cast<float>(notANumber()), static_cast<float>(notANumber())};
+}
+
+ui::Rect buttonRect(int which) {
+    const std::string_view name = which == 0 ? names::inputs::left : names::inputs::right;
+    engine::Entity* e = game ? game->engine->find(name) : nullptr;
+    const ui::Widget* w = e && e->activeInHierarchy() ? e->getComponent<ui::Widget>() : nullptr;
+    if (!w) {
+        const auto nan = static_cast<float>(notANumber());
+        return {nan, nan, 0, 0};
+    }
+    return w->screenRect();
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE double arena_frame_count() {
+    return game ? static_cast<double>(game->app->frames()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_frame_ms() {
+    return game ? game->app->averageFrameMs() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_hero_angle() {
+    const Player_Control* hero = localHero();
+    return hero ? static_cast<double>(hero->entity().rotation().zDegrees()) : notANumber();
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_hero_score() {
+    const Player_Control* hero = localHero();
+    return hero ? hero->player_score : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_hero_parts() {
+    const Player_Control* hero = localHero();
+    if (!hero) {
+        return -1;
+    }
+    const engine::Entity* holder = hero->box.get();
+    return holder ? static_cast<int>(holder->children().size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_hero_screen_x() {
+    const Player_Control* hero = localHero();
+    return hero ? static_cast<double>(heroOnScreen(*hero).x) : notANumber();
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_hero_screen_y() {
+    const Player_Control* hero = localHero();
+    return hero ? static_cast<double>(heroOnScreen(*hero).y) : notANumber();
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_button_x(int which) {
+    return static_cast<double>(buttonRect(which).center().x);
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_button_y(int which) {
+    return static_cast<double>(buttonRect(which).center().y);
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_controls_active() {
+    return game && game->engine->findWithTag(names::tags::UICOntrol) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_platform() {
+    switch (device::current().platform()) {
+    case device::Platform::Android:
+        return 0;
+    case device::Platform::IPhone:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* arena_device_id() {
+    static std::string id;
+    id = device::current().uniqueId();
+    return id.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_test_give_score(int points) {
+    Player_Control* hero = localHero();
+    if (!hero) {
+        return -1;
+    }
+    hero->player_score += points;
+    return hero->player_score;
+}
+
+EMSCRIPTEN_KEEPALIVE void arena_test_store_marker(int value) {
+    if (game) {
+        game->engine->settings().setInt(kMarkerKey, value);
+        game->engine->settings().flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_test_read_marker() {
+    if (!game || !game->engine->settings().hasKey(kMarkerKey)) {
+        return -1;
+    }
+    return game->engine->settings().getInt(kMarkerKey, -1);
+}
+
+} // extern "C"
+
+int main() {
+    webbackend::installConsoleLog();
+    auto settings = std::make_shared<engine::SettingsStore>(
+        std::make_unique<webbackend::LocalStorageSettingsBackend>());
+    std::random_device entropy;
+    const std::uint64_t seed = static_cast<std::uint64_t>(entropy()) << 32 | entropy();
+
+    game = new Game;
+    game->engine =
+        std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed, .settings = settings});
+    game->app = std::make_unique<webbackend::App>(*game->engine);
+    webbackend::AppDef def;
+    def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
+        render::buildDrawList(e, list, m);
+    };
+    if (!game->app->open(def)) {
+        return 1;
+    }
+    device::setCurrent(&game->app->device());
+    content::installGame(*game->engine);
+    // What the opening scene and the lobby would have settled, while the game opens straight
+    // into the match.
+    content::prepareMatchStart(*game->engine);
+    game->engine->loadSceneNow(content::firstScene());
+    game->app->run();
+    return 0;
+}

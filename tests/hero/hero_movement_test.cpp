@@ -1,0 +1,430 @@
+// The hero's per-frame step: aiming at the target, the purchase keys and buttons, steering by
+// mouse or by the phone's turn buttons, the forward step and the arena clamp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/game/balance.h"
+#include "hero/scr_box.h"
+#include "platform/device/device.h"
+#include "platform/render/camera.h"
+#include "platform/ui/button.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using gametest::Client;
+using Kind = ScrType::type_box;
+
+constexpr float kDegToRad = 1.0f / engine::kRadToDeg;
+
+engine::Vec3 along(float degrees, float length) {
+    return {std::cos(degrees * kDegToRad) * length, std::sin(degrees * kDegToRad) * length, 0};
+}
+
+// An offline match with the local hero alone in the arena (no pickups, no bots).
+struct Solo {
+    std::unique_ptr<Client> c;
+    Player_Control* hero = nullptr;
+
+    explicit Solo(std::uint64_t seed = 51) : c(gametest::offlineMatch(seed, 0, 0)) {
+        hero = c->localHero();
+    }
+    engine::Entity& body() const { return hero->entity(); }
+    // Puts the hero somewhere, facing a direction, unable to turn.
+    void place(engine::Vec3 at, float facing) {
+        body().setPosition(at);
+        body().setRotation(engine::Quat::fromZ(facing));
+        hero->player_rotate = 0;
+        hero->player_Addrotate = 0;
+    }
+    int parts() const { return hero->box->childCount(); }
+    // The kind of the last part grown.
+    Kind lastPart() const {
+        const engine::Entity* part = hero->box->child(parts() - 1);
+        return part->getComponent<ScrBox>()->typebox;
+    }
+    void press(std::vector<engine::Key> keys) {
+        c->frame([&keys](engine::Input& in) {
+            for (engine::Key k : keys) {
+                in.pressKey(k);
+            }
+        });
+    }
+    // A pointer going down (and, when `release`, up again) on a HUD button, this frame.
+    void touch(std::string_view button, int pointer, bool down, bool up) {
+        engine::Entity* e = c->e().find(button);
+        ASSERT_NE(e, nullptr) << button;
+        const engine::Vec2 at = e->getComponent<ui::Button>()->screenRect().center();
+        c->frame([&](engine::Input& in) {
+            if (down) {
+                in.addPointerEvent({pointer, engine::PointerPhase::Down, at});
+            }
+            if (up) {
+                in.addPointerEvent({pointer, engine::PointerPhase::Up, at});
+            }
+        });
+    }
+    engine::Vec2 heroOnScreen() const {
+        const engine::Vec3 s = render::Camera::main(c->e())->worldToScreenPoint(body().position());
+        return {s.x, s.y};
+    }
+};
+
+engine::Key digit(int choice) {
+    return static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + choice - 1);
+}
+
+// The kind of part each paid choice grows.
+const Kind kChoiceKind[6] = {Kind::jet, Kind::gun, Kind::gun, Kind::jet, Kind::gun, Kind::jet};
+
+// A phone for one test.
+class PhoneDevice : public device::Device {
+public:
+    PhoneDevice() { device::setCurrent(this); }
+    ~PhoneDevice() override { device::setCurrent(nullptr); }
+    device::Platform platform() const override { return device::Platform::Android; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Aiming
+
+TEST(HeroAiming, TheAngleToTheTargetIsTruncatedTowardsZeroOnEveryCopy) {
+    struct Case {
+        float degrees;
+        int angle;
+    };
+    const Case cases[] = {{90, 90},      {-90, -90},      {89.9f, 89}, {-89.9f, -89}, {0, 0},
+                          {179.9f, 179}, {-179.9f, -179}, {30.7f, 30}, {-0.5f, 0}};
+    Solo s;
+    // A copy this client does not control (no network view): it aims all the same.
+    engine::Entity* other = s.c->e().instantiate(names::templates::Player, {-30, -30, 0});
+    Player_Control* otherHero = other->getComponent<Player_Control>();
+    s.c->frame();
+    s.hero->player_speed = 0; // stays put while it aims
+    s.place({20, 20, 0}, 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.degrees);
+        for (Player_Control* pc : {s.hero, otherHero}) {
+            engine::Entity* target = s.c->e().createEntity("target");
+            target->setPosition(pc->entity().position() + along(k.degrees, 10));
+            pc->target = target;
+            pc->player_atk = false;
+        }
+        s.c->frame();
+        for (Player_Control* pc : {s.hero, otherHero}) {
+            EXPECT_EQ(pc->angel_move, k.angle);
+            EXPECT_TRUE(pc->player_atk);
+        }
+    }
+}
+
+TEST(HeroAiming, WithoutATargetTheGunsStopAndTheAngleStays) {
+    Solo s;
+    engine::Entity* target = s.c->e().createEntity("target");
+    s.hero->player_speed = 0;
+    target->setPosition(s.body().position() + engine::Vec3{-5, 0, 0});
+    s.hero->target = target;
+    s.c->frame();
+    ASSERT_TRUE(s.hero->player_atk);
+    const int aimed = s.hero->angel_move;
+    ASSERT_EQ(aimed, 180);
+
+    s.hero->target.reset();
+    s.c->frames(3);
+    EXPECT_FALSE(s.hero->player_atk);
+    EXPECT_EQ(s.hero->angel_move, aimed);
+
+    // A target that is destroyed counts as none.
+    s.hero->target = target;
+    s.c->frame();
+    s.c->e().destroy(target);
+    s.c->frames(2);
+    EXPECT_FALSE(s.hero->player_atk);
+    EXPECT_EQ(s.hero->angel_move, aimed);
+}
+
+// ---------------------------------------------------------------------------------------
+// Purchases
+
+TEST(HeroPurchase, EachKeyBuysItsChoiceAtItsKeyPrice) {
+    for (int choice = 1; choice <= 6; ++choice) {
+        SCOPED_TRACE(choice);
+        const int price = Player_Control::kKeyPrice[choice - 1];
+        {
+            Solo s;
+            s.hero->player_score = price - 1;
+            s.press({digit(choice)});
+            EXPECT_EQ(s.hero->player_score, price - 1);
+            EXPECT_EQ(s.parts(), 0);
+            EXPECT_EQ(s.hero->unBox, 0);
+        }
+        {
+            Solo s;
+            s.hero->player_score = price;
+            s.press({digit(choice)});
+            EXPECT_EQ(s.hero->player_score, 0);
+            ASSERT_EQ(s.parts(), 1);
+            EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
+            EXPECT_EQ(s.hero->unBox, 0); // the growth used the choice
+            // Holding the key buys nothing more.
+            s.hero->player_score = 1000;
+            s.c->frames(3);
+            EXPECT_EQ(s.hero->player_score, 1000);
+            EXPECT_EQ(s.parts(), 1);
+        }
+    }
+}
+
+TEST(HeroPurchase, SeveralKeysInOneFrameActInTheOrderOneToSix) {
+    struct Case {
+        const char* what;
+        int score;
+        std::vector<engine::Key> keys;
+        int scoreAfter;
+        std::vector<Kind> grown;
+    };
+    const Case cases[] = {
+        {"all three afforded",
+         100,
+         {digit(3), digit(1), digit(2)},
+         0,
+         {Kind::jet, Kind::gun, Kind::gun}},
+        {"key 1 first leaves too little for key 2", 20, {digit(2), digit(1)}, 10, {Kind::jet}},
+        {"key 6 still afforded after key 1", 160, {digit(6), digit(1)}, 0, {Kind::jet, Kind::jet}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Solo s;
+        s.hero->player_score = k.score;
+        s.press(k.keys);
+        EXPECT_EQ(s.hero->player_score, k.scoreAfter);
+        ASSERT_EQ(s.parts(), static_cast<int>(k.grown.size()));
+        for (int i = 0; i < s.parts(); ++i) {
+            EXPECT_EQ(s.hero->box->child(i)->getComponent<ScrBox>()->typebox, k.grown[i]);
+        }
+    }
+}
+
+TEST(HeroPurchase, AFullPartHolderStillCostsThePriceAndKeepsTheChoice) {
+    Solo s;
+    s.hero->max_box = 0;
+    s.hero->player_score = 200;
+    s.press({digit(3)});
+    EXPECT_EQ(s.hero->player_score, 130);
+    EXPECT_EQ(s.parts(), 0);
+    EXPECT_EQ(s.hero->unBox, 3);
+    {
+        engine::Engine::Scope scope(s.c->e());
+        s.hero->btnB05();
+    }
+    EXPECT_EQ(s.hero->player_score, 10);
+    EXPECT_EQ(s.hero->unBox, 5);
+
+    // The pending choice is the next growth once there is room.
+    s.hero->max_box = 1;
+    {
+        engine::Engine::Scope scope(s.c->e());
+        s.hero->AddBox();
+    }
+    ASSERT_EQ(s.parts(), 1);
+    EXPECT_EQ(s.lastPart(), Kind::gun);
+    EXPECT_EQ(s.hero->unBox, 0);
+}
+
+TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
+    for (int choice = 1; choice <= 6; ++choice) {
+        SCOPED_TRACE(choice);
+        const int price = Player_Control::kButtonPrice[choice - 1];
+        Solo s;
+        const std::string_view button = names::inputs::btnB[choice - 1];
+        s.hero->player_score = price - 1;
+        s.touch(button, 0, true, true);
+        EXPECT_EQ(s.hero->player_score, price - 1);
+        EXPECT_EQ(s.parts(), 0);
+
+        s.hero->player_score = price;
+        s.touch(button, 0, true, true);
+        EXPECT_EQ(s.hero->player_score, 0);
+        ASSERT_EQ(s.parts(), 1);
+        EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Steering and the forward step
+
+TEST(HeroSteering, OffAPhoneTheHeroTurnsTowardsTheMouseThenAdvances) {
+    Solo s;
+    EXPECT_FALSE(s.c->e().published<UI_Player>()->mobile);
+    s.place({0, 0, 0}, 0);
+    s.hero->player_rotate = 1000; // a fraction of 1 or more: it faces the angle at once
+    const engine::Vec3 before = s.body().position();
+    const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
+    s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
+    EXPECT_NEAR(s.hero->handAngle(), 90.0f, 1e-3f);
+    const float v = gametest::kFrame * balance::hero.player_speed;
+    EXPECT_NEAR(s.body().position().x - before.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(s.body().position().y - before.y, v, 1e-5f);
+
+    // The angle is not truncated.
+    const engine::Vec2 slanted =
+        s.heroOnScreen() + engine::Vec2{100, 100 * std::tan(30.5f * kDegToRad)};
+    s.c->frame([slanted](engine::Input& in) { in.setMousePosition(slanted); });
+    EXPECT_NEAR(s.hero->handAngle(), 30.5f, 1e-3f);
+    EXPECT_NEAR(s.body().rotation().zDegrees(), 30.5f, 1e-2f);
+}
+
+TEST(HeroSteering, TheTurnCoversTheTurningFractionOfTheWay) {
+    Solo s;
+    s.place({0, 0, 0}, 0);
+    s.hero->player_rotate = 3;
+    s.hero->player_Addrotate = 3; // 6 x 1/60: a tenth of the way in one frame
+    const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
+    s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
+    const engine::Quat expected =
+        engine::nlerp(engine::Quat::identity(), engine::Quat::fromZ(90), 6 * gametest::kFrame);
+    EXPECT_NEAR(s.body().rotation().zDegrees(), expected.zDegrees(), 1e-3f);
+    EXPECT_GT(s.body().rotation().zDegrees(), 5.0f);
+    EXPECT_LT(s.body().rotation().zDegrees(), 15.0f);
+}
+
+TEST(HeroSteering, TheForwardStepMovesAtMostOneUnitAlongTheFacing) {
+    struct Case {
+        const char* what;
+        float dt, speed, addSpeed;
+        float distance; // signed, along the facing
+    };
+    const Case cases[] = {
+        {"a normal frame", 1.0f / 60, 5, 0, 5.0f / 60},
+        {"with the parts' bonus", 1.0f / 60, 5, 1, 6.0f / 60},
+        {"v reaches exactly 1", 0.25f, 4, 0, 1},
+        {"a long frame", 0.5f, 5, 0, 1},
+        {"a very long frame", 2.0f, 5, 3, 1},
+        {"slowed below zero: backwards", 1.0f / 60, 5, -11, -6.0f / 60},
+        {"no speed", 1.0f / 60, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Solo s;
+        s.place({-10, 5, 0}, 30);
+        s.hero->player_speed = k.speed;
+        s.hero->player_Addspeed = k.addSpeed;
+        s.c->frame({}, k.dt);
+        const engine::Vec3 moved = s.body().position() - engine::Vec3{-10, 5, 0};
+        const engine::Vec3 expected = along(30, k.distance);
+        EXPECT_NEAR(moved.x, expected.x, 1e-5f);
+        EXPECT_NEAR(moved.y, expected.y, 1e-5f);
+        EXPECT_EQ(moved.z, 0.0f);
+    }
+}
+
+TEST(HeroSteering, TheArenaEdgeHoldsOneCoordinateWhileTheOtherMoves) {
+    struct Case {
+        const char* what;
+        engine::Vec3 start;
+        float facing;
+        engine::Vec3 end;
+    };
+    const float d = 5 * std::sin(45 * kDegToRad); // one second at 5 units a second
+    const Case cases[] = {
+        {"right edge", {73, 0, 0}, 45, {75, d, 0}},
+        {"left edge", {-73, 10, 0}, 135, {-75, 10 + d, 0}},
+        {"top edge", {10, 73, 0}, 45, {10 + d, 75, 0}},
+        {"bottom edge", {10, -73, 0}, -135, {10 - d, -75, 0}},
+        {"a corner holds both", {74, -74, 0}, -45, {75, -75, 0}},
+        {"inside nothing is held", {0, 0, 0}, 45, {d, d, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Solo s;
+        s.place(k.start, k.facing);
+        s.c->frames(60);
+        const engine::Vec3 p = s.body().position();
+        EXPECT_NEAR(p.x, k.end.x, 1e-3f);
+        EXPECT_NEAR(p.y, k.end.y, 1e-3f);
+        EXPECT_GE(p.x, -75.0f);
+        EXPECT_LE(p.x, 75.0f);
+        EXPECT_GE(p.y, -75.0f);
+        EXPECT_LE(p.y, 75.0f);
+    }
+}
+
+TEST(HeroSteering, CopiesThisClientDoesNotControlAreOnlyClamped) {
+    Solo s;
+    engine::Entity* other = s.c->e().instantiate(names::templates::Player, {100, -80, 0});
+    other->getComponent<Player_Control>()->player_score = 500;
+    s.c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit6); });
+    s.c->frames(5);
+    EXPECT_EQ(other->position(), (engine::Vec3{75, -75, 0}));
+    EXPECT_EQ(other->rotation(), engine::Quat::identity());
+    EXPECT_EQ(other->getComponent<Player_Control>()->player_score, 500);
+}
+
+// ---------------------------------------------------------------------------------------
+// The phone's turn buttons
+
+TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
+    PhoneDevice phone;
+    Solo s;
+    ASSERT_TRUE(s.c->e().published<UI_Player>()->mobile);
+    s.place({0, 0, 0}, 0);
+    const float dt = gametest::kFrame;
+    const float v = dt * balance::hero.player_speed;
+    const float perFrame = Player_Control::kPhoneTurnRate * dt;
+
+    // The button is held from the pointer slot of the frame it is pressed in.
+    s.touch(names::inputs::left, 1, true, false);
+    EXPECT_EQ(s.hero->handAngle(), 0.0f);
+    float expected = 0;
+    for (int i = 0; i < 10; ++i) {
+        s.c->frame();
+        expected += perFrame;
+    }
+    EXPECT_FLOAT_EQ(s.hero->handAngle(), expected);
+
+    // Both held: no turn, but the hero still advances.
+    s.touch(names::inputs::right, 2, true, false);
+    expected += perFrame; // that frame still turned left only
+    for (int i = 0; i < 10; ++i) {
+        const engine::Vec3 before = s.body().position();
+        s.c->frame();
+        EXPECT_NEAR(distance(s.body().position(), before), v, 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(s.hero->handAngle(), expected);
+
+    // Right alone turns the other way, and the angle does not wrap.
+    s.touch(names::inputs::left, 1, false, true);
+    for (int i = 0; i < 200; ++i) {
+        s.c->frame();
+        expected -= perFrame;
+    }
+    EXPECT_NEAR(s.hero->handAngle(), expected, 1e-3f);
+    EXPECT_LT(s.hero->handAngle(), -360.0f);
+}
+
+TEST(HeroPhoneSteering, OnAPhoneTheHeroAdvancesThenTurns) {
+    PhoneDevice phone;
+    Solo s;
+    s.place({0, 0, 0}, 0);
+    s.hero->player_rotate = 1000; // faces hand_angle at once
+    s.touch(names::inputs::left, 1, true, false);
+    s.c->frames(5);
+    // Each frame moves along the facing the hero had before the frame's turn; the mouse plays
+    // no part on a phone.
+    for (int i = 0; i < 3; ++i) {
+        const engine::Vec3 before = s.body().position();
+        const float facing = s.body().rotation().zDegrees();
+        s.c->frame([](engine::Input& in) { in.setMousePosition({0, 0}); });
+        const engine::Vec3 moved = s.body().position() - before;
+        const engine::Vec3 expected = along(facing, gametest::kFrame * balance::hero.player_speed);
+        EXPECT_NEAR(moved.x, expected.x, 1e-5f);
+        EXPECT_NEAR(moved.y, expected.y, 1e-5f);
+        EXPECT_NEAR(s.body().rotation().zDegrees(), s.hero->handAngle(), 1e-2f);
+        EXPECT_NEAR(s.body().rotation().zDegrees() - facing, 180 * gametest::kFrame, 1e-2f);
+    }
+}
+
+} // namespace

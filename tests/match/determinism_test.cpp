@@ -1,0 +1,104 @@
+// Whole headless matches: a seed replays the same match, and a minute of an offline match
+// with the content's own numbers shows the game at work.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "content/game/match_runner.h"
+#include "hero/match_stats.h"
+#include "hero/player_control.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+// FNV-1a over the bytes of what is fed to it.
+class Hash {
+public:
+    template <class T> void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) {
+            h_ = (h_ ^ b) * 1099511628211ull;
+        }
+    }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+void addState(Hash& h, content::MatchRunner& match) {
+    for (engine::Entity* hero : match.engine().findAllWithTag(names::tags::Player)) {
+        const auto* pc = hero->getComponent<Player_Control>();
+        const engine::Vec3 p = hero->position();
+        h.add(p.x);
+        h.add(p.y);
+        h.add(p.z);
+        h.add(pc->player_score);
+        h.add(pc->box ? pc->box->childCount() : -1);
+    }
+    const MatchStats& s = match.stats();
+    for (long long v : {s.botsCreated, s.killsByBots, s.killsByPlayer, s.partsCreated,
+                        s.partsDestroyed, s.shots, s.pickupsTaken}) {
+        h.add(v);
+    }
+}
+
+// Twenty seconds of a match; the state is hashed every second and at the end.
+std::uint64_t playTwentySeconds(std::uint64_t seed) {
+    content::MatchRunner match({.seed = seed});
+    Hash h;
+    for (int f = 1; f <= 20 * 60 && match.step(); ++f) {
+        if (f % 60 == 0) {
+            addState(h, match);
+        }
+    }
+    h.add(match.stats().shots); // a match with no fighting at all would hash alike too often
+    return h.value();
+}
+
+TEST(Determinism, TheSameSeedReplaysTheSameMatchAndAnotherSeedDoesNot) {
+    engine::LogCapture quiet;
+    const std::uint64_t first = playTwentySeconds(7);
+    EXPECT_EQ(playTwentySeconds(7), first);
+    EXPECT_NE(playTwentySeconds(8), first);
+}
+
+TEST(MatchBalance, AMinuteOfflineHasKillsLostAndRegainedPartsAndTakenPickupsButNobodyFull) {
+    engine::LogCapture quiet;
+    content::MatchRunner match({.seed = 1});
+    std::map<const engine::Entity*, int> parts;   // by hero, as last seen
+    std::map<const engine::Entity*, bool> lost;   // the hero has lost a part
+    int regained = 0;                             // heroes that grew again after a loss
+    for (int f = 0; f < 60 * 60 && match.step(); ++f) {
+        for (engine::Entity* hero : match.engine().findAllWithTag(names::tags::Player)) {
+            const auto* pc = hero->getComponent<Player_Control>();
+            const int now = pc->box->childCount();
+            ASSERT_LT(now, pc->max_box) << pc->player_name << " is full at "
+                                        << match.engine().time().time << " s";
+            auto [it, fresh] = parts.try_emplace(hero, now);
+            if (!fresh) {
+                if (now < it->second) {
+                    lost[hero] = true;
+                } else if (now > it->second && lost[hero]) {
+                    ++regained;
+                    lost[hero] = false;
+                }
+                it->second = now;
+            }
+        }
+    }
+    ASSERT_TRUE(match.inMatch());
+    const MatchStats& s = match.stats();
+    EXPECT_GT(s.killsByBots + s.killsByPlayer, 0);
+    EXPECT_GT(s.partsDestroyed, 0);
+    EXPECT_GT(regained, 0);
+    EXPECT_GT(s.pickupsTaken, 0);
+    EXPECT_GT(s.shots, 0);
+    EXPECT_GT(s.botsCreated, 11) << "bots lost in the fighting are replaced";
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The web game in a desktop browser: it starts and draws a match, the mouse steers the hero, the
+// digit keys buy parts, other keys reach the page untouched, and the settings live in
+// localStorage across reloads (a damaged text is kept apart, not lost).
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  STEP_TIMEOUT, angleDelta, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
+  waitForGame, waitForHero,
+} from './harness.mjs';
+
+let h;
+before(async () => {
+  h = await launch();
+});
+after(async () => {
+  await h?.close();
+});
+
+// Waits until the game has run `n` more frames.
+async function frames(page, n) {
+  const start = await page.evaluate(() => Module._arena_frame_count());
+  await page.waitForFunction((until) => Module._arena_frame_count() >= until, start + n,
+                             { timeout: STEP_TIMEOUT });
+}
+
+// Distinct colours of a Playwright screenshot, counted in the page from the PNG itself.
+function distinctColours(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4) {
+      seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    }
+    return seen.size;
+  }, png.toString('base64'));
+}
+
+test('the page starts the game and draws a match', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await waitForHero(page);
+  await frames(page, 10);
+  assert.equal(await page.locator('#status').isVisible(), false, 'the loading line is gone');
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
+  });
+  assert.deepEqual(size, { w: 1024, h: 640, cw: 1024, ch: 640 }, 'the canvas fills the window');
+  const colours = await distinctColours(page, await page.screenshot());
+  assert.ok(colours > 200, `a drawn match has many colours, got ${colours}`);
+  assert.equal(await page.evaluate(() => Module._arena_controls_active()), 0,
+               'no on-screen controls on a desktop');
+  assert.equal(await page.evaluate(() => Module._arena_platform()), 2);
+  const errors = page.arenaLog.filter((l) => l.startsWith('pageerror') || l.startsWith('error'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the hero turns towards the mouse', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await waitForCentredHero(page);
+  // 200 CSS pixels above the hero, then below it; the camera keeps it near the middle.
+  for (const [dy, facing] of [[-200, 90], [200, 270]]) {
+    const now = await hero(page);
+    const p = await screenToPage(page, now.x, now.y);
+    await page.mouse.move(p.x, p.y + dy);
+    await page.waitForFunction(
+      (want) => Math.abs(((Module._arena_hero_angle() - want + 540) % 360) - 180) < 20, facing,
+      { timeout: STEP_TIMEOUT });
+    const turned = await hero(page);
+    assert.ok(Math.abs(angleDelta(turned.angle, facing)) < 20, `facing ${facing}: ${turned.angle}`);
+  }
+  await context.close();
+});
+
+test('key 1 buys a part once the score pays for it', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  const start = await waitForHero(page);
+  const give = (n) => page.evaluate((k) => Module._arena_test_give_score(k), n);
+
+  // One point short: the key does nothing.
+  const short = await give(9 - start.score);
+  assert.equal(short, 9);
+  await page.keyboard.press('1');
+  await frames(page, 10);
+  assert.equal((await hero(page)).score, 9, 'a score of 9 does not buy at 10');
+
+  const before = await hero(page);
+  assert.equal(await give(1), 10);
+  await page.keyboard.press('1');
+  await page.waitForFunction(() => Module._arena_hero_score() === 0, null, { timeout: STEP_TIMEOUT });
+  await page.waitForFunction((n) => Module._arena_hero_parts() > n, before.parts,
+                             { timeout: STEP_TIMEOUT });
+  assert.ok((await hero(page)).parts > before.parts);
+  await context.close();
+});
+
+test('keys the game does not use reach the page untouched', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
+  });
+  for (const key of ['a', 'Space', 'ArrowUp', 'Tab', '1', 'ArrowLeft']) {
+    await page.keyboard.press(key);
+  }
+  const seen = await page.evaluate(() => window.seenKeys);
+  assert.deepEqual(seen, [['KeyA', false], ['Space', false], ['ArrowUp', false], ['Tab', false],
+                          ['Digit1', false], ['ArrowLeft', false]]);
+  await context.close();
+});
+
+test('settings and the device id survive a reload', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  const marker = 1000 + Math.floor(Math.random() * 100000);
+  const id = await page.evaluate(() => UTF8ToString(Module._arena_device_id()));
+  assert.match(id, /^[0-9a-f]{32}$/);
+  assert.equal(await page.evaluate(() => Module._arena_test_read_marker()), -1);
+  await page.evaluate((v) => Module._arena_test_store_marker(v), marker);
+  const stored = await page.evaluate(() => localStorage.getItem('arena-settings'));
+  assert.ok(stored.startsWith('arena-settings 1\n'), stored);
+  assert.ok(stored.includes(`\tweb_test_marker\t${marker}\n`), stored);
+
+  await page.reload();
+  await waitForGame(page);
+  assert.equal(await page.evaluate(() => Module._arena_test_read_marker()), marker);
+  assert.equal(await page.evaluate(() => UTF8ToString(Module._arena_device_id())), id);
+  await context.close();
+});
+
+test('a damaged settings text is kept apart and the game still starts', async () => {
+  const context = await newContext(h.browser);
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('arena-settings', 'not settings at all');
+    }
+  });
+  const page = await openGame(context, h.url);
+  await waitForHero(page);
+  const keys = await page.evaluate(() => {
+    const out = {};
+    for (let i = 0; i < localStorage.length; ++i) {
+      const k = localStorage.key(i);
+      out[k] = localStorage.getItem(k);
+    }
+    return out;
+  });
+  const aside = Object.keys(keys).filter((k) => k.startsWith('arena-settings.damaged-'));
+  assert.equal(aside.length, 1, JSON.stringify(keys));
+  assert.equal(keys[aside[0]], 'not settings at all');
+  assert.ok(keys['arena-settings'].startsWith('arena-settings 1\n'), keys['arena-settings']);
+  assert.ok(page.arenaLog.some((l) => l.includes('is damaged')), 'the damage is logged');
+  await context.close();
+});
+
+test('frame time over 300 frames', async (t) => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await page.waitForFunction(() => Module._arena_frame_count() > 320, null, { timeout: 60_000 });
+  const ms = await page.evaluate(() => Module._arena_frame_ms());
+  assert.ok(Number.isFinite(ms) && ms > 0, `a measured frame time, got ${ms}`);
+  t.diagnostic(`mean frame function time: ${ms.toFixed(2)} ms`);
+  console.log(`arena-web: mean frame function time over 300 frames: ${ms.toFixed(2)} ms`);
+  await context.close();
+});

@@ -1,0 +1,148 @@
+// Shared set-up of the browser tests: the built page served on a free loopback port, Debian's
+// Chromium driven headless through playwright-core, every request kept on loopback, and
+// helpers that wait for conditions the game reports through its Module hooks (apps/arena_web.cpp).
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startServer } from '../server.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const distDir = process.env.ARENA_WEB_DIST || join(here, '..', '..', 'build', 'web', 'dist');
+
+// Bounds of every wait; they only limit how long a broken build takes to fail.
+export const READY_TIMEOUT = 30_000;
+export const STEP_TIMEOUT = 15_000;
+
+const loopbackFlags = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost',
+];
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+export async function launch() {
+  if (!existsSync(join(distDir, 'arena.wasm')) || !existsSync(join(distDir, 'index.html'))) {
+    throw new Error(`the web build is missing in ${distDir} (./arena web builds it)`);
+  }
+  const { server, url } = await startServer(distDir);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: loopbackFlags,
+  });
+  return {
+    url,
+    browser,
+    async close() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+    },
+  };
+}
+
+function isLoopback(address) {
+  try {
+    const { hostname } = new URL(address);
+    return hostname === '127.0.0.1' || hostname === 'localhost' || hostname === '[::1]';
+  } catch {
+    return false;
+  }
+}
+
+// A fresh profile with requests off loopback refused; `options` go to newContext.
+export async function newContext(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 640 }, ...options });
+  await context.route('**/*', (route) => {
+    if (isLoopback(route.request().url())) {
+      route.continue();
+    } else {
+      route.abort('blockedbyclient');
+    }
+  });
+  return context;
+}
+
+// Opens the game and waits until it has run a few frames; collects the page's console lines
+// and errors in page.arenaLog.
+export async function openGame(context, url) {
+  const page = await context.newPage();
+  page.arenaLog = [];
+  page.on('console', (m) => page.arenaLog.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => page.arenaLog.push(`pageerror: ${e.message}`));
+  await page.goto(url);
+  await waitForGame(page);
+  return page;
+}
+
+export async function waitForGame(page) {
+  await page.waitForFunction(
+    () => typeof Module !== 'undefined' && Module._arena_frame_count && Module._arena_frame_count() > 5,
+    null, { timeout: READY_TIMEOUT });
+}
+
+// Waits until the local hero exists (the room is joined) and returns its state.
+export async function waitForHero(page) {
+  await page.waitForFunction(() => Module._arena_hero_score() >= 0, null, { timeout: STEP_TIMEOUT });
+  return hero(page);
+}
+
+// Waits until the camera has caught up with the hero (it starts elsewhere and follows smoothly):
+// the hero is within a tenth of the screen of the middle.
+export async function waitForCentredHero(page) {
+  await waitForHero(page);
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return Math.abs(Module._arena_hero_screen_x() - c.width / 2) < c.width / 10 &&
+        Math.abs(Module._arena_hero_screen_y() - c.height / 2) < c.height / 10;
+  }, null, { timeout: STEP_TIMEOUT });
+  return hero(page);
+}
+
+export function hero(page) {
+  return page.evaluate(() => ({
+    angle: Module._arena_hero_angle(),
+    score: Module._arena_hero_score(),
+    parts: Module._arena_hero_parts(),
+    x: Module._arena_hero_screen_x(),
+    y: Module._arena_hero_screen_y(),
+  }));
+}
+
+// Engine screen pixels (bottom-left origin, backing store) to the page's CSS pixels.
+export function screenToPage(page, x, y) {
+  return page.evaluate(([sx, sy]) => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return {
+      x: r.left + sx * (r.width / c.width),
+      y: r.top + (c.height - 1 - sy) * (r.height / c.height),
+    };
+  }, [x, y]);
+}
+
+// The signed difference b - a of two angles in degrees, in (-180, 180].
+export function angleDelta(a, b) {
+  let d = (b - a) % 360;
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
