@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/ui_player.h"
 #include "platform/engine/engine.h"
@@ -40,10 +41,10 @@ void Player_Control::update() {
         const UI_Player* hud = UI_Player::In();
         if (hud && hud->mobile) {
             const ui::UiSystem& buttons = ui::UiSystem::of(e);
-            if (buttons.isHeld("left")) {
+            if (buttons.isHeld(names::inputs::left)) {
                 hand_angle += kPhoneTurnRate * dt;
             }
-            if (buttons.isHeld("right")) {
+            if (buttons.isHeld(names::inputs::right)) {
                 hand_angle -= kPhoneTurnRate * dt;
             }
             forwardStep(dt);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct Solo {
             }
         });
     }
-    // A pointer going down (and, when `release`, up again) on a HUD button, this frame.
+    // One frame in which a pointer goes down and/or up on a HUD button.
     void touch(std::string_view button, int pointer, bool down, bool up) {
         engine::Entity* e = c->e().find(button);
         ASSERT_NE(e, nullptr) << button;
@@ -235,21 +236,28 @@ TEST(HeroPurchase, AFullPartHolderStillCostsThePriceAndKeepsTheChoice) {
 }
 
 TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
-    for (int choice = 1; choice <= 6; ++choice) {
-        SCOPED_TRACE(choice);
-        const int price = Player_Control::kButtonPrice[choice - 1];
-        Solo s;
-        const std::string_view button = names::inputs::btnB[choice - 1];
-        s.hero->player_score = price - 1;
-        s.touch(button, 0, true, true);
-        EXPECT_EQ(s.hero->player_score, price - 1);
-        EXPECT_EQ(s.parts(), 0);
+    for (const bool onPhone : {false, true}) {
+        std::optional<PhoneDevice> phone;
+        if (onPhone) {
+            phone.emplace(); // the turn buttons' panel lies over the purchase bar
+        }
+        for (int choice = 1; choice <= 6; ++choice) {
+            SCOPED_TRACE(testing::Message() << (onPhone ? "phone " : "") << choice);
+            const int price = Player_Control::kButtonPrice[choice - 1];
+            Solo s;
+            ASSERT_EQ(s.c->e().published<UI_Player>()->mobile, onPhone);
+            const std::string_view button = names::inputs::btnB[choice - 1];
+            s.hero->player_score = price - 1;
+            s.touch(button, 1, true, true);
+            EXPECT_EQ(s.hero->player_score, price - 1);
+            EXPECT_EQ(s.parts(), 0);
 
-        s.hero->player_score = price;
-        s.touch(button, 0, true, true);
-        EXPECT_EQ(s.hero->player_score, 0);
-        ASSERT_EQ(s.parts(), 1);
-        EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
+            s.hero->player_score = price;
+            s.touch(button, 1, true, true);
+            EXPECT_EQ(s.hero->player_score, 0);
+            ASSERT_EQ(s.parts(), 1);
+            EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
+        }
     }
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 using engine::Entity;
 using engine::Ref;
+using engine::Vec3;
 using matchtest::dropShot;
 using matchtest::hpOf;
 using matchtest::settle;
@@ -155,6 +156,20 @@ TEST_F(CombatTest, KillingABotRewardsTheLocalHeroAndShowsNoEndPanel) {
     EXPECT_FALSE(hud->isInvoking(names::calls::getEnd));
     c->seconds(2.5f);
     EXPECT_FALSE(hud->panel_end->activeSelf());
+}
+
+TEST_F(CombatTest, TwoKillingShotsInOneStepKillAndScoreOnce) {
+    Player_Control* bot = quietBot({10, 20, 0});
+    const Vec3 core = bot->entity().position();
+    const float hp = hpOf(bot->entity());
+    Ref<Entity> first = dropShot(*c, &me->entity(), core, hp);
+    Ref<Entity> second = dropShot(*c, &me->entity(), core + Vec3{0.1f, 0, 0}, hp);
+    settle(*c);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(me->player_score, 10);
+    EXPECT_EQ(c->stats->killsByPlayer, 1);
+    EXPECT_EQ(store().getInt(names::keys::pointmax), 1);
 }
 
 TEST_F(CombatTest, TheLocalHerosDeathCreditsTheBotAndShowsTheEndPanelTwoSecondsLater) {
@@ -331,7 +346,7 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
         room.frames(1);
     }
     EXPECT_EQ(b->net().playerProperty(*aOnB, net::kScoreProperty), 55);
-    EXPECT_NEAR(b->e().time().time - changedAt, 4.5, 0.1);
+    EXPECT_NEAR(b->e().time().time - changedAt, 4.5, 0.1) << "the next one, 5 s after the first";
 }
 
 TEST_F(TwoClientsTest, AiscoreMakesTheCopiesOfABotAgree) {

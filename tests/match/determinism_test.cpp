@@ -7,10 +7,13 @@
 #include <map>
 
 #include "content/game/match_runner.h"
+#include "core/names.h"
 #include "hero/match_stats.h"
 #include "hero/player_control.h"
+#include "hero/scr_amm.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/net/network_service.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ std::uint64_t playTwentySeconds(std::uint64_t seed) {
             addState(h, match);
         }
     }
-    h.add(match.stats().shots); // a match with no fighting at all would hash alike too often
+    addState(h, match);
     return h.value();
 }
 
@@ -70,22 +73,26 @@ TEST(Determinism, TheSameSeedReplaysTheSameMatchAndAnotherSeedDoesNot) {
 TEST(MatchBalance, AMinuteOfflineHasKillsLostAndRegainedPartsAndTakenPickupsButNobodyFull) {
     engine::LogCapture quiet;
     content::MatchRunner match({.seed = 1});
-    std::map<const engine::Entity*, int> parts;   // by hero, as last seen
-    std::map<const engine::Entity*, bool> lost;   // the hero has lost a part
-    int regained = 0;                             // heroes that grew again after a loss
+    // By hero id: its part count as last seen, and whether it has lost a part since it last
+    // grew.
+    std::map<std::uint64_t, int> parts;
+    std::map<std::uint64_t, bool> lost;
+    int regained = 0; // times a hero grew again after a loss
     for (int f = 0; f < 60 * 60 && match.step(); ++f) {
         for (engine::Entity* hero : match.engine().findAllWithTag(names::tags::Player)) {
             const auto* pc = hero->getComponent<Player_Control>();
             const int now = pc->box->childCount();
-            ASSERT_LT(now, pc->max_box) << pc->player_name << " is full at "
-                                        << match.engine().time().time << " s";
-            auto [it, fresh] = parts.try_emplace(hero, now);
+            ASSERT_LT(now, pc->max_box)
+                << pc->player_name << " is full at " << match.engine().time().time << " s";
+            const engine::ObjectId id = hero->objectId();
+            const std::uint64_t key = (std::uint64_t{id.index} << 32) | id.generation;
+            auto [it, fresh] = parts.try_emplace(key, now);
             if (!fresh) {
                 if (now < it->second) {
-                    lost[hero] = true;
-                } else if (now > it->second && lost[hero]) {
+                    lost[key] = true;
+                } else if (now > it->second && lost[key]) {
                     ++regained;
-                    lost[hero] = false;
+                    lost[key] = false;
                 }
                 it->second = now;
             }
@@ -99,6 +106,49 @@ TEST(MatchBalance, AMinuteOfflineHasKillsLostAndRegainedPartsAndTakenPickupsButN
     EXPECT_GT(s.pickupsTaken, 0);
     EXPECT_GT(s.shots, 0);
     EXPECT_GT(s.botsCreated, 11) << "bots lost in the fighting are replaced";
+}
+
+// The runner reports a death only for a hero that was killed, not for one that went with
+// the room.
+TEST(MatchRunner, OnlyAKilledPlayerCountsAsDead) {
+    engine::LogCapture quiet;
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "left the room");
+        content::MatchRunner match({.seed = 3});
+        for (int f = 0; f < 150; ++f) {
+            ASSERT_TRUE(match.step());
+        }
+        Player_Control* me = match.player();
+        ASSERT_NE(me, nullptr);
+        engine::Engine& e = match.engine();
+        if (killed) {
+            engine::Entity* bot = nullptr;
+            for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
+                if (hero != &me->entity()) {
+                    bot = hero;
+                }
+            }
+            ASSERT_NE(bot, nullptr);
+            engine::Engine::Scope scope(e);
+            engine::Entity* shot = e.instantiate("amm_light", me->entity().position(), {});
+            shot->getComponent<ScrAmm>()->player_ref = bot;
+            shot->getComponent<ScrAmm>()->atk = 1000;
+            shot->setLayer(e.layerFromName(names::layers::amm_kill));
+        } else {
+            net::NetworkService::of(e).leaveRoom();
+        }
+        const double at = e.time().time;
+        for (int f = 0; f < 240 && match.step(); ++f) {
+        }
+        EXPECT_EQ(match.player(), nullptr);
+        if (killed) {
+            EXPECT_NEAR(match.playerDiedAt(), at, 0.1);
+            EXPECT_TRUE(match.inMatch()) << "the end panel comes first";
+        } else {
+            EXPECT_LT(match.playerDiedAt(), 0);
+            EXPECT_FALSE(match.inMatch());
+        }
+    }
 }
 
 } // namespace

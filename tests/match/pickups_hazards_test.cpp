@@ -84,6 +84,23 @@ TEST_F(ArenaTest, TakingAPickupAddsOneBoxAndFivePointsAndGrowsTheHeroWhenItCan) 
     }
 }
 
+TEST_F(ArenaTest, APickupTouchedByTwoVehiclesInOneStepIsTakenOnce) {
+    const Vec3 at = me->entity().position();
+    Player_Control* bot = matchtest::spawnBot(*c, at + Vec3{0, 0.2f, 0});
+    bot->cancelInvoke();
+    matchtest::pin(*bot, at + Vec3{0, 0.2f, 0});
+    c->frame();
+    const int boxes = me->player_box + bot->player_box;
+    const int score = me->player_score + bot->player_score;
+    const int parts = me->box->childCount() + bot->box->childCount();
+    pickupAt(at);
+    matchtest::settle(*c);
+    EXPECT_EQ(me->player_box + bot->player_box, boxes + 1);
+    EXPECT_EQ(me->player_score + bot->player_score, score + 5);
+    EXPECT_EQ(me->box->childCount() + bot->box->childCount(), parts + 1);
+    EXPECT_EQ(c->stats->pickupsTaken, 1);
+}
+
 TEST_F(ArenaTest, ThePickupEffectShowsWhereThePickupWasForOneSecond) {
     const Vec3 at = me->entity().position();
     pickupAt(at);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +106,7 @@ TEST(MatchRoomJoin, WithNoRoomToJoinTheFirstClientOpensOneForTen) {
     EXPECT_FALSE(info.name.empty());
     EXPECT_TRUE(a.net().inRoom());
     EXPECT_NE(a.localHero(), nullptr);
+    EXPECT_EQ(a.net().backgroundTimeout(), 5.0f);
 
     // The next client finds that room at random.
     room.join(12, 0);

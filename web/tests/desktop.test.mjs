@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, angleDelta, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
+  STEP_TIMEOUT, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
   waitForGame, waitForHero,
 } from './harness.mjs';
 
@@ -68,16 +68,25 @@ test('the hero turns towards the mouse', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
   await waitForCentredHero(page);
-  // 200 CSS pixels above the hero, then below it; the camera keeps it near the middle.
-  for (const [dy, facing] of [[-200, 90], [200, 270]]) {
+  // 200 CSS pixels above the hero, then below it. The camera keeps the hero near the middle, so
+  // it ends up facing the pointer: within 10 degrees of the direction from it to the pointer.
+  for (const [dy, low, high] of [[-200, 45, 135], [200, 225, 315]]) {
     const now = await hero(page);
     const p = await screenToPage(page, now.x, now.y);
     await page.mouse.move(p.x, p.y + dy);
-    await page.waitForFunction(
-      (want) => Math.abs(((Module._arena_hero_angle() - want + 540) % 360) - 180) < 20, facing,
-      { timeout: STEP_TIMEOUT });
+    const pointer = await page.evaluate(([x, y]) => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return [(x - r.left) * (c.width / r.width), c.height - 1 - (y - r.top) * (c.height / r.height)];
+    }, [p.x, p.y + dy]);
+    await page.waitForFunction(([mx, my]) => {
+      const towards = Math.atan2(my - Module._arena_hero_screen_y(),
+                                 mx - Module._arena_hero_screen_x()) * 180 / Math.PI;
+      return Math.abs(((Module._arena_hero_angle() - towards + 540) % 360) - 180) < 10;
+    }, pointer, { timeout: STEP_TIMEOUT });
     const turned = await hero(page);
-    assert.ok(Math.abs(angleDelta(turned.angle, facing)) < 20, `facing ${facing}: ${turned.angle}`);
+    assert.ok(turned.angle > low && turned.angle < high,
+              `pointer ${dy < 0 ? 'above' : 'below'}: facing ${turned.angle}`);
   }
   await context.close();
 });
@@ -174,5 +183,36 @@ test('frame time over 300 frames', async (t) => {
   assert.ok(Number.isFinite(ms) && ms > 0, `a measured frame time, got ${ms}`);
   t.diagnostic(`mean frame function time: ${ms.toFixed(2)} ms`);
   console.log(`arena-web: mean frame function time over 300 frames: ${ms.toFixed(2)} ms`);
+  await context.close();
+});
+
+test('sound starts with the first gesture, with every effect ready', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  assert.equal(await page.evaluate(() => ArenaWeb.audio.ctx), null, 'no audio before a gesture');
+  await page.mouse.click(20, 300);
+  await page.waitForFunction(() => ArenaWeb.audio.ctx !== null, null, { timeout: STEP_TIMEOUT });
+  const effects = await page.evaluate(() =>
+    Object.keys(ArenaWeb.audio.buffers).sort().map((k) => [k, ArenaWeb.audio.buffers[k].length > 0]));
+  assert.deepEqual(effects, [['hit', true], ['kill', true], ['part_lost', true], ['pickup', true],
+                             ['shot', true]]);
+  await context.close();
+});
+
+test('Escape ends the game: the frames stop and the page says so', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => /ended/.test(document.getElementById('status').textContent),
+                             null, { timeout: STEP_TIMEOUT });
+  const stopped = await page.evaluate(async () => {
+    const n = Module._arena_frame_count();
+    for (let i = 0; i < 10; ++i) {
+      await new Promise((done) => requestAnimationFrame(done));
+    }
+    return [n, Module._arena_frame_count()];
+  });
+  assert.equal(stopped[1], stopped[0], 'no frame runs after the game has ended');
+  assert.equal(await page.locator('#status').isVisible(), true);
   await context.close();
 });

@@ -94,9 +94,14 @@ export async function openGame(context, url) {
 }
 
 export async function waitForGame(page) {
-  await page.waitForFunction(
-    () => typeof Module !== 'undefined' && Module._arena_frame_count && Module._arena_frame_count() > 5,
-    null, { timeout: READY_TIMEOUT });
+  // The exports exist before the module has started; calling them then throws.
+  await page.waitForFunction(() => {
+    try {
+      return Module._arena_frame_count() > 5;
+    } catch {
+      return false;
+    }
+  }, null, { timeout: READY_TIMEOUT });
 }
 
 // Waits until the local hero exists (the room is joined) and returns its state.
@@ -106,13 +111,13 @@ export async function waitForHero(page) {
 }
 
 // Waits until the camera has caught up with the hero (it starts elsewhere and follows smoothly):
-// the hero is within a tenth of the screen of the middle.
+// the hero is within a twentieth of the screen of the middle.
 export async function waitForCentredHero(page) {
   await waitForHero(page);
   await page.waitForFunction(() => {
     const c = document.getElementById('canvas');
-    return Math.abs(Module._arena_hero_screen_x() - c.width / 2) < c.width / 10 &&
-        Math.abs(Module._arena_hero_screen_y() - c.height / 2) < c.height / 10;
+    return Math.abs(Module._arena_hero_screen_x() - c.width / 2) < c.width / 20 &&
+        Math.abs(Module._arena_hero_screen_y() - c.height / 2) < c.height / 20;
   }, null, { timeout: STEP_TIMEOUT });
   return hero(page);
 }

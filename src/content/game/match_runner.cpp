@@ -49,9 +49,11 @@ bool MatchRunner::step() {
         pilot_->drive(*engine_);
     }
     engine_->runFrame(1.0f / static_cast<float>(def_.fps));
+    // The hero also goes when the room is left or the connection is lost; only a hero that
+    // vanishes while the room is still held was killed.
     if (player()) {
         sawPlayer_ = true;
-    } else if (sawPlayer_ && diedAt_ < 0) {
+    } else if (sawPlayer_ && diedAt_ < 0 && net::NetworkService::of(*engine_).inRoom()) {
         diedAt_ = engine_->time().time;
     }
     return inMatch();
@@ -62,11 +64,13 @@ void MatchRunner::fillWithBots(int heroes) {
     engine::Engine::Scope scope(e);
     net::NetworkService& service = net::NetworkService::of(e);
     for (int n = heroCount(); n < heroes; ++n) {
+        // Drawn in the arena population's order: the name's number, then x, then y.
+        const int number = e.random().range(100, 1000);
         const int x = e.random().range(-60, 60);
         const int y = e.random().range(-60, 60);
         service.instantiateRoomObject(names::templates::Player,
                                       {static_cast<float>(x), static_cast<float>(y), 0}, {}, 0,
-                                      {"gust" + std::to_string(e.random().range(100, 1000)), 1});
+                                      {"gust" + std::to_string(number), 1});
         ++stats_->botsCreated;
     }
 }

@@ -32,14 +32,17 @@ Engine::Engine(EngineDef def)
 }
 
 Engine::~Engine() {
-    Scope scope(*this);
-    unloadScene();
-    freeDead();
-    for (RunningRoutine& r : routines_) {
-        r.handle.destroy();
+    {
+        Scope scope(*this);
+        unloadScene();
+        freeDead();
+        for (RunningRoutine& r : routines_) {
+            r.handle.destroy();
+        }
+        routines_.clear();
+        systems_.clear();
     }
-    routines_.clear();
-    systems_.clear();
+    // After the scope has put back what was current before, which may be this engine.
     if (gCurrent == this) {
         gCurrent = nullptr;
     }

@@ -267,3 +267,10 @@ TEST(Destruction, DestroyHooksStillFindTheComponentsOfTheDyingTree) {
     EXPECT_TRUE(parents);
     EXPECT_EQ(e.entityCount(), 0u);
 }
+
+TEST(Engines, ADestroyedEngineIsNeverLeftCurrent) {
+    { Engine first; }
+    EXPECT_EQ(Engine::currentOrNull(), nullptr);
+    Engine second;
+    EXPECT_EQ(Engine::currentOrNull(), &second) << "the next engine made becomes current";
+}

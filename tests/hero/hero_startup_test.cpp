@@ -1,0 +1,418 @@
+// The hero's start-up on every copy (player, bot, workshop), its creation handler, the idle
+// check, the distance culling with its speed estimate, and the upright name canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/game/balance.h"
+#include "hero/follow_target.h"
+#include "platform/engine/log.h"
+#include "platform/net/network_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using gametest::Client;
+using gametest::Room;
+
+std::vector<Player_Control*> heroesOf(Client& c) {
+    std::vector<Player_Control*> out;
+    c.e().forEachComponent([&out](engine::Component& comp) {
+        if (auto* pc = dynamic_cast<Player_Control*>(&comp)) {
+            out.push_back(pc);
+        }
+    });
+    return out;
+}
+
+// This client's copy of the hero owned by `owner` (a player of the room).
+Player_Control* copyOwnedBy(Client& c, const Client& owner) {
+    const int actor = net::NetworkService::of(*owner.engine).localPlayer()->actorNumber;
+    for (Player_Control* pc : heroesOf(c)) {
+        if (pc->networkView() && pc->networkView()->ownerActorNumber() == actor) {
+            return pc;
+        }
+    }
+    return nullptr;
+}
+
+Player_Control* addBot(Client& master, const net::InstantiationData& data, engine::Vec3 at) {
+    engine::Engine::Scope scope(master.e());
+    engine::Entity* root =
+        master.net().instantiateRoomObject(names::templates::Player, at, {}, 0, data);
+    return root ? root->getComponent<Player_Control>() : nullptr;
+}
+
+// The scheduled calls of one hero copy, in the order of the table of calls.
+std::vector<bool> schedule(const Player_Control& pc) {
+    std::vector<bool> out;
+    for (auto call : {names::calls::setafk, names::calls::disrobot, names::calls::getSensor,
+                      names::calls::setScoreai, names::calls::getMove, names::calls::creBotBuild,
+                      names::calls::setScore}) {
+        out.push_back(pc.isInvoking(call));
+    }
+    return out;
+}
+//                                   afk    dis    sense  scoreai move   build  score
+const std::vector<bool> kLocalPlayer{true, true, true, false, false, false, true};
+const std::vector<bool> kOthersPlayer{true, true, true, false, false, false, false};
+const std::vector<bool> kOwnBot{true, false, true, true, true, true, false};
+const std::vector<bool> kOthersBot{true, false, true, false, false, false, false};
+
+bool isBoxKill(const Player_Control& pc) {
+    return pc.entity().layer() == pc.engine().layerFromName(names::layers::box_kill);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+TEST(HeroStartup, TheLocalHeroBindsTheHudTheCameraAndItsPeriodicWork) {
+    auto c = gametest::offlineMatch(21, 0, 0);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->ai);
+    EXPECT_EQ(hero->player_name, c->e().settings().getString(names::keys::name));
+    ASSERT_NE(hero->txt_name.get(), nullptr);
+    EXPECT_EQ(hero->txt_name->text, hero->player_name);
+    EXPECT_EQ(hero->player_rotate, balance::hero.player_rotate);
+    EXPECT_EQ(hero->entity().layer(), c->e().layerFromName("Default"));
+    EXPECT_EQ(schedule(*hero), kLocalPlayer);
+
+    const UI_Player* hud = c->e().published<UI_Player>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->player.get(), hero);
+    EXPECT_EQ(hud->box_map->text, std::to_string(hero->box->childCount()) + "/" +
+                                      std::to_string(balance::hero.max_box));
+
+    FollowTarget* follower = c->e().published<FollowTarget>();
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->target.get(), &hero->entity());
+    ASSERT_EQ(follower->entity().childCount(), 1);
+    const engine::Entity* make = follower->entity().child(0);
+    EXPECT_EQ(make->name().rfind(names::templates::Make, 0), 0u) << make->name();
+    EXPECT_EQ(make->localPosition(), engine::Vec3{});
+}
+
+TEST(HeroStartup, ABotIsNamedFromItsDataTurnsAtOneHundredAndScoresBelowOneHundred) {
+    struct Case {
+        net::InstantiationData data;
+        std::string name;
+    };
+    for (const Case& k :
+         {Case{{std::string("gust7"), 1}, "gust7"}, Case{{std::string("x"), 2}, "x"},
+          Case{{std::string("gust9"), -1}, "gust9"}, Case{{42, 1}, "42"}}) {
+        SCOPED_TRACE(k.name);
+        auto c = gametest::offlineMatch(22, 0, 0);
+        Player_Control* bot = addBot(*c, k.data, {10, 10, 0});
+        ASSERT_NE(bot, nullptr);
+        EXPECT_TRUE(isBoxKill(*bot)); // set on creation, before its start
+        c->frame();
+        EXPECT_TRUE(bot->ai);
+        EXPECT_EQ(bot->player_rotate, 100.0f);
+        EXPECT_GE(bot->player_score, 0);
+        EXPECT_LT(bot->player_score, 100);
+        EXPECT_EQ(bot->player_name, k.name);
+        EXPECT_EQ(bot->txt_name->text, k.name);
+        EXPECT_EQ(schedule(*bot), kOwnBot);
+        // The local hero is still the HUD's and the camera's.
+        EXPECT_EQ(c->e().published<UI_Player>()->player.get(), c->localHero());
+        EXPECT_NE(c->e().published<FollowTarget>()->target.get(), &bot->entity());
+    }
+}
+
+TEST(HeroStartup, EveryClientSeesTheOthersOnBoxKillNamedByTheirOwners) {
+    Room room;
+    Client& a = room.join(31, 0);
+    Client& b = room.join(32, 0);
+    Player_Control* bot = addBot(a, {std::string("gust1"), 1}, {5, 5, 0});
+    ASSERT_NE(bot, nullptr);
+    room.frames(4);
+
+    for (Client* viewer : {&a, &b}) {
+        Client* other = viewer == &a ? &b : &a;
+        SCOPED_TRACE(viewer == &a ? "on the master" : "on the other client");
+        Player_Control* own = copyOwnedBy(*viewer, *viewer);
+        Player_Control* theirs = copyOwnedBy(*viewer, *other);
+        Player_Control* botCopy = nullptr;
+        for (Player_Control* pc : heroesOf(*viewer)) {
+            if (pc->networkView()->isRoomObject()) {
+                botCopy = pc;
+            }
+        }
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(theirs, nullptr);
+        ASSERT_NE(botCopy, nullptr);
+        EXPECT_EQ(viewer->localHero(), own);
+        EXPECT_FALSE(isBoxKill(*own));
+        EXPECT_TRUE(isBoxKill(*theirs));
+        EXPECT_TRUE(isBoxKill(*botCopy));
+        EXPECT_EQ(own->player_name, viewer->net().nickname());
+        EXPECT_EQ(theirs->player_name, other->net().nickname());
+        EXPECT_EQ(theirs->txt_name->text, other->net().nickname());
+        EXPECT_FALSE(theirs->ai);
+        EXPECT_EQ(schedule(*own), kLocalPlayer);
+        EXPECT_EQ(schedule(*theirs), kOthersPlayer);
+        EXPECT_EQ(schedule(*botCopy), viewer == &a ? kOwnBot : kOthersBot);
+        EXPECT_TRUE(botCopy->ai);
+    }
+
+    // Only the owner moves a hero: the other client's copy keeps its place.
+    Player_Control* aOnA = copyOwnedBy(a, a);
+    Player_Control* aOnB = copyOwnedBy(b, a);
+    const engine::Vec3 startOnA = aOnA->entity().position();
+    const engine::Vec3 startOnB = aOnB->entity().position();
+    room.frames(30);
+    EXPECT_GT(distance(aOnA->entity().position(), startOnA), 1.0f);
+    EXPECT_EQ(aOnB->entity().position(), startOnB);
+}
+
+TEST(HeroStartup, ThePurchaseButtonsActOnTheLocalHeroOnly) {
+    Room room;
+    Client& a = room.join(33, 0);
+    Client& b = room.join(34, 0);
+    room.frames(2);
+    Player_Control* own = copyOwnedBy(b, b);
+    Player_Control* theirs = copyOwnedBy(b, a);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    own->player_score = 100;
+    theirs->player_score = 100;
+    {
+        engine::Engine::Scope scope(b.e());
+        b.e().find(names::inputs::btnB[0])->getComponent<ui::Button>()->click();
+    }
+    EXPECT_EQ(own->player_score, 100 - Player_Control::kButtonPrice[0]);
+    EXPECT_EQ(theirs->player_score, 100);
+}
+
+TEST(HeroStartup, InTheWorkshopTheHeroHidesItsNameCanvasAndStaysOutOfTheMatch) {
+    Client c(23);
+    Player_Control* hero = nullptr;
+    c.e().registerScene(std::string(names::scenes::room_craft), [&hero](engine::Engine& e) {
+        engine::Entity* root = e.instantiate(names::templates::Player, {3, 4, 0});
+        hero = root->getComponent<Player_Control>();
+        hero->txt_name->text = "authored";
+        hero->player_score = 500;
+    });
+    c.e().loadSceneNow(names::scenes::room_craft);
+    ASSERT_NE(hero, nullptr);
+    c.frame([](engine::Input& in) { in.pressKey(engine::Key::Digit1); });
+    c.frames(5);
+    EXPECT_FALSE(hero->ui_canvas->activeSelf());
+    EXPECT_TRUE(hero->player_name.empty());
+    EXPECT_EQ(hero->txt_name->text, "authored");
+    EXPECT_FALSE(hero->ai);
+    EXPECT_EQ(hero->player_rotate, balance::hero.player_rotate);
+    EXPECT_EQ(schedule(*hero), (std::vector<bool>{true, false, true, false, false, false, false}));
+    // Not moved, not steered, and the purchase key bought nothing.
+    EXPECT_EQ(hero->entity().position(), (engine::Vec3{3, 4, 0}));
+    EXPECT_EQ(hero->entity().rotation(), engine::Quat::identity());
+    EXPECT_EQ(hero->player_score, 500);
+    EXPECT_EQ(hero->box->childCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The idle check
+
+TEST(HeroIdleCheck, TheMasterClosesTheConnectionOfAPlayerWhoseHeroStoodStill) {
+    struct Case {
+        const char* what;
+        engine::Vec3 recordedOffset;
+        int recordedAngleOffset;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"still", {0, 0, 0}, 0, true},
+        {"moved less than the tolerance", {0.000004f, 0, 0}, 0, true},
+        {"moved", {0.001f, 0, 0}, 0, false},
+        {"turned towards a new target", {0, 0, 0}, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Room room;
+        Client& a = room.join(41, 0);
+        Client& b = room.join(42, 0);
+        room.frames(2);
+        Player_Control* copy = copyOwnedBy(a, b);
+        ASSERT_NE(copy, nullptr);
+        copy->entity().setPosition({0.5f, 0.5f, 0});
+        copy->angel_move = 30;
+        copy->afk_position = engine::Vec3{0.5f, 0.5f, 0} + k.recordedOffset;
+        copy->afk_angle = 30 + k.recordedAngleOffset;
+        {
+            engine::Engine::Scope scope(a.e());
+            copy->setafk();
+        }
+        room.frames(3);
+        EXPECT_EQ(b.net().inRoom(), !k.closes);
+        EXPECT_TRUE(a.net().inRoom());
+        if (!k.closes) {
+            EXPECT_EQ(copy->afk_position, (engine::Vec3{0.5f, 0.5f, 0}));
+            EXPECT_EQ(copy->afk_angle, 30);
+        } else {
+            EXPECT_EQ(b.e().sceneName(), names::scenes::room_name);
+            EXPECT_EQ(a.net().otherPlayers().size(), 0u);
+        }
+    }
+}
+
+TEST(HeroIdleCheck, AClientThatIsNotMasterAsksForNothing) {
+    Room room;
+    Client& a = room.join(45, 0);
+    Client& b = room.join(46, 0);
+    room.frames(2);
+    Player_Control* copy = copyOwnedBy(b, a);
+    ASSERT_NE(copy, nullptr);
+    copy->afk_position = copy->entity().position();
+    copy->afk_angle = copy->angel_move;
+    engine::LogCapture log;
+    {
+        engine::Engine::Scope scope(b.e());
+        copy->setafk();
+    }
+    room.frames(3);
+    EXPECT_TRUE(a.net().inRoom());
+    EXPECT_EQ(b.net().otherPlayers().size(), 1u);
+    EXPECT_EQ(log.count("net: closeConnection is for the master client"), 0);
+}
+
+TEST(HeroIdleCheck, AHeroHeldAtTheEdgeIsDisconnectedAtTheSecondCheckByTheMasterOnly) {
+    Room room;
+    Client& a = room.join(43, 0);
+    Client& b = room.join(44, 0);
+    // Each player's hero drives straight into an edge and cannot turn; no one is in sight.
+    struct Hold {
+        Client* owner;
+        engine::Vec3 at;
+        float facing;
+    };
+    for (const Hold& h : {Hold{&a, {-60, -70, 0}, 180}, Hold{&b, {70, 60, 0}, 0}}) {
+        Player_Control* own = h.owner->localHero();
+        ASSERT_NE(own, nullptr);
+        own->entity().setPosition(h.at);
+        own->entity().setRotation(engine::Quat::fromZ(h.facing));
+        own->player_rotate = 0;
+    }
+    constexpr float kStep = 0.1f;
+    auto runTo = [&](double t) {
+        while (a.e().time().time < t) {
+            room.frames(1, kStep);
+        }
+    };
+    runTo(59.5);
+    EXPECT_TRUE(b.net().inRoom());
+    EXPECT_EQ(b.localHero()->entity().position().x, 75.0f);
+    EXPECT_EQ(b.localHero()->entity().position().y, 60.0f);
+    EXPECT_FALSE(b.localHero()->player_atk);
+    runTo(61);
+    EXPECT_FALSE(b.net().inRoom());
+    EXPECT_TRUE(a.net().inRoom()); // b is not master and closes no one; a does not close itself
+    EXPECT_EQ(a.e().countWithTag(names::tags::Player), 1);
+}
+
+TEST(HeroIdleCheck, ABotStandingStillIsLeftAlone) {
+    auto c = gametest::offlineMatch(24, 0, 0);
+    Player_Control* bot = addBot(*c, {std::string("gust1"), 1}, {20, 20, 0});
+    c->frame();
+    bot->afk_position = bot->entity().position();
+    bot->afk_angle = bot->angel_move;
+    {
+        engine::Engine::Scope scope(c->e());
+        bot->setafk();
+    }
+    c->frames(3);
+    EXPECT_TRUE(c->net().inRoom());
+    EXPECT_FALSE(bot->entity().destroyRequested());
+}
+
+// ---------------------------------------------------------------------------------------
+// Distance culling and the speed estimate
+
+TEST(HeroCulling, PartsHideBeyondFortyUnitsOfTheCameraUntilALaterCheckFindsThemNear) {
+    auto c = gametest::offlineMatch(25, 0, 0);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    hero->player_speed = 0; // stays where it is
+    FollowTarget* follower = c->e().published<FollowTarget>();
+    follower->target.reset();
+    const engine::Vec3 at = hero->entity().position();
+    const float z = follower->entity().position().z; // the camera stands 10 units off the plane
+    ASSERT_EQ(z, -10.0f);
+    auto placeFollower = [&](float dx) { follower->entity().setPosition({at.x + dx, at.y, z}); };
+
+    // The distance is taken in 3D: 38.7 across is 39.99 away, 38.8 across 40.07.
+    struct Case {
+        float dx;
+        bool shown;
+    };
+    for (const Case& k : {Case{0, true}, Case{38.7f, true}, Case{38.8f, false}, Case{-60, false}}) {
+        SCOPED_TRACE(k.dx);
+        placeFollower(k.dx);
+        engine::Engine::Scope scope(c->e());
+        hero->disrobot();
+        EXPECT_EQ(hero->box->activeSelf(), k.shown);
+    }
+
+    // Driven by its schedule: hidden while far, shown again only by a later check.
+    placeFollower(50);
+    c->seconds(1.05f);
+    EXPECT_FALSE(hero->box->activeSelf());
+    placeFollower(5);
+    c->frame();
+    c->seconds(1.05f);
+    EXPECT_TRUE(hero->box->activeSelf());
+}
+
+TEST(HeroCulling, TheSpeedEstimateIsTheDistanceSinceTheLastCheckOverTheFrameTime) {
+    constexpr float kStep = 1.0f / 50;
+    auto c = gametest::offlineMatch(26, 0, 0);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    auto runToNextCheck = [&](engine::Vec3 previous) {
+        for (int i = 0; i < 200 && hero->lastPositionSeen() == previous; ++i) {
+            c->frame({}, kStep);
+        }
+        return hero->lastPositionSeen();
+    };
+    const engine::Vec3 first = runToNextCheck({});
+    ASSERT_NE(first, engine::Vec3{});
+    EXPECT_EQ(first, hero->entity().position());
+    EXPECT_FLOAT_EQ(hero->dispSpeed, first.length() / kStep);
+
+    const engine::Vec3 second = runToNextCheck(first);
+    ASSERT_NE(second, first);
+    EXPECT_FLOAT_EQ(hero->dispSpeed, (second - first).length() / kStep);
+    // About one second of driving at 5 units a second, over one frame of 1/50 s.
+    EXPECT_NEAR(hero->dispSpeed, balance::hero.player_speed / kStep, 0.05f / kStep);
+
+    // A bot keeps its template value.
+    Player_Control* bot = addBot(*c, {std::string("gust1"), 1}, {-20, -20, 0});
+    c->seconds(3, kStep);
+    EXPECT_EQ(bot->dispSpeed, balance::hero.dispSpeed);
+    EXPECT_EQ(bot->lastPositionSeen(), engine::Vec3{});
+}
+
+// ---------------------------------------------------------------------------------------
+// The late step
+
+TEST(HeroLateStep, TheNameCanvasStaysUprightWhileTheVehicleTurns) {
+    auto c = gametest::offlineMatch(27, 0, 0);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    hero->player_rotate = 1000; // faces the pointer at once
+    for (const engine::Vec2 mouse :
+         {engine::Vec2{0, 0}, engine::Vec2{1280, 300}, engine::Vec2{640, 720}}) {
+        c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
+        const engine::Quat turned = hero->entity().rotation();
+        const engine::Quat upright = hero->ui_canvas->rotation();
+        EXPECT_GT(std::fabs(turned.z), 0.05f);
+        EXPECT_NEAR(upright.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(upright.w), 1.0f, 1e-5f);
+    }
+}
+
+} // namespace
