@@ -15,6 +15,7 @@ void install(engine::Engine& e) {
     const int holes = e.addLayer(std::string(hole));
     e.addLayer(std::string(fx));
     e.addLayer(std::string(minimap));
+    e.addLayer(std::string(floor));
 
     physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
     for (int a = 0; a < 32; ++a) {

@@ -51,6 +51,7 @@ void buildArena(Engine& e) {
     for (float x = -half; x < half; x += kTile) {
         for (float y = -half; y < half; y += kTile) {
             Entity* tile = e.createEntity("floor", arena);
+            tile->setLayer(e.layerFromName(content_layers::floor));
             tile->setPosition({x + kTile / 2, y + kTile / 2, 0});
             sprite(tile, "floor", -100, {kTile, kTile});
         }
@@ -62,10 +63,19 @@ void buildArena(Engine& e) {
         for (const Vec2 at : {Vec2{c, half + kEdge / 2}, Vec2{c, -half - kEdge / 2},
                               Vec2{half + kEdge / 2, c}, Vec2{-half - kEdge / 2, c}}) {
             Entity* edge = e.createEntity("edge", arena);
+            edge->setLayer(e.layerFromName(content_layers::floor));
             edge->setPosition({at.x, at.y, 0});
             sprite(edge, "edge", -90, {kEdge, kEdge});
         }
     }
+    // The arena's outline, drawn by the minimap in place of the floor.
+    Entity* outline = e.createEntity("outline", arena);
+    outline->setLayer(e.layerFromName(content_layers::minimap));
+    auto* border = outline->addComponent<render::LineRenderer>();
+    border->points = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}, {-half, -half, 0}};
+    border->width = 1.2f;
+    border->color = {1.0f, 0.8f, 0.3f, 0.9f};
+
     // Holes: any part but the core that touches one is torn off.
     for (const balance::HoleDef& h : balance::holes) {
         Entity* hole = e.createEntity("hole", arena);
@@ -242,7 +252,10 @@ void buildRoomGame(Engine& e) {
     auto* mapCamera = mapCameraEntity->addComponent<render::Camera>();
     mapCamera->orthographicSize = balance::kArenaHalf + 3;
     mapCamera->background = {0.03f, 0.04f, 0.06f, 1};
+    // The minimap shows vehicles as markers, holes, pickups and the outline; no floor, no names.
     mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName("UI")));
+    mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::floor)));
+    mapCamera->background = {0.07f, 0.09f, 0.13f, 1};
 
     Entity* hudEntity = e.createEntity("UI_Player");
     auto* hud = hudEntity->addComponent<UI_Player>();

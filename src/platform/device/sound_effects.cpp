@@ -1,10 +1,10 @@
-#include "platform/backend/web/sound_effects.h"
+#include "platform/device/sound_effects.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace webbackend {
+namespace device {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -97,4 +97,4 @@ std::vector<float> synthesizeEffect(std::string_view name, int rate) {
     return out;
 }
 
-} // namespace webbackend
+} // namespace device

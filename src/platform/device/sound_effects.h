@@ -1,16 +1,16 @@
-// The game's short sound effects, synthesised in code: the same recipes as the desktop mixer
-// (square waves, noise and sines under decaying envelopes), so both builds sound alike.
+// The game's short sound effects, synthesised in code (square waves, noise and sines under
+// decaying envelopes): one set of recipes for every backend, so all builds sound alike.
 #pragma once
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-namespace webbackend {
+namespace device {
 
 // "shot", "hit", "part_lost", "pickup", "kill".
 const std::array<const char*, 5>& effectNames();
 // The mono samples of an effect in -1..1 at a sample rate; empty for an unknown name.
 std::vector<float> synthesizeEffect(std::string_view name, int sampleRate);
 
-} // namespace webbackend
+} // namespace device
