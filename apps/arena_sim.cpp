@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "content/game/match_runner.h"
 #include "hero/match_stats.h"
 #include "hero/player_control.h"
+#include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
@@ -94,17 +97,36 @@ int main(int argc, char** argv) {
     long long ran = 0;
     double nextReport = 0;
     bool reportedDeath = false;
+    std::set<std::string> partsSeen;
     while (ran < frames) {
         const bool still = match.step();
         ++ran;
         const double t = match.engine().time().time;
         if (!o.json) {
+            if (const Player_Control* p = match.player(); p && p->box) {
+                // Each new part of the player's vehicle, with its cell and its template.
+                for (engine::Entity* part : p->box->children()) {
+                    const auto* scr = part->getComponent<ScrBox>();
+                    if (part->name().rfind("box", 0) == 0 && !partsSeen.count(part->name()) &&
+                        scr) {
+                        partsSeen.insert(part->name());
+                        std::printf("t=%6.1f  the player's vehicle grew %s\n", t,
+                                    part->name().c_str());
+                    }
+                }
+                for (auto it = partsSeen.begin(); it != partsSeen.end();) {
+                    it = p->box->findChild(*it) ? std::next(it) : partsSeen.erase(it);
+                }
+            }
             if (const Player_Control* p = match.player(); p && t >= nextReport) {
                 const engine::Vec3 at = p->entity().position();
+                const engine::Entity* aim = p->target.get();
+                const auto* aimed = aim ? aim->getComponent<Player_Control>() : nullptr;
                 std::printf("t=%6.1f  player at (%6.1f, %6.1f) facing %5.1f  score %4d  parts %2d  "
-                            "heroes %2d\n",
+                            "heroes %2d  target %s  shots %lld\n",
                             t, at.x, at.y, p->entity().rotation().zDegrees(), p->player_score,
-                            p->box ? p->box->childCount() : 0, match.heroCount());
+                            p->box ? p->box->childCount() : 0, match.heroCount(),
+                            aimed ? aimed->player_name.c_str() : "none", match.stats().playerShots);
                 nextReport = t + 5;
             }
             if (match.playerDiedAt() >= 0 && !reportedDeath) {
@@ -129,14 +151,15 @@ int main(int argc, char** argv) {
                     "%.3f, \"heroes\": %d, "
                     "\"bots_created\": %lld, \"kills_by_bots\": %lld, \"kills_by_player\": %lld, "
                     "\"parts_created\": "
-                    "%lld, \"parts_destroyed\": %lld, \"shots\": %lld, \"pickups_taken\": %lld, "
+                    "%lld, \"parts_destroyed\": %lld, \"shots\": %lld, \"player_shots\": %lld, "
+                    "\"pickups_taken\": %lld, "
                     "\"player_alive\": %s, "
                     "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
                     "\"parts_alive\": %d, "
                     "\"scene\": \"%s\"}\n",
                     o.seed, ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
-                    s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
-                    p ? "true" : "false", p ? p->player_score : 0,
+                    s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
+                    s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
                     p && p->box ? p->box->childCount() : 0, match.playerDiedAt(), match.partCount(),
                     match.engine().sceneName().c_str());
     } else {

@@ -43,6 +43,7 @@ void Gun_Control::update() {
             e.destroy(shot, 2.0f);
             if (auto* stats = MatchStats::of(e)) {
                 ++stats->shots;
+                stats->playerShots += hero->isLocalPlayerHero() ? 1 : 0;
             }
             if (hero->isLocalPlayerHero()) {
                 device::current().playSound("shot");

@@ -12,6 +12,7 @@ struct MatchStats : engine::EngineSystem {
     long long partsCreated = 0;
     long long partsDestroyed = 0;
     long long shots = 0;
+    long long playerShots = 0; // fired by the local player's vehicle
     long long pickupsTaken = 0;
 
     // The counters of the current engine, or nullptr when nobody counts.
