@@ -160,14 +160,16 @@ TEST(HeroStartup, EveryClientSeesTheOthersOnBoxKillNamedByTheirOwners) {
         EXPECT_TRUE(botCopy->ai);
     }
 
-    // Only the owner moves a hero: the other client's copy keeps its place.
+    // Only the owner steers a hero: the other client's copy does not drive itself, it takes
+    // the owner's moves (a runs first in each round, so b holds a's place of one frame ago).
     Player_Control* aOnA = copyOwnedBy(a, a);
     Player_Control* aOnB = copyOwnedBy(b, a);
     const engine::Vec3 startOnA = aOnA->entity().position();
-    const engine::Vec3 startOnB = aOnB->entity().position();
-    room.frames(30);
+    room.frames(29);
+    const engine::Vec3 before = aOnA->entity().position();
+    room.frames(1);
     EXPECT_GT(distance(aOnA->entity().position(), startOnA), 1.0f);
-    EXPECT_EQ(aOnB->entity().position(), startOnB);
+    EXPECT_EQ(aOnB->entity().position(), before);
 }
 
 TEST(HeroStartup, ThePurchaseButtonsActOnTheLocalHeroOnly) {

@@ -15,7 +15,8 @@ inline constexpr std::string_view pickup = "pickup";   // loose boxes
 inline constexpr std::string_view hole = "hole";       // hazards
 inline constexpr std::string_view fx = "fx";           // debris and effects: touch nothing
 inline constexpr std::string_view minimap = "minimap"; // markers only the minimap camera draws
-inline constexpr std::string_view floor = "floor";     // floor and edge tiles: the minimap leaves them out
+inline constexpr std::string_view floor =
+    "floor"; // floor and edge tiles: the minimap leaves them out
 
 // Names the layers and sets the collision matrix: vehicles ("Default" for the local player's,
 // "box_kill" for every other) meet projectiles (both layers), pickups and holes, and nothing

@@ -72,7 +72,8 @@ void buildArena(Engine& e) {
     Entity* outline = e.createEntity("outline", arena);
     outline->setLayer(e.layerFromName(content_layers::minimap));
     auto* border = outline->addComponent<render::LineRenderer>();
-    border->points = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}, {-half, -half, 0}};
+    border->points = {
+        {-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}, {-half, -half, 0}};
     border->width = 1.2f;
     border->color = {1.0f, 0.8f, 0.3f, 0.9f};
 
@@ -254,7 +255,8 @@ void buildRoomGame(Engine& e) {
     mapCamera->background = {0.03f, 0.04f, 0.06f, 1};
     // The minimap shows vehicles as markers, holes, pickups and the outline; no floor, no names.
     mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName("UI")));
-    mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::floor)));
+    mapCamera->cullingMask &=
+        ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::floor)));
     mapCamera->background = {0.07f, 0.09f, 0.13f, 1};
 
     Entity* hudEntity = e.createEntity("UI_Player");

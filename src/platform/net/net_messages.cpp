@@ -37,6 +37,11 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         u32(bits);
     }
+    void rotation(const engine::Quat& q, const char* name) {
+        for (float f : {q.x, q.y, q.z, q.w}) {
+            number(f, name);
+        }
+    }
     void text(const std::string& s, const char*, std::size_t, std::size_t) {
         const std::size_t n = std::min(s.size(), kMaxCount);
         u16(n);
@@ -156,6 +161,21 @@ public:
             return;
         }
         v = f;
+    }
+    void rotation(engine::Quat& q, const char* name) {
+        engine::Quat r;
+        for (float* f : {&r.x, &r.y, &r.z, &r.w}) {
+            number(*f, name);
+        }
+        if (!ok()) {
+            return;
+        }
+        const float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+        if (!(std::fabs(lengthSquared - 1.0f) <= kUnitTolerance)) {
+            fail(std::string("field \"") + name + "\" is not a unit rotation");
+            return;
+        }
+        q = r;
     }
     void text(std::string& s, const char* name, std::size_t minLen, std::size_t maxLen) {
         std::size_t n = 0;
@@ -316,6 +336,8 @@ const char* kindName(Kind k) {
         return "Rpc";
     case Kind::LoadScene:
         return "LoadScene";
+    case Kind::Transforms:
+        return "Transforms";
     }
     return "unknown";
 }

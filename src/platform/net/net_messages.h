@@ -5,8 +5,9 @@
 // exactly as an online transport would.
 //
 // Encoding: one kind byte, then the fields in order; ints as 4 bytes little-endian, floats
-// as their IEEE bits (must be finite and within kMaxCoordinate), flags as one byte 0 or 1,
-// texts and lists as a 2-byte count followed by the bytes or items. Nothing may follow the
+// as their IEEE bits (must be finite and within kMaxCoordinate), rotations as four floats
+// (x, y, z, w) that must form a unit quaternion within kUnitTolerance, flags as one byte 0 or
+// 1, texts and lists as a 2-byte count followed by the bytes or items. Nothing may follow the
 // last field.
 #pragma once
 
@@ -39,6 +40,12 @@ inline constexpr std::size_t kMaxIdsPerMessage = 4096;
 inline constexpr float kMaxCoordinate = 1.0e6f;
 inline constexpr int kMaxGroup = 255;
 inline constexpr int kMaxPingMs = 60000;
+// A batch of transforms holds at most this many views (32 bytes each on the wire); a client
+// that moved more in one frame sends several batches.
+inline constexpr std::size_t kMaxTransformsPerMessage = 1024;
+// How far the squared length of a received rotation may be from 1. The engine keeps its
+// rotations normalised, so only float rounding is allowed for.
+inline constexpr float kUnitTolerance = 1.0e-3f;
 
 enum class Kind : std::uint8_t {
     Hello = 1,
@@ -62,6 +69,7 @@ enum class Kind : std::uint8_t {
     DestroyAll,
     Rpc,
     LoadScene,
+    Transforms,
 };
 const char* kindName(Kind k);
 
@@ -322,10 +330,42 @@ struct LoadScene {
     bool operator==(const LoadScene&) const = default;
 };
 
+// The local transform of one networked entity: relative to its parent (a part holder for a
+// hero's parts), the world transform for a root.
+struct ViewTransform {
+    int viewId = 0;
+    engine::Vec3 position;
+    engine::Quat rotation;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.viewId, "view", 1, kMaxViewId);
+        v.number(m.position.x, "position x");
+        v.number(m.position.y, "position y");
+        v.number(m.position.z, "position z");
+        v.rotation(m.rotation, "rotation");
+    }
+    bool operator==(const ViewTransform&) const = default;
+};
+
+// Client to host: the local transforms of views the sender controls that changed since it
+// last sent them. Host to the other clients: those of them it accepted, with the sender
+// filled in. The host keeps the last one of each view in its creation record, so a late
+// joiner creates its copies where they are now.
+struct Transforms {
+    static constexpr Kind kKind = Kind::Transforms;
+    int senderActor = 0;
+    std::vector<ViewTransform> views;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.senderActor, "sender", 0, kMaxActor);
+        v.list(m.views, "transforms", 1, kMaxTransformsPerMessage,
+               [](auto& t, V& inner) { ViewTransform::fields(t, inner); });
+    }
+    bool operator==(const Transforms&) const = default;
+};
+
 using Message = std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed,
                              Joined, PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected,
                              MasterChange, CloseConnection, PlayerProperty, PlayerNickname, Create,
-                             Destroy, DestroyAll, Rpc, LoadScene>;
+                             Destroy, DestroyAll, Rpc, LoadScene, Transforms>;
 
 Kind kindOf(const Message& m);
 

@@ -1,6 +1,7 @@
 #include "platform/net/network_service.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/log.h"
 #include "platform/net/service_impl.h"
@@ -33,6 +34,16 @@ bool usable(engine::Quat q) {
         }
     }
     return true;
+}
+
+// Bit for bit, so that a value that cannot be sent (not a number) counts as unchanged after
+// the first attempt instead of being retried every frame.
+bool sameBits(engine::Vec3 a, engine::Vec3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBits(engine::Quat a, engine::Quat b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 Player toPlayer(const PlayerInfo& info, int localActor) {
@@ -96,6 +107,7 @@ void NetworkService::Impl::dropRoom() {
         }
     }
     views.clear();
+    mine.clear();
     players.clear();
     room.clear();
     localActor = 0;
@@ -131,7 +143,13 @@ NetworkView* NetworkService::Impl::attachView(engine::Entity& root, int viewId, 
     view->viewId_ = viewId;
     view->ownerActor_ = ownerActor;
     view->data_ = std::move(data);
+    // Every copy starts from the creation's transform, as the engine stored it.
+    view->heardPosition_ = root.localPosition();
+    view->heardRotation_ = root.localRotation();
     views[viewId] = view;
+    if (controls(ownerActor)) {
+        mine.emplace_back(view);
+    }
     return view;
 }
 
@@ -284,6 +302,88 @@ void NetworkService::Impl::destroyNetworked(engine::Entity& entity) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Transforms
+
+void NetworkService::Impl::rebuildMine() {
+    mine.clear();
+    for (const auto& [id, ref] : views) {
+        if (NetworkView* v = ref.get(); v && controls(v->ownerActor_)) {
+            mine.push_back(ref);
+        }
+    }
+}
+
+void NetworkService::Impl::sendTransforms() {
+    if (offline || !joined()) {
+        return; // offline this is the only copy; outside a room there is no one to tell
+    }
+    Transforms batch;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        NetworkView* v = mine[i].get();
+        if (!v || v->destroyed() || !controls(v->ownerActor_)) {
+            continue; // gone, or control passed to another client: dropped from the list
+        }
+        mine[kept++] = mine[i];
+        const engine::Entity& e = v->entity();
+        const engine::Vec3 p = e.localPosition();
+        const engine::Quat q = e.localRotation();
+        if (sameBits(p, v->heardPosition_) && sameBits(q, v->heardRotation_)) {
+            continue;
+        }
+        v->heardPosition_ = p;
+        v->heardRotation_ = q;
+        if (!usable(p) || !usable(q)) {
+            engine::logWarning("net: the transform of view " + std::to_string(v->viewId_) +
+                               " is out of range and is not sent");
+            continue;
+        }
+        batch.views.push_back({v->viewId_, p, q});
+        if (batch.views.size() == kMaxTransformsPerMessage) {
+            send(batch);
+            batch.views.clear();
+        }
+    }
+    mine.resize(kept);
+    if (!batch.views.empty()) {
+        send(batch);
+    }
+}
+
+// The host passes on only what the sender controls; a copy that this client controls, or
+// whose controller is another than the sender as far as this client knows, is left alone
+// all the same (one logged line per batch). Unknown views are skipped without a word: their
+// copies went with a scene this client unloaded, or were destroyed on the way.
+void NetworkService::Impl::applyTransforms(const Transforms& m) {
+    int refused = 0;
+    int firstRefused = 0;
+    for (const ViewTransform& t : m.views) {
+        auto it = views.find(t.viewId);
+        NetworkView* v = it == views.end() ? nullptr : it->second.get();
+        if (!v || v->destroyed()) {
+            continue;
+        }
+        if (controls(v->ownerActor_) || controllerOf(v->ownerActor_) != m.senderActor) {
+            if (refused++ == 0) {
+                firstRefused = t.viewId;
+            }
+            continue;
+        }
+        engine::Entity& e = v->entity();
+        e.setLocalPosition(t.position);
+        e.setLocalRotation(t.rotation);
+        // As stored, so that a client that takes control later sends only real moves.
+        v->heardPosition_ = e.localPosition();
+        v->heardRotation_ = e.localRotation();
+    }
+    if (refused > 0) {
+        engine::logWarning("net: " + std::to_string(refused) + " transform(s) from actor " +
+                           std::to_string(m.senderActor) + " dropped: it does not control view " +
+                           std::to_string(firstRefused) + " here");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // What arrives
 
 void NetworkService::Impl::apply(const Message& message, bool local) {
@@ -339,6 +439,7 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
             } else if constexpr (std::is_same_v<M, MasterChange>) {
                 if (holdsRoom()) {
                     masterActor = m.actor;
+                    rebuildMine();
                     if (Player* p = findPlayer(m.actor)) {
                         const Player master = *p;
                         fire([&](NetBehaviour& b) { b.onMasterClientSwitched(master); });
@@ -388,6 +489,10 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
             } else if constexpr (std::is_same_v<M, Rpc>) {
                 if (holdsRoom()) {
                     runRpc(m);
+                }
+            } else if constexpr (std::is_same_v<M, Transforms>) {
+                if (holdsRoom()) {
+                    applyTransforms(m);
                 }
             } else if constexpr (std::is_same_v<M, LoadScene>) {
                 if (!autoSync) {
@@ -785,22 +890,28 @@ void NetworkService::useRoomHost(std::shared_ptr<RoomHost> host) {
     impl_->configuredHost = std::move(host);
 }
 
+// The frame's first slot. What has arrived is applied first (events, remote calls, creations,
+// destructions, other clients' transforms), so that control is up to date; then the local
+// transforms of the views this client controls that changed since they were last sent go
+// out: what the previous frame's steps did, and what the event handlers just did. The
+// others apply them at their next deliverEvents, so a copy trails its original by one frame
+// (two when the receiving client runs its frame before the sender in the same round).
 void NetworkService::deliverEvents() {
     Impl& im = *impl_;
-    if (im.inbox->empty()) {
-        return;
-    }
-    Impl::Inbox batch;
-    batch.swap(*im.inbox);
-    for (const Impl::Envelope& env : batch) {
-        // Re-read each time: a handler may close the connection.
-        if (!env.local && env.session != im.session) {
-            continue;
+    if (!im.inbox->empty()) {
+        Impl::Inbox batch;
+        batch.swap(*im.inbox);
+        for (const Impl::Envelope& env : batch) {
+            // Re-read each time: a handler may close the connection.
+            if (!env.local && env.session != im.session) {
+                continue;
+            }
+            if (std::optional<Message> m = decode(env.bytes)) {
+                im.apply(*m, env.local);
+            }
         }
-        if (std::optional<Message> m = decode(env.bytes)) {
-            im.apply(*m, env.local);
-        }
     }
+    im.sendTransforms();
 }
 
 void NetworkService::sceneUnloading() {

@@ -90,6 +90,10 @@ public:
     // In-process rooms: the host this client connects to when not offline.
     void useRoomHost(std::shared_ptr<RoomHost> host);
 
+    // The frame's first slot: applies what has arrived, then sends the local position and
+    // rotation of every view this client controls whose entity moved or turned since it was
+    // last sent (one batch per frame; nothing when nothing changed, nothing offline). Every
+    // other client applies them to its copy at its next deliverEvents.
     void deliverEvents() override;
     void sceneUnloading() override;
 

@@ -2,12 +2,17 @@
 // it (a player, or the room: then the master client controls it), and the data it was
 // created with. is-mine is true on exactly one client: the owner's, or the master client's
 // for room-owned entities.
+//
+// The entity's local position and rotation follow the controlling client's: the controller
+// sends them when they change, once per frame (see NetworkService::deliverEvents), and every
+// other copy takes them over. Scale, and children without a view of their own, are not sent.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/net/net_types.h"
 
 namespace net {
@@ -38,6 +43,10 @@ private:
     int viewId_ = 0;
     int ownerActor_ = 0;
     InstantiationData data_;
+    // The local transform the room last heard for this view: from its creation, from the
+    // controller's last update, or what this client sent last when it is the controller.
+    engine::Vec3 heardPosition_;
+    engine::Quat heardRotation_;
 };
 
 } // namespace net

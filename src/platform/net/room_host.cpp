@@ -1,7 +1,9 @@
 #include "platform/net/room_host.h"
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <unordered_map>
 
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
@@ -26,7 +28,31 @@ struct Room {
     int nextActor = 1;
     int master = 0;
     std::map<int, Member> members; // by actor number
-    std::vector<Create> objects;   // live networked entities, in creation order
+    // The live networked entities, in creation order, each with the last local transform
+    // its controller sent; found by view id through `byView`. A list, so that entries stay
+    // put while others come and go.
+    std::list<Create> objects;
+    std::unordered_map<int, std::list<Create>::iterator> byView;
+
+    Create* findObject(int viewId) {
+        auto it = byView.find(viewId);
+        return it == byView.end() ? nullptr : &*it->second;
+    }
+    void addObject(const Create& c) { byView[c.viewId] = objects.insert(objects.end(), c); }
+    void eraseObject(int viewId) {
+        auto it = byView.find(viewId);
+        if (it != byView.end()) {
+            objects.erase(it->second);
+            byView.erase(it);
+        }
+    }
+    void clearObjects() {
+        objects.clear();
+        byView.clear();
+    }
+    // The actor whose copy of an entity is its own: the owner, or the master for room-owned.
+    int controllerOf(const Create& c) const { return c.ownerActor == 0 ? master : c.ownerActor; }
+
     int capacity() const {
         return maxPlayers == 0 ? kMaxRoomPlayers : std::min(maxPlayers, kMaxRoomPlayers);
     }
@@ -55,10 +81,12 @@ struct RoomHost::Impl {
     int nextConnection = 1;
     std::vector<std::unique_ptr<Room>> rooms;
     int nextRoomSerial = 1;
+    Traffic traffic;
 
     void send(int connection, const Message& m) {
         auto it = connections.find(connection);
         if (it != connections.end() && it->second.sink) {
+            ++traffic.notices;
             it->second.sink(encode(m));
         }
     }
@@ -70,6 +98,7 @@ struct RoomHost::Impl {
             }
             auto it = connections.find(member.connection);
             if (it != connections.end() && it->second.sink) {
+                ++traffic.notices;
                 it->second.sink(bytes);
             }
         }
@@ -119,13 +148,14 @@ struct RoomHost::Impl {
         }
         room->members.erase(actor);
         std::vector<int> gone;
-        std::erase_if(room->objects, [&](const Create& c) {
+        for (const Create& c : room->objects) {
             if (c.ownerActor == actor) {
                 gone.push_back(c.viewId);
-                return true;
             }
-            return false;
-        });
+        }
+        for (int viewId : gone) {
+            room->eraseObject(viewId);
+        }
         if (room->members.empty()) {
             closeRoom(room);
             return;
@@ -291,13 +321,11 @@ struct RoomHost::Impl {
                    std::to_string(conn.actor));
             return;
         }
-        const bool taken = std::any_of(room.objects.begin(), room.objects.end(),
-                                       [&](const Create& c) { return c.viewId == m.viewId; });
-        if (taken) {
+        if (room.findObject(m.viewId)) {
             refuse("view " + std::to_string(m.viewId) + " exists");
             return;
         }
-        room.objects.push_back(m);
+        room.addObject(m);
         toRoom(room, m, conn.actor);
     }
 
@@ -305,19 +333,16 @@ struct RoomHost::Impl {
         Room& room = *conn.room;
         std::vector<int> accepted;
         for (int viewId : m.viewIds) {
-            auto it = std::find_if(room.objects.begin(), room.objects.end(),
-                                   [&](const Create& c) { return c.viewId == viewId; });
-            if (it == room.objects.end()) {
+            const Create* object = room.findObject(viewId);
+            if (!object) {
                 continue; // already gone with its owner
             }
-            const bool controls =
-                it->ownerActor == conn.actor || (it->ownerActor == 0 && room.master == conn.actor);
-            if (!controls) {
+            if (room.controllerOf(*object) != conn.actor) {
                 refuse("destroying view " + std::to_string(viewId) + " from actor " +
                        std::to_string(conn.actor) + ", which does not control it");
                 continue;
             }
-            room.objects.erase(it);
+            room.eraseObject(viewId);
             accepted.push_back(viewId);
         }
         sendDestroyed(room, accepted, conn.actor);
@@ -329,7 +354,7 @@ struct RoomHost::Impl {
             refuse("destroying everything is for the master client");
             return;
         }
-        room.objects.clear();
+        room.clearObjects();
         toRoom(room, DestroyAll{}, conn.actor);
     }
 
@@ -346,8 +371,50 @@ struct RoomHost::Impl {
             return;
         }
         // Every following client loses its copies with the old scene.
-        room.objects.clear();
+        room.clearObjects();
         toRoom(room, m, conn.actor);
+    }
+
+    // Only the controller of a view may move it: the others' transforms are refused (one
+    // logged line per batch). Views that are gone (destroyed, or left with their owner while
+    // the batch was on its way) are skipped without a word. What is accepted goes into the
+    // creation records and on to the other members as one batch.
+    void handle(int, Connection& conn, const Transforms& m) {
+        if (m.senderActor != 0 && m.senderActor != conn.actor) {
+            refuse("transforms in the name of actor " + std::to_string(m.senderActor));
+            return;
+        }
+        Room& room = *conn.room;
+        ++traffic.transformBatches;
+        Transforms out{conn.actor, {}};
+        out.views.reserve(m.views.size());
+        int refused = 0;
+        int firstRefused = 0;
+        for (const ViewTransform& t : m.views) {
+            Create* object = room.findObject(t.viewId);
+            if (!object) {
+                continue;
+            }
+            if (room.controllerOf(*object) != conn.actor) {
+                if (refused++ == 0) {
+                    firstRefused = t.viewId;
+                }
+                continue;
+            }
+            object->position = t.position;
+            object->rotation = t.rotation;
+            out.views.push_back(t);
+        }
+        traffic.transformsAccepted += static_cast<std::int64_t>(out.views.size());
+        traffic.transformsRefused += refused;
+        if (refused > 0) {
+            refuse(std::to_string(refused) + " transform(s) from actor " +
+                   std::to_string(conn.actor) + ", which does not control view " +
+                   std::to_string(firstRefused));
+        }
+        if (!out.views.empty()) {
+            toRoom(room, out, conn.actor);
+        }
     }
 
     template <class M> void dispatch(int id, Connection& conn, const M& m) {
@@ -396,6 +463,7 @@ void RoomHost::receive(int connection, const std::uint8_t* bytes, std::size_t si
     if (!m) {
         return;
     }
+    ++impl_->traffic.requests;
     std::visit([&](const auto& msg) { impl_->dispatch(connection, it->second, msg); }, *m);
 }
 
@@ -406,6 +474,14 @@ std::vector<RoomHost::RoomInfo> RoomHost::rooms() const {
                        r->isVisible, r->master, static_cast<int>(r->objects.size())});
     }
     return out;
+}
+
+RoomHost::Traffic RoomHost::traffic() const {
+    return impl_->traffic;
+}
+
+void RoomHost::resetTraffic() {
+    impl_->traffic = {};
 }
 
 int RoomHost::connectionCount() const {

@@ -9,7 +9,8 @@
 // and applies them at its next deliverEvents, so nothing reaches game code inside a call.
 // The host decides: who joins which room, actor numbers (join order, never reused in a
 // room), who is master (the first joiner; on the master's departure the lowest actor
-// number), which creations and destructions are allowed, and what a late joiner receives.
+// number), which creations, destructions and transforms are allowed, and what a late joiner
+// receives (every live entity where its controller last put it).
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,16 @@ public:
     };
     std::vector<RoomInfo> rooms() const; // in creation order
     int connectionCount() const;
+    // Message counts since the host was made (or last reset), over all rooms.
+    struct Traffic {
+        std::int64_t requests = 0;           // well-formed messages from clients
+        std::int64_t notices = 0;            // messages handed to clients, one per recipient
+        std::int64_t transformBatches = 0;   // transform messages from clients in a room
+        std::int64_t transformsAccepted = 0; // view transforms taken and passed on
+        std::int64_t transformsRefused = 0;  // from a client that does not control the view
+    };
+    Traffic traffic() const;
+    void resetTraffic();
     int pingMs() const;
 
 private:

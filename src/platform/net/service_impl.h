@@ -57,6 +57,11 @@ struct NetworkService::Impl {
     // Networked entities of the room on this client, by view id.
     std::map<int, engine::Ref<NetworkView>> views;
     int nextSerial = 1;
+    // The views this client controls, the ones whose transforms it sends: added as they are
+    // made, rebuilt from `views` when the master changes, and pruned of dead or no longer
+    // controlled ones at each send. A flat list so that the per-frame sweep stays cheap with
+    // thousands of parts in the room.
+    std::vector<engine::Ref<NetworkView>> mine;
 
     bool holdsRoom() const { return localActor != 0; }
     bool joined() const { return state == ClientState::Joined; }
@@ -64,9 +69,10 @@ struct NetworkService::Impl {
         return offline ? ClientState::ConnectedToMasterServer : ClientState::JoinedLobby;
     }
     bool controls(int ownerActor) const {
-        return holdsRoom() &&
-               (ownerActor == 0 ? masterActor == localActor : ownerActor == localActor);
+        return holdsRoom() && controllerOf(ownerActor) == localActor;
     }
+    // The actor whose copy of an entity is its own: the owner, or the master for room-owned.
+    int controllerOf(int ownerActor) const { return ownerActor == 0 ? masterActor : ownerActor; }
     Player* findPlayer(int actor);
 
     void open(std::shared_ptr<RoomHost> h);
@@ -87,6 +93,11 @@ struct NetworkService::Impl {
     void sendRpc(const NetworkView& view, std::string_view method, std::optional<int> argument);
     void runRpc(const wire::Rpc& m);
     void destroyNetworked(engine::Entity& entity);
+    void rebuildMine();
+    // Sends the local transforms of the controlled views that changed since they were last
+    // sent (or heard), in batches of at most kMaxTransformsPerMessage.
+    void sendTransforms();
+    void applyTransforms(const wire::Transforms& m);
 
     // Calls `f` on every started, live behaviour of the engine, in creation order; those
     // created or destroyed meanwhile are left out.

@@ -62,6 +62,24 @@ public:
     void onNetworkInstantiate() override { ++instantiated; }
 };
 
+// A networked part ("Part"): its creation data holds the view id of the Unit it belongs to,
+// and every copy hangs itself below that Unit's "arm", keeping its local transform, the way
+// the game's parts go below their hero's part holder.
+class Mount : public net::NetBehaviour {
+public:
+    void onNetworkInstantiate() override {
+        const net::NetworkView* view = networkView();
+        if (!view || view->instantiationData().empty()) {
+            return;
+        }
+        const net::NetworkView* unit =
+            net::NetworkService::of(engine()).find(net::toInt(view->instantiationData()[0]));
+        if (unit && unit->entity().childCount() > 0) {
+            entity().setParent(unit->entity().child(0), false);
+        }
+    }
+};
+
 // Journals every event of the service as "<name>.<event>".
 class Listener : public net::NetBehaviour {
 public:
@@ -109,6 +127,12 @@ public:
             arm->addComponent<Limb>();
             return root;
         });
+        engine.resources().addTemplate("Part", [](engine::Engine& e) {
+            engine::Entity* root = e.createEntity("Part");
+            root->setTag("Part");
+            root->addComponent<Mount>();
+            return root;
+        });
         engine.registerScene(kArena, [this](engine::Engine& e) {
             e.createEntity("listener")->addComponent<Listener>(journal, "listener");
         });
@@ -133,6 +157,11 @@ public:
         return v ? v->entity().getComponent<Unit>() : nullptr;
     }
     int actor() const { return net.localPlayer()->actorNumber; }
+    // This client's copy of a networked entity, or nullptr.
+    engine::Entity* copy(int viewId) const {
+        net::NetworkView* v = net.find(viewId);
+        return v ? &v->entity() : nullptr;
+    }
 
     Journal journal;
     engine::Engine engine;

@@ -54,6 +54,15 @@ Raw createWith(float x, std::uint8_t dataTag = 0) {
     return r;
 }
 
+// A batch of one well-formed transform, field by field, with the position's x and the
+// rotation given.
+Raw transformWith(float x, float qx, float qy, float qz, float qw, std::int32_t view = 100001) {
+    Raw r;
+    r.kind(Kind::Transforms).i32(1).u16(1).i32(view);
+    r.f32(x).f32(2).f32(0).f32(qx).f32(qy).f32(qz).f32(qw);
+    return r;
+}
+
 } // namespace
 
 TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
@@ -86,6 +95,11 @@ TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
         DestroyAll{},
         Rpc{1, 100001, "addkill", true, -42},
         LoadScene{"room_name"},
+        Transforms{2,
+                   {{100001, {-75, 75, 0}, engine::Quat::fromZ(90)},
+                    {kMaxViewId, {0.5f, -kMaxCoordinate, 1}, {}},
+                    {200002, {1e-30f, 3, -0.0f}, engine::Quat::fromZ(359.5f)},
+                    {300003, {}, {0, 0, 0.6f, 0.8004f}}}}, // within float rounding of unit
     };
     std::set<Kind> kinds;
     for (const Message& m : samples) {
@@ -137,6 +151,24 @@ TEST(NetCodec, RejectsMalformedBytesWithALoggedReason) {
          "\"players\" has a bad count: 0"},
         {"a destruction of no view", Raw().kind(Kind::Destroy).u16(0).b,
          "\"views\" has a bad count: 0"},
+        {"a batch of no transforms", Raw().kind(Kind::Transforms).i32(1).u16(0).b,
+         "\"transforms\" has a bad count: 0"},
+        {"a batch over the limit",
+         Raw().kind(Kind::Transforms).i32(1).u16(kMaxTransformsPerMessage + 1).b,
+         "\"transforms\" has a bad count: 1025"},
+        {"a transform of view zero", transformWith(0, 0, 0, 0, 1, 0).b, "\"view\" out of range: 0"},
+        {"a transform position that is not a number",
+         transformWith(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 1).b,
+         "\"position x\" is not a usable"},
+        {"a transform position far outside the world", transformWith(-2e6f, 0, 0, 0, 1).b,
+         "\"position x\" is not a usable"},
+        {"a rotation with an infinite part",
+         transformWith(0, 0, 0, std::numeric_limits<float>::infinity(), 1).b,
+         "\"rotation\" is not a usable"},
+        {"a rotation of length zero", transformWith(0, 0, 0, 0, 0).b, "not a unit rotation"},
+        {"a rotation of length two", transformWith(0, 0, 0, 0, 2).b, "not a unit rotation"},
+        {"a rotation a little too long", transformWith(0, 0, 0, 0.6f, 0.8f * 1.001f).b,
+         "not a unit rotation"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -150,14 +182,23 @@ TEST(NetCodec, RejectsMalformedBytesWithALoggedReason) {
 }
 
 TEST(NetCodec, EveryCutOfAMessageIsRefused) {
-    const Bytes whole = createWith(3).b;
-    ASSERT_TRUE(decode(whole).has_value()) << "the hand-built creation is well formed";
-    engine::LogCapture log;
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(decode(whole.data(), n).has_value());
+    for (const Bytes& whole : {createWith(3).b, transformWith(3, 0, 0, 0.6f, 0.8f).b}) {
+        SCOPED_TRACE(kindName(static_cast<Kind>(whole[0])));
+        ASSERT_TRUE(decode(whole).has_value()) << "the hand-built message is well formed";
+        engine::LogCapture log;
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_FALSE(decode(whole.data(), n).has_value());
+        }
+        EXPECT_EQ(log.lines().size(), whole.size()) << "one logged reason per refusal";
     }
-    EXPECT_EQ(log.lines().size(), whole.size()) << "one logged reason per refusal";
+}
+
+TEST(NetCodec, ATransformIsThirtyTwoBytes) {
+    const Bytes one = encode(Transforms{1, {{100001, {1, 2, 3}, {}}}});
+    const Bytes two = encode(Transforms{1, {{100001, {1, 2, 3}, {}}, {100002, {}, {}}}});
+    EXPECT_EQ(one.size(), 1u + 4 + 2 + 32) << "kind, sender, count, one transform";
+    EXPECT_EQ(two.size() - one.size(), 32u);
 }
 
 TEST(NetCodec, CreationDataLimitsAreCheckedBeforeSending) {

@@ -126,6 +126,16 @@ TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsNobody) {
              other.send(Hello{"eu", "1"});
          },
          "a second hello"},
+        {"moving another player's entity",
+         [&] {
+             other.send(Transforms{0, {{100001, {9, 9, 0}, {}}}});
+         },
+         "which does not control view 100001"},
+        {"transforms in the name of another player",
+         [&] {
+             other.send(Transforms{1, {{100001, {9, 9, 0}, {}}}});
+         },
+         "in the name of actor 1"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -138,6 +148,68 @@ TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsNobody) {
     }
     EXPECT_EQ(host.rooms()[0].objectCount, 1) << "the master's entity is still there";
     EXPECT_EQ(host.rooms()[0].masterActor, 1);
+
+    Peer late(host);
+    late.send(Hello{"eu", "1"});
+    late.send(JoinRandom{"cid", {}});
+    EXPECT_TRUE(late.last() == Message(Create{100001, 1, "Unit", {}, {}, 0, {}}))
+        << "the refused moves did not reach the creation record";
+}
+
+TEST_F(HostRoom, TransformsGoToTheOthersAndIntoTheCreationRecord) {
+    const ViewTransform moved{100001, {3, -4, 0}, engine::Quat::fromZ(90)};
+    master.send(Transforms{0, {moved}});
+    EXPECT_TRUE(master.take().empty()) << "not back to the sender";
+    ASSERT_EQ(other.got.size(), 1u);
+    EXPECT_TRUE(other.last() == Message(Transforms{1, {moved}})) << "with the sender filled in";
+    other.take();
+
+    Peer late(host);
+    late.send(Hello{"eu", "1"});
+    late.send(JoinRandom{"cid", {}});
+    ASSERT_FALSE(late.got.empty());
+    const Message created = late.last();
+    ASSERT_TRUE(std::holds_alternative<Create>(created));
+    EXPECT_EQ(std::get<Create>(created).position, moved.position);
+    EXPECT_EQ(std::get<Create>(created).rotation, moved.rotation);
+
+    const RoomHost::Traffic t = host.traffic();
+    EXPECT_EQ(t.transformBatches, 1);
+    EXPECT_EQ(t.transformsAccepted, 1);
+    EXPECT_EQ(t.transformsRefused, 0);
+}
+
+TEST_F(HostRoom, OfABatchOnlyTheSendersOwnViewsPassAndGoneOnesAreSkippedQuietly) {
+    other.send(Create{200001, 2, "Unit", {}, {}, 0, {}});
+    master.take();
+    host.resetTraffic();
+    const ViewTransform own{200001, {1, 1, 0}, {}};
+    engine::LogCapture log;
+    other.send(Transforms{0, {{100001, {5, 5, 0}, {}}, own, {200077, {2, 2, 0}, {}}}});
+    ASSERT_EQ(master.got.size(), 1u);
+    EXPECT_TRUE(master.last() == Message(Transforms{2, {own}}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"net host: refused: 1 transform(s) from "
+                                                    "actor 2, which does not control view 100001"})
+        << "the unknown view 200077 is not worth a line";
+    EXPECT_EQ(host.traffic().transformsAccepted, 1);
+    EXPECT_EQ(host.traffic().transformsRefused, 1);
+
+    other.send(Transforms{0, {{200077, {2, 2, 0}, {}}}});
+    EXPECT_EQ(master.got.size(), 1u) << "a batch of gone views only is passed to nobody";
+}
+
+TEST_F(HostRoom, ARoomOwnedEntityIsMovedByWhoeverIsMasterNow) {
+    master.send(Create{100002, 0, "Unit", {}, {}, 0, {}});
+    master.send(MasterChange{2, 1});
+    master.take();
+    other.take();
+    engine::LogCapture log;
+    master.send(Transforms{0, {{100002, {5, 0, 0}, {}}}});
+    EXPECT_TRUE(other.take().empty()) << "the former master's move is refused";
+    ASSERT_EQ(log.lines().size(), 1u);
+    other.send(Transforms{0, {{100002, {6, 0, 0}, {}}}});
+    ASSERT_EQ(master.got.size(), 1u);
+    EXPECT_TRUE(master.last() == Message(Transforms{2, {{100002, {6, 0, 0}, {}}}}));
 }
 
 TEST(RoomHost, NothingBeforeTheHello) {
