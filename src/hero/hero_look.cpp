@@ -1,8 +1,9 @@
 #include "hero/hero_look.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "hero/player_control.h"
+#include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -11,17 +12,38 @@ namespace {
 constexpr render::Color kOwn{0.55f, 0.92f, 1.0f, 1};
 constexpr render::Color kOtherPlayer{1.0f, 0.78f, 0.42f, 1};
 constexpr render::Color kBot{1.0f, 0.55f, 0.5f, 1};
+constexpr render::Color kFlash{1, 1, 1, 1};
 
-void tintTree(engine::Entity& e, render::Color c) {
+// Colours the sprites of one block: its own entity and what hangs under it (a turret, a
+// nozzle), but not the blocks of a part holder below a core.
+void paint(engine::Entity& e, render::Color c, const engine::Entity* skip) {
     for (auto* sprite : e.getComponents<render::SpriteRenderer>()) {
         sprite->color = {c.r, c.g, c.b, sprite->color.a};
     }
     for (engine::Entity* child : e.children()) {
-        tintTree(*child, c);
+        if (child != skip) {
+            paint(*child, c, skip);
+        }
     }
 }
 
 } // namespace
+
+void HeroLook::rebuild() {
+    blocks_.clear();
+    auto* hero = getComponent<Player_Control>();
+    auto add = [this](ScrBox* part) {
+        if (part) {
+            blocks_.push_back({part, part->hp, 0});
+        }
+    };
+    add(getComponent<ScrBox>());
+    if (hero && hero->box) {
+        for (engine::Entity* child : hero->box->children()) {
+            add(child->getComponent<ScrBox>());
+        }
+    }
+}
 
 void HeroLook::lateUpdate() {
     auto* hero = getComponent<Player_Control>();
@@ -29,12 +51,44 @@ void HeroLook::lateUpdate() {
         return;
     }
     const int kind = hero->isLocalPlayerHero() ? 0 : hero->ai ? 2 : 1;
-    const int parts = hero->box ? hero->box->childCount() : 0;
-    // New parts arrive untinted; re-tint when the vehicle changes, not every frame.
-    if (kind == lastKind_ && parts == lastParts_ && engine().time().frameCount % 30 != 0) {
-        return;
+    const int children = hero->box ? hero->box->childCount() : 0;
+    bool all = false;
+    if (kind != kind_ || children != childCount_ ||
+        std::any_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return !b.part; })) {
+        kind_ = kind;
+        childCount_ = children;
+        rebuild();
+        all = true;
     }
-    lastKind_ = kind;
-    lastParts_ = parts;
-    tintTree(entity(), kind == 0 ? kOwn : kind == 1 ? kOtherPlayer : kBot);
+    const render::Color base = kind == 0 ? kOwn : kind == 1 ? kOtherPlayer : kBot;
+    const double now = engine().time().time;
+    const engine::Entity* holder = hero->box.get();
+    for (Block& b : blocks_) {
+        ScrBox* part = b.part.get();
+        if (!part) {
+            continue;
+        }
+        bool changed = all;
+        if (part->hp < b.lastHp) {
+            b.flashUntil = now + kFlashSeconds;
+            changed = true;
+        } else if (part->hp > b.lastHp) {
+            changed = true;
+        }
+        if (b.flashUntil > 0 && now >= b.flashUntil) {
+            b.flashUntil = 0;
+            changed = true;
+        }
+        b.lastHp = part->hp;
+        if (!changed) {
+            continue;
+        }
+        const float health =
+            part->hpmax > 0 ? std::clamp(part->hp / part->hpmax, 0.0f, 1.0f) : 1.0f;
+        const float shade = 0.45f + 0.55f * health;
+        const render::Color c =
+            b.flashUntil > 0 ? kFlash
+                             : render::Color{base.r * shade, base.g * shade, base.b * shade, 1};
+        paint(part->entity(), c, holder);
+    }
 }

@@ -1,14 +1,30 @@
-// Tints a vehicle so that it reads at a glance: the local player's own vehicle in cool
-// colours, other players' vehicles warm, bots red. Visual only.
+// Makes a vehicle read at a glance: the local player's own vehicle in cool colours, other
+// players' warm, bots red; each block darkens as it loses hit points and flashes white when
+// it is hit. Visual only: it changes sprite colours and nothing else.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
+
+class ScrBox;
 
 class HeroLook : public engine::Component {
 public:
+    static constexpr float kFlashSeconds = 0.12f;
+
     void lateUpdate() override;
 
 private:
-    int lastParts_ = -1;
-    int lastKind_ = -1;
+    struct Block {
+        engine::Ref<ScrBox> part;
+        float lastHp = 0;
+        double flashUntil = 0;
+    };
+    void rebuild();
+
+    std::vector<Block> blocks_;
+    int kind_ = -1;
+    int childCount_ = -1;
 };

@@ -1,0 +1,28 @@
+// How a vehicle reads: its owner's colours, darker blocks as they lose hit points, a white
+// flash on a hit.
+#include <gtest/gtest.h>
+
+#include "hero/hero_look.h"
+#include "hero/scr_box.h"
+#include "platform/engine/log.h"
+#include "platform/render/sprite_renderer.h"
+#include "support/game_fixture.h"
+
+TEST(HeroLook, ABlockFlashesWhenHitThenShowsItsDamage) {
+    engine::LogCapture quiet;
+    auto c = gametest::offlineMatch(5, 0, 1);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    c->frames(2);
+    auto* core = hero->getComponent<ScrBox>();
+    auto* sprite = hero->getComponent<render::SpriteRenderer>();
+    const render::Color healthy = sprite->color;
+    EXPECT_LT(healthy.r, 1.0f) << "the player's own vehicle is tinted";
+
+    core->hp = core->hpmax / 2;
+    c->frame();
+    EXPECT_EQ(sprite->color, (render::Color{1, 1, 1, 1})) << "a hit flashes white";
+    c->seconds(HeroLook::kFlashSeconds + 0.1f);
+    EXPECT_LT(sprite->color.g, healthy.g) << "half its hit points gone, the block is darker";
+    EXPECT_GT(sprite->color.g, 0.0f);
+}
