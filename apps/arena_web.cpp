@@ -15,9 +15,9 @@
 //   arena_controls_active()    1 while the on-screen controls ("UICOntrol") are shown
 //   arena_platform()           0 Android, 1 iPhone, 2 other
 //   arena_device_id()          the device id (a UTF-8 string in the module's memory)
-//   arena_test_give_score(n)   TEST HOOK: adds n to the hero's score; the new score, or -1
-//   arena_test_store_marker(v) TEST HOOK: stores int v under "web_test_marker" in settings
-//   arena_test_read_marker()   TEST HOOK: that stored int, -1 when absent
+//   arena_test_give_score(n)   TEST HOOK (test build only): adds n to the hero's score; the new
+//   score, or -1 arena_test_store_marker(v) TEST HOOK: stores int v under "web_test_marker" in
+//   settings arena_test_read_marker()   TEST HOOK: that stored int, -1 when absent
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -154,6 +154,8 @@ EMSCRIPTEN_KEEPALIVE const char* arena_device_id() {
     return id.c_str();
 }
 
+// The hooks that change the game exist only in the build the browser tests run.
+#ifdef ARENA_WEB_TEST_HOOKS
 EMSCRIPTEN_KEEPALIVE int arena_test_give_score(int points) {
     Player_Control* hero = localHero();
     if (!hero) {
@@ -176,6 +178,7 @@ EMSCRIPTEN_KEEPALIVE int arena_test_read_marker() {
     }
     return game->engine->settings().getInt(kMarkerKey, -1);
 }
+#endif
 
 } // extern "C"
 

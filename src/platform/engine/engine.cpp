@@ -104,42 +104,20 @@ void Engine::runFrame(float deltaTime) {
            steps < maxPhysicsSteps_) {
         fixedTime_ += time_.fixedDeltaTime;
         ++steps;
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->isActiveAndEnabled()) {
-                c->fixedUpdate();
-            }
-        }
+        runStepHook(&Component::fixedUpdate);
         forEachSystem([&](EngineSystem& s) { s.physicsStep(time_.fixedDeltaTime); });
     }
     if (steps == maxPhysicsSteps_) {
         fixedTime_ = std::max(fixedTime_, time_.time - time_.fixedDeltaTime);
     }
 
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->isActiveAndEnabled()) {
-                c->update();
-            }
-        }
-    }
+    runStepHook(&Component::update);
     forEachSystem([&](EngineSystem& s) { s.dispatchPointerEvents(); });
 
     runScheduled();
     runRoutines();
 
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->isActiveAndEnabled()) {
-                c->lateUpdate();
-            }
-        }
-    }
+    runStepHook(&Component::lateUpdate);
 
     forEachSystem([&](EngineSystem& s) { s.draw(); });
     if (drawHook_) {
@@ -154,6 +132,16 @@ void Engine::runFrame(float deltaTime) {
         loadSceneNow(next);
     }
     inFrame_ = false;
+}
+
+void Engine::runStepHook(void (Component::*hook)()) {
+    const std::size_t n = components_.size(); // components made meanwhile have not started
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) {
+            (c->*hook)();
+        }
+    }
 }
 
 void Engine::runStarts() {

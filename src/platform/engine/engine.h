@@ -188,6 +188,8 @@ private:
     void beginBuild() { ++buildDepth_; }
     void endBuild();
     void runStarts();
+    // A per-frame, late or physics-step hook on every started, active and enabled component.
+    void runStepHook(void (Component::*hook)());
     void runScheduled();
     void runRoutines();
     bool resumeRoutine(RunningRoutine& r); // false when it has finished
