@@ -4,6 +4,7 @@
 
 #include "content/game/balance.h"
 #include "content/game/layers.h"
+#include "content/game/opening_hint.h"
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"
 #include "core/names.h"
@@ -193,6 +194,13 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
                "ui_round");
     panel(e, &turnRight->entity(), "icon", {.size = {70, 70}}, {1, 1, 1, 0.9f}, "arrow_right")
         ->raycastTarget = false;
+
+    // How to play, for the first seconds of the match.
+    auto* hint =
+        label(e, canvasRoot, "hint",
+              "Steer with the mouse  -  drive over boxes to grow  -  keys 1 to 6 buy parts",
+              {.anchor = {0.5f, 0}, .offset = {0, 110}, .size = {1000, 34}}, 22, soft);
+    hint->entity().addComponent<OpeningHint>();
 
     // Shown by delayReBox.
     Entity* rebox = &label(e, canvasRoot, "obj_Rebox", "REBUILD!",
