@@ -316,6 +316,31 @@ TEST(HeroIdleCheck, AHeroHeldAtTheEdgeIsDisconnectedAtTheSecondCheckByTheMasterO
     EXPECT_EQ(a.e().countWithTag(names::tags::Player), 1);
 }
 
+TEST(HeroIdleCheck, APlayerWhoKeepsSteeringStaysInTheRoom) {
+    // The master judges the other player by its copy of that player's hero, so the copy must
+    // follow the owner's moves: a player steering in circles is never taken for idle.
+    Room room;
+    Client& a = room.join(45, 0);
+    Client& b = room.join(46, 0);
+    Player_Control* steered = b.localHero();
+    ASSERT_NE(steered, nullptr);
+    steered->entity().setPosition({0, 0, 0});
+    constexpr float kStep = 0.1f;
+    float angle = 0;
+    while (a.e().time().time < 95) {
+        // b's pointer goes round its hero; a's hero is held still at a far edge.
+        angle += 0.2f;
+        b.e().input().setMousePosition({640 + 200 * std::cos(angle), 360 + 200 * std::sin(angle)});
+        if (Player_Control* own = a.localHero()) {
+            own->entity().setPosition({-75, -75, 0});
+        }
+        a.frame({}, kStep);
+        b.engine->runFrame(kStep);
+    }
+    EXPECT_TRUE(b.net().inRoom()) << "three idle checks passed while b kept moving";
+    EXPECT_EQ(a.e().countWithTag(names::tags::Player), 2);
+}
+
 TEST(HeroIdleCheck, ABotStandingStillIsLeftAlone) {
     auto c = gametest::offlineMatch(24, 0, 0);
     Player_Control* bot = addBot(*c, {std::string("gust1"), 1}, {20, 20, 0});
