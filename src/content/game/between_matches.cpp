@@ -6,6 +6,7 @@
 #include "content/game/ui_build.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
+#include "platform/net/network_service.h"
 #include "platform/render/camera.h"
 #include "platform/ui/label.h"
 
@@ -25,8 +26,8 @@ private:
             }
             co_await engine::WaitSeconds{1};
         }
-        content::prepareMatchStart(engine());
-        engine().loadScene(names::scenes::room_game);
+        content::prepareNextMatch(engine());
+        net::NetworkService::of(engine()).loadLevel(names::scenes::room_game);
     }
 };
 

@@ -1,6 +1,6 @@
 // Until the opening scene and the lobby are in the game, "room_start" and "room_name" are a
 // short pause between matches: a line of text, then straight back into a new match with the
-// same preparation the lobby makes.
+// preparation the lobby makes and its room-synchronised scene load.
 #pragma once
 
 namespace engine {

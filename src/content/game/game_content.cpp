@@ -62,6 +62,11 @@ void prepareMatchStart(engine::Engine& e) {
     store.setInt(names::keys::facebookgame, 1);
     store.setInt(names::keys::adsadin, 0);
     store.setInt(names::keys::ads, 0);
+    prepareNextMatch(e);
+}
+
+void prepareNextMatch(engine::Engine& e) {
+    engine::SettingsStore& store = e.settings();
     if (!store.hasKey(names::keys::name)) {
         store.setString(names::keys::name, "Player" + std::to_string(e.random().range(100, 1000)));
     }

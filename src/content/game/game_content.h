@@ -13,10 +13,13 @@ namespace content {
 void installGame(engine::Engine& e);
 // The scene the game opens in.
 std::string_view firstScene();
-// What the opening scene and the lobby settle before a match: the stored counters and flags
-// ("facebookgame" 1), offline mode, and the nickname from the stored name. Used while the
-// game opens straight into the match, and by the headless tool.
+// What the opening scene and the lobby settle before the first match: the stored counters
+// and flags ("facebookgame" 1, "adsadin" and "ads" 0), then what prepareNextMatch does. Used
+// while the game opens straight into the match, and by the headless tool.
 void prepareMatchStart(engine::Engine& e);
+// What the lobby settles before each match: offline mode, the stored name (made when
+// missing) as the nickname.
+void prepareNextMatch(engine::Engine& e);
 
 // The scripted player of the headless match and the screenshots: steers the local hero
 // towards pickups and vehicles the way a person might, and buys parts when it can. Its own
