@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/game/balance.h"
+#include "content/game/fit_width.h"
 #include "content/game/layers.h"
 #include "content/game/opening_hint.h"
 #include "content/game/scenes.h"
@@ -159,20 +160,28 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
         }
     });
 
-    // The purchase bar: key, part and button price on each.
+    // The purchase bar: key, part and button price on each; six equal shares of a bar that
+    // fits the screen's width.
     const char* what[6] = {"Jet", "Gun", "Cannon", "Twin jet", "Rapid gun", "Big jet"};
     Entity* bar =
         group(e, canvasRoot, "purchase_bar",
               {.anchor = {0.5f, 0}, .offset = {0, 16}, .size = {6 * 132, 64}, .pivot = {0.5f, 0}});
+    bar->addComponent<FitWidth>()->maxWidth = 6 * 132;
     for (int i = 0; i < 6; ++i) {
         const std::string caption = std::to_string(i + 1) + "  " + what[i];
-        auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "",
-                         {.anchor = {0, 0.5f},
-                          .offset = {66 + 132.0f * static_cast<float>(i), 0},
-                          .size = {124, 60}});
-        label(e, &b->entity(), "name", caption, {.offset = {0, 10}, .size = {120, 26}}, 17);
-        label(e, &b->entity(), "price", std::to_string(Player_Control::kButtonPrice[i]),
-              {.offset = {0, -13}, .size = {120, 22}}, 16, gold);
+        auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "", {});
+        b->anchorMin = {static_cast<float>(i) / 6, 0};
+        b->anchorMax = {static_cast<float>(i + 1) / 6, 1};
+        b->sizeDelta = {-8, -4};
+        auto* name =
+            label(e, &b->entity(), "name", caption, {.offset = {0, 10}, .size = {0, 26}}, 15);
+        auto* price =
+            label(e, &b->entity(), "price", std::to_string(Player_Control::kButtonPrice[i]),
+                  {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
+        for (ui::Label* l : {name, price}) {
+            l->anchorMin.x = 0;
+            l->anchorMax.x = 1;
+        }
     }
 
     // The on-screen turn buttons for phones.
