@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/log.h"
+#include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "support/game_fixture.h"
 
@@ -28,5 +29,23 @@ TEST(HudLayout, ThePurchaseBarFitsWideAndNarrowScreens) {
             EXPECT_GT(r.x, lastRight) << "side by side, in order";
             lastRight = r.xMax();
         }
+    }
+}
+
+TEST(HudLayout, AnUprightScreenStillSeesThirtyUnitsAcross) {
+    engine::LogCapture quiet;
+    struct Case {
+        int width, height;
+        float size; // half the view's height
+    };
+    for (const Case k : {Case{1280, 720, 15}, Case{720, 720, 15},
+                         Case{720, 1280, 15.0f * 1280 / 720}, Case{400, 1600, 30}}) {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height);
+        auto c = gametest::offlineMatch(2, 0, 1);
+        c->e().setScreenSize(k.width, k.height);
+        c->frame();
+        const render::Camera* camera = render::Camera::main(c->e());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->orthographicSize, k.size, 1e-3);
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/game/balance.h"
+#include "content/game/camera_fit.h"
 #include "content/game/fit_width.h"
 #include "content/game/layers.h"
 #include "content/game/opening_hint.h"
@@ -262,6 +263,7 @@ void buildRoomGame(Engine& e) {
     follower->addComponent<FollowTarget>();
     auto* mainCamera = follower->addComponent<render::Camera>();
     mainCamera->orthographicSize = 15;
+    follower->addComponent<CameraFit>()->authoredSize = mainCamera->orthographicSize;
     mainCamera->cullingMask &=
         ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::minimap)));
 
