@@ -186,12 +186,8 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     }
 
     // The on-screen turn buttons for phones.
-    Entity* controls =
-        group(e, canvasRoot, "UICOntrol", {.anchor = {0.5f, 0.5f}, .size = {1280, 720}});
+    Entity* controls = ui_build::fill(e, canvasRoot, "UICOntrol");
     controls->setTag(std::string(names::tags::UICOntrol));
-    controls->getComponent<ui::Widget>()->anchorMin = {0, 0};
-    controls->getComponent<ui::Widget>()->anchorMax = {1, 1};
-    controls->getComponent<ui::Widget>()->sizeDelta = {0, 0};
     auto* turnLeft =
         button(e, controls, std::string(names::inputs::left), "",
                {.anchor = {0, 0}, .offset = {40, 100}, .size = {140, 140}, .pivot = {0, 0}}, 20,

@@ -35,6 +35,15 @@ engine::Entity* group(engine::Engine& e, engine::Entity* parent, const std::stri
     return g;
 }
 
+engine::Entity* fill(engine::Engine& e, engine::Entity* parent, const std::string& name) {
+    engine::Entity* g = group(e, parent, name, {});
+    auto* w = g->getComponent<ui::Widget>();
+    w->anchorMin = {0, 0};
+    w->anchorMax = {1, 1};
+    w->sizeDelta = {0, 0};
+    return g;
+}
+
 ui::Label* label(engine::Engine& e, engine::Entity* parent, const std::string& name,
                  const std::string& text, Place place, float fontSize, render::Color color,
                  render::TextAlign align) {

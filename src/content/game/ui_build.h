@@ -30,6 +30,8 @@ struct Place {
 engine::Entity* canvas(engine::Engine& e, const std::string& name, int sortOrder = 0);
 engine::Entity* group(engine::Engine& e, engine::Entity* parent, const std::string& name,
                       Place place);
+// A group that covers the whole of its parent.
+engine::Entity* fill(engine::Engine& e, engine::Entity* parent, const std::string& name);
 ui::Label* label(engine::Engine& e, engine::Entity* parent, const std::string& name,
                  const std::string& text, Place place, float fontSize,
                  render::Color color = {1, 1, 1, 1},
