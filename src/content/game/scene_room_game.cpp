@@ -8,6 +8,7 @@
 #include "content/game/layers.h"
 #include "content/game/opening_hint.h"
 #include "content/game/scenes.h"
+#include "content/game/score_popup.h"
 #include "content/game/ui_build.h"
 #include "core/names.h"
 #include "hero/arena_props.h"
@@ -130,6 +131,12 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     label(e, canvasRoot, "box_caption", "BOXES",
           {.anchor = {0, 1}, .offset = {150, -24}, .size = {100, 24}, .pivot = {0, 1}}, 16, soft,
           render::TextAlign::Left);
+    // "+N" beside the score whenever it goes up.
+    auto* popup = label(e, canvasRoot, "score_popup", "",
+                        {.anchor = {0, 1}, .offset = {274, -50}, .size = {80, 30}, .pivot = {0, 1}},
+                        22, gold, render::TextAlign::Left);
+    popup->color.a = 0;
+    canvasRoot->addComponent<ScorePopup>()->label = popup;
     hud.txt_box =
         label(e, canvasRoot, "txt_box", "0",
               {.anchor = {0, 1}, .offset = {150, -46}, .size = {100, 44}, .pivot = {0, 1}}, 36,
