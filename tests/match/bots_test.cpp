@@ -18,23 +18,9 @@ using engine::Entity;
 using engine::Ref;
 using engine::Vec3;
 
-// No pickups and no bots of the arena's own; the local hero is pinned on the left.
-class BotsTest : public ::testing::Test {
+class BotsTest : public matchtest::PinnedHeroMatch {
 protected:
-    void SetUp() override {
-        c = gametest::offlineMatch(13, 0, 1);
-        matchtest::clearPickups(*c);
-        me = c->localHero();
-        ASSERT_NE(me, nullptr);
-        matchtest::pin(*me, {-10, 20, 0});
-        c->frame();
-    }
-
-    Entity* pickupAt(Vec3 at) {
-        engine::Engine::Scope scope(c->e());
-        Entity* p = c->e().instantiate(names::templates::BoxI, at, {});
-        return p;
-    }
+    BotsTest() : PinnedHeroMatch(13) {}
 
     // A bot whose only periodic work left is sensing, standing still where it is put.
     Player_Control* sensingBot(Vec3 at) {
@@ -54,10 +40,6 @@ protected:
         bot.AIsensor->pulse();
         bot.getMove();
     }
-
-    engine::LogCapture quiet;
-    std::unique_ptr<gametest::Client> c;
-    Player_Control* me = nullptr;
 };
 
 bool onWholeUnitsInWanderSquare(Vec3 p) {

@@ -14,6 +14,8 @@
 #include "platform/net/network_view.h"
 #include "support/game_fixture.h"
 
+#include <gtest/gtest.h>
+
 namespace matchtest {
 
 // Keeps a hero where the test put it, facing +x: restores both after the hero's own step, so
@@ -122,5 +124,33 @@ inline bool triedForeignDestroy(const engine::LogCapture& log) {
 inline float hpOf(const engine::Entity& e) {
     return e.getComponent<ScrBox>()->hp;
 }
+
+// An offline match with no bots and no pickups of the arena's own; the local hero, `me`, is
+// pinned on the left, where no hole reaches.
+class PinnedHeroMatch : public ::testing::Test {
+protected:
+    explicit PinnedHeroMatch(std::uint64_t seed) : seed_(seed) {}
+
+    void SetUp() override {
+        c = gametest::offlineMatch(seed_, 0, 1);
+        clearPickups(*c);
+        me = c->localHero();
+        ASSERT_NE(me, nullptr);
+        pin(*me, {-10, 20, 0});
+        c->frame();
+    }
+
+    engine::Entity* pickupAt(engine::Vec3 at) {
+        engine::Engine::Scope scope(c->e());
+        return c->e().instantiate(names::templates::BoxI, at, {});
+    }
+
+    engine::LogCapture quiet;
+    std::unique_ptr<gametest::Client> c;
+    Player_Control* me = nullptr;
+
+private:
+    std::uint64_t seed_;
+};
 
 } // namespace matchtest

@@ -23,29 +23,11 @@ using engine::Vec3;
 
 constexpr const char* kPickupEffect = "Eff_pickup(Clone)"; // the taken pickup's effect
 
-// An offline match without bots or pickups of its own; the local hero is pinned where no
-// hole reaches.
-class ArenaTest : public ::testing::Test {
+class ArenaTest : public matchtest::PinnedHeroMatch {
 protected:
-    void SetUp() override {
-        c = gametest::offlineMatch(9, 0, 1);
-        matchtest::clearPickups(*c);
-        me = c->localHero();
-        ASSERT_NE(me, nullptr);
-        matchtest::pin(*me, {-10, 20, 0});
-        c->frame();
-    }
-
-    Entity* pickupAt(Vec3 at) {
-        engine::Engine::Scope scope(c->e());
-        return c->e().instantiate(names::templates::BoxI, at, {});
-    }
+    ArenaTest() : PinnedHeroMatch(9) {}
 
     std::vector<Entity*> holes() const { return c->e().findAllWithTag(names::tags::Hole); }
-
-    engine::LogCapture quiet;
-    std::unique_ptr<gametest::Client> c;
-    Player_Control* me = nullptr;
 };
 
 TEST_F(ArenaTest, TakingAPickupAddsOneBoxAndFivePointsAndGrowsTheHeroWhenItCan) {
