@@ -2,6 +2,8 @@
 // templates and scenes, a network service and a listener that journals the service's events.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +176,21 @@ inline void frames(const std::vector<Client*>& clients, int count = 1) {
             c->frame();
         }
     }
+}
+
+// Enters a room the way the match does: connect, a random join, and a new room (up to 10
+// players) when none is found. Fails the calling test when any step does.
+inline void enterRoom(Client& x) {
+    ASSERT_TRUE(x.net.connectToRegion("eu", "1"));
+    x.frame();
+    ASSERT_TRUE(x.net.insideLobby());
+    ASSERT_TRUE(x.net.joinRandomRoom());
+    x.frame();
+    if (!x.net.inRoom()) {
+        ASSERT_TRUE(x.net.createRoom(std::nullopt, {.maxPlayers = 10}));
+        x.frame();
+    }
+    ASSERT_TRUE(x.net.inRoom());
 }
 
 } // namespace nettest

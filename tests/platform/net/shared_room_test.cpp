@@ -17,20 +17,7 @@ namespace {
 
 class SharedRoom : public ::testing::Test {
 protected:
-    // Enters the room the way the match does: a random join, and a new room (up to 10
-    // players) when none is found.
-    void enter(Client& x) {
-        ASSERT_TRUE(x.net.connectToRegion("eu", "1"));
-        x.frame();
-        ASSERT_TRUE(x.net.insideLobby());
-        ASSERT_TRUE(x.net.joinRandomRoom());
-        x.frame();
-        if (!x.net.inRoom()) {
-            ASSERT_TRUE(x.net.createRoom(std::nullopt, {.maxPlayers = 10}));
-            x.frame();
-        }
-        ASSERT_TRUE(x.net.inRoom());
-    }
+    void enter(Client& x) { nettest::enterRoom(x); }
     void enterAll() {
         for (Client* x : all) {
             enter(*x);

@@ -18,17 +18,7 @@ namespace {
 
 class TransformSync : public ::testing::Test {
 protected:
-    void enter(Client& x) {
-        ASSERT_TRUE(x.net.connectToRegion("eu", "1"));
-        x.frame();
-        ASSERT_TRUE(x.net.joinRandomRoom());
-        x.frame();
-        if (!x.net.inRoom()) {
-            ASSERT_TRUE(x.net.createRoom(std::nullopt, {}));
-            x.frame();
-        }
-        ASSERT_TRUE(x.net.inRoom());
-    }
+    void enter(Client& x) { nettest::enterRoom(x); }
     void enterAll() {
         for (Client* x : all) {
             enter(*x);
