@@ -17,6 +17,8 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
 #include "platform/render/scene_renderer.h"
+#include "scenes/match_start.h"
+#include "tools/scripted_pilot.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         }
         def.screenshotPath = opt.screenshot;
         def.screenshotAfter = opt.after;
-        def.script = content::scriptedPlayerInput;
+        def.script = tools::scriptedPlayerInput;
         def.audio = false;
     }
 
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
     content::installGame(engine);
     // What the opening scene and the lobby would have settled, while the game opens straight
     // into the match.
-    content::prepareMatchStart(engine);
+    scenes::prepareMatchStart(engine);
     engine.loadSceneNow(content::firstScene());
     const int code = app.run();
     device::setCurrent(nullptr);

@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "content/game/match_runner.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tools/match_runner.h"
+#include "tools/match_stats.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    content::MatchRunner match(
-        {.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups});
+    tools::MatchRunner match({.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups});
     const long long frames = static_cast<long long>(o.seconds * o.fps + 0.5);
     const auto begin = std::chrono::steady_clock::now();
     long long ran = 0;
@@ -143,7 +142,7 @@ int main(int argc, char** argv) {
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const MatchStats& s = match.stats();
+    const tools::MatchStats& s = match.stats();
     const Player_Control* p = match.player();
     const double gameSeconds = static_cast<double>(ran) / o.fps;
     if (o.json) {

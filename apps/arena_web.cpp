@@ -30,7 +30,7 @@
 #include "content/game/game_content.h"
 #include "core/names.h"
 #include "hero/player_control.h"
-#include "hero/ui_player.h"
+#include "hud/ui_player.h"
 #include "platform/backend/web/local_storage_settings.h"
 #include "platform/backend/web/web_app.h"
 #include "platform/device/device.h"
@@ -40,6 +40,7 @@
 #include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
+#include "scenes/match_start.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ int main() {
     content::installGame(*game->engine);
     // What the opening scene and the lobby would have settled, while the game opens straight
     // into the match.
-    content::prepareMatchStart(*game->engine);
+    scenes::prepareMatchStart(*game->engine);
     game->engine->loadSceneNow(content::firstScene());
     game->app->run();
     return 0;

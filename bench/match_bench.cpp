@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "content/game/match_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tools/match_runner.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Figures {
 };
 
 Figures measure(int heroes) {
-    content::MatchRunner match({.seed = 7, .bots = heroes});
+    tools::MatchRunner match({.seed = 7, .bots = heroes});
     using Clock = std::chrono::steady_clock;
     const auto warmBegin = Clock::now();
     int frames = 0;

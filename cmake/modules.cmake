@@ -1,15 +1,86 @@
 # One library per source folder: every .cpp below the folder is part of it, so adding a
-# file needs no CMake edit.
+# file needs no CMake edit. A folder with headers only (authored data) is an interface
+# library. Each library links only what it may use, and arena_check_layering() turns that
+# into a build rule: a file that includes a header of a folder its library does not link
+# fails the build.
 function(arena_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
+  set(files)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
     list(APPEND sources ${found})
+    list(APPEND files ${found} ${headers})
   endforeach()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ARENA_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY ARENA_DIRS_${name} ${ARG_DIRS})
+  set_property(GLOBAL PROPERTY ARENA_DEPS_${name} ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY ARENA_FILES_${name} ${files})
+endfunction()
+
+# The folders a library may include from: its own and those of every arena library it
+# links, directly or through others (cycles allowed: the hero and the HUD know each other).
+function(arena_allowed_dirs name out)
+  set(seen ${name})
+  set(todo ${name})
+  set(dirs)
+  while(todo)
+    list(POP_FRONT todo lib)
+    get_property(own GLOBAL PROPERTY ARENA_DIRS_${lib})
+    list(APPEND dirs ${own})
+    get_property(deps GLOBAL PROPERTY ARENA_DEPS_${lib})
+    foreach(dep IN LISTS deps)
+      get_property(known GLOBAL PROPERTY ARENA_DIRS_${dep} SET)
+      if(known AND NOT dep IN_LIST seen)
+        list(APPEND seen ${dep})
+        list(APPEND todo ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# Call once, after every arena_library: each library gets a check of its includes that
+# runs before it compiles (and again whenever one of its files changes).
+function(arena_check_layering)
+  get_property(libraries GLOBAL PROPERTY ARENA_LIBRARIES)
+  set(all_dirs)
+  foreach(lib IN LISTS libraries)
+    get_property(own GLOBAL PROPERTY ARENA_DIRS_${lib})
+    list(APPEND all_dirs ${own})
+  endforeach()
+  foreach(lib IN LISTS libraries)
+    arena_allowed_dirs(${lib} allowed)
+    get_property(files GLOBAL PROPERTY ARENA_FILES_${lib})
+    get_target_property(kind ${lib} TYPE)
+    if(NOT files OR kind STREQUAL "INTERFACE_LIBRARY")
+      continue() # authored data only: nothing is compiled
+    endif()
+    set(stamp "${CMAKE_BINARY_DIR}/layering/${lib}.ok")
+    string(REPLACE ";" "," allowed_arg "${allowed}")
+    string(REPLACE ";" "," all_arg "${all_dirs}")
+    string(REPLACE ";" "," files_arg "${files}")
+    add_custom_command(
+      OUTPUT "${stamp}"
+      COMMAND ${CMAKE_COMMAND} "-DLIBRARY=${lib}" "-DALLOWED=${allowed_arg}"
+              "-DKNOWN=${all_arg}" "-DFILES=${files_arg}" "-DSRC=${CMAKE_SOURCE_DIR}/src"
+              "-DSTAMP=${stamp}" -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
+      DEPENDS ${files} "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
+      COMMENT "Checking the includes of ${lib}"
+      VERBATIM)
+    add_custom_target(${lib}_layering DEPENDS "${stamp}")
+    add_dependencies(${lib} ${lib}_layering)
+  endforeach()
 endfunction()
 
 # One test program per test folder; every TEST in it becomes a CTest test.

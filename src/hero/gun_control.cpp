@@ -1,7 +1,6 @@
 #include "hero/gun_control.h"
 
 #include "core/names.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "hero/scr_amm.h"
 #include "platform/device/device.h"
@@ -41,10 +40,6 @@ void Gun_Control::update() {
                 shot->setLayer(e.layerFromName(names::layers::amm_kill));
             }
             e.destroy(shot, 2.0f);
-            if (auto* stats = MatchStats::of(e)) {
-                ++stats->shots;
-                stats->playerShots += hero->isLocalPlayerHero() ? 1 : 0;
-            }
             if (hero->isLocalPlayerHero()) {
                 device::current().playSound("shot");
             }

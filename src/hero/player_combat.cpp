@@ -2,11 +2,10 @@
 #include <string>
 
 #include "core/names.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "hero/scr_amm.h"
 #include "hero/scr_box.h"
-#include "hero/ui_player.h"
+#include "hud/ui_player.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -77,9 +76,6 @@ void Player_Control::addkill() {
         return;
     }
     player_score += 10;
-    if (auto* stats = MatchStats::of(engine())) {
-        ++(ai ? stats->killsByBots : stats->killsByPlayer);
-    }
     if (ai) {
         return;
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/names.h"
-#include "hero/follow_target.h"
-#include "hero/ui_player.h"
+#include "hud/follow_target.h"
+#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_service.h"

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "core/scr_gamedata.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
@@ -96,9 +95,6 @@ bool Player_Control::ins_box(int row, int col) {
         scr->ToHero = true;
     }
     part->setName(cell);
-    if (auto* stats = MatchStats::of(e)) {
-        ++stats->partsCreated;
-    }
     return true;
 }
 

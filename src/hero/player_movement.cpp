@@ -4,7 +4,7 @@
 
 #include "core/names.h"
 #include "hero/player_control.h"
-#include "hero/ui_player.h"
+#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"

@@ -4,7 +4,6 @@
 
 #include "core/names.h"
 #include "hero/gun_control.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
 #include "platform/engine/engine.h"
 #include "platform/net/network_service.h"
@@ -104,10 +103,6 @@ void ScrBox::onDestroy() {
         return;
     }
     engine::Engine& e = engine();
-    if (auto* stats = MatchStats::of(e);
-        stats && typebox != ScrType::type_box::hero && e.sceneName() == names::scenes::room_game) {
-        ++stats->partsDestroyed;
-    }
     if (e.sceneName() == names::scenes::room_game && player) {
         Effect();
     }

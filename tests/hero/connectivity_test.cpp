@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hero/parts_fixture.h"
+#include "support/vehicle_fixture.h"
 
 namespace {
 

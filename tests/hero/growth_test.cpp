@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hero/parts_fixture.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "support/vehicle_fixture.h"
 
 namespace {
 

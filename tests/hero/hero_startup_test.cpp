@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "content/game/balance.h"
-#include "hero/follow_target.h"
+#include "content/balance/balance.h"
+#include "hud/follow_target.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_view.h"
 #include "platform/ui/button.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "hero/gun_control.h"
-#include "hero/parts_fixture.h"
 #include "platform/physics/body.h"
+#include "support/vehicle_fixture.h"
 
 namespace {
 

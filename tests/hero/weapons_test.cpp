@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "hero/gun_control.h"
-#include "hero/parts_fixture.h"
 #include "hero/scr_amm.h"
 #include "hero/scr_jet.h"
 #include "platform/physics/body.h"
 #include "platform/render/particle_system.h"
+#include "support/vehicle_fixture.h"
 
 namespace {
 

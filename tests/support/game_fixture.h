@@ -7,16 +7,17 @@
 #include <memory>
 #include <vector>
 
+#include "arena/control_map.h"
 #include "content/game/game_content.h"
 #include "core/names.h"
-#include "hero/match_stats.h"
 #include "hero/player_control.h"
-#include "hero/ui_player.h"
+#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
 #include "platform/net/room_host.h"
-#include "scenes/control_map.h"
+#include "scenes/match_start.h"
+#include "tools/match_stats.h"
 
 namespace gametest {
 
@@ -24,11 +25,11 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 
 struct Client {
     std::unique_ptr<engine::Engine> engine;
-    MatchStats* stats = nullptr;
+    std::unique_ptr<tools::MatchStats> stats; // after the engine: it goes first
 
     explicit Client(std::uint64_t seed = 1)
         : engine(std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed})) {
-        stats = &engine->addSystem<MatchStats>();
+        stats = std::make_unique<tools::MatchStats>(*engine);
         content::installGame(*engine);
     }
 
@@ -77,7 +78,7 @@ struct Client {
 inline std::unique_ptr<Client> offlineMatch(std::uint64_t seed = 1, int pickups = -1,
                                             int heroes = -1, int warmup = 3) {
     auto c = std::make_unique<Client>(seed);
-    content::prepareMatchStart(c->e());
+    scenes::prepareMatchStart(c->e());
     c->loadMatch(pickups, heroes);
     c->frames(warmup);
     return c;

@@ -1,37 +1,13 @@
 #include "content/game/between_matches.h"
 
-#include <string>
-
-#include "content/game/game_content.h"
 #include "content/game/ui_build.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
-#include "platform/net/network_service.h"
 #include "platform/render/camera.h"
 #include "platform/ui/label.h"
+#include "scenes/next_match.h"
 
 namespace content_scenes {
-namespace {
-
-class NextMatch : public engine::Component {
-public:
-    engine::Ref<ui::Label> countdown;
-    void start() override { startRoutine(run()); }
-
-private:
-    engine::Routine run() {
-        for (int left = 3; left > 0; --left) {
-            if (ui::Label* l = countdown.get()) {
-                l->text = "Next match in " + std::to_string(left);
-            }
-            co_await engine::WaitSeconds{1};
-        }
-        content::prepareNextMatch(engine());
-        net::NetworkService::of(engine()).loadLevel(names::scenes::room_game);
-    }
-};
-
-} // namespace
 
 void buildBetweenMatches(engine::Engine& e) {
     engine::Entity* cam = e.createEntity("Camera");

@@ -1,6 +1,5 @@
-// Until the opening scene and the lobby are in the game, "room_start" and "room_name" are a
-// short pause between matches: a line of text, then straight back into a new match with the
-// preparation the lobby makes and its room-synchronised scene load.
+// The scene that stands in for "room_start" and "room_name" until the opening scene and the
+// lobby are in the game: a line of text and a countdown back into a new match.
 #pragma once
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/game/balance.h"
+#include "content/balance/balance.h"
 #include "content/game/between_matches.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
@@ -11,8 +11,6 @@
 #include "core/names.h"
 #include "core/scr_gamedata.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/settings.h"
-#include "platform/net/network_service.h"
 
 namespace content {
 namespace {
@@ -55,25 +53,6 @@ void installGame(engine::Engine& e) {
 
 std::string_view firstScene() {
     return names::scenes::room_game;
-}
-
-void prepareMatchStart(engine::Engine& e) {
-    engine::SettingsStore& store = e.settings();
-    store.setInt(names::keys::facebookgame, 1);
-    store.setInt(names::keys::adsadin, 0);
-    store.setInt(names::keys::ads, 0);
-    prepareNextMatch(e);
-}
-
-void prepareNextMatch(engine::Engine& e) {
-    engine::SettingsStore& store = e.settings();
-    if (!store.hasKey(names::keys::name)) {
-        store.setString(names::keys::name, "Player" + std::to_string(e.random().range(100, 1000)));
-    }
-    net::NetworkService& service = net::NetworkService::of(e);
-    service.setOfflineMode(true);
-    service.setAutomaticallySyncScene(true);
-    service.setNickname(store.getString(names::keys::name));
 }
 
 } // namespace content

@@ -2,20 +2,21 @@
 // (floor, edges, holes, decorations), the cameras and the HUD.
 #include <string>
 
-#include "content/game/balance.h"
-#include "content/game/camera_fit.h"
-#include "content/game/fit_width.h"
+#include "arena/arena_props.h"
+#include "arena/control_map.h"
+#include "content/balance/balance.h"
 #include "content/game/layers.h"
-#include "content/game/opening_hint.h"
 #include "content/game/scenes.h"
-#include "content/game/score_popup.h"
 #include "content/game/ui_build.h"
 #include "core/names.h"
-#include "hero/arena_props.h"
-#include "hero/follow_target.h"
-#include "hero/mini_map.h"
 #include "hero/player_control.h"
-#include "hero/ui_player.h"
+#include "hud/camera_fit.h"
+#include "hud/fit_width.h"
+#include "hud/follow_target.h"
+#include "hud/mini_map.h"
+#include "hud/opening_hint.h"
+#include "hud/score_popup.h"
+#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/raw_image.h"
 #include "scenes/connect_and_join_random.h"
-#include "scenes/control_map.h"
 #include "scenes/quit_on_escape_or_back.h"
 
 namespace content_scenes {

@@ -1,11 +1,11 @@
 #include <cmath>
 #include <string>
 
-#include "content/game/balance.h"
+#include "arena/scr_boxi.h"
+#include "content/balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/templates.h"
 #include "core/names.h"
-#include "hero/scr_boxi.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"

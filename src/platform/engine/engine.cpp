@@ -161,6 +161,7 @@ void Engine::runStarts() {
             c->started_ = true;
             startedAny = true;
             c->start();
+            notifyStarted(*c);
         }
         if (!startedAny) {
             break;
@@ -315,6 +316,7 @@ void Engine::flushDestroyed() {
             }
             c->destroyed_ = true;
             if (c->awoken_) {
+                notifyDestroying(*c);
                 c->onDestroy();
             }
             anyDead_ = true;
@@ -359,6 +361,7 @@ void Engine::destroyTree(Entity& root) {
             }
             c->destroyed_ = true;
             if (c->awoken_) {
+                notifyDestroying(*c);
                 c->onDestroy();
             }
         }
@@ -584,7 +587,28 @@ void Engine::loadScene(std::string_view name) {
     pendingScene_ = std::string(name);
 }
 
+void Engine::addComponentObserver(ComponentObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void Engine::removeComponentObserver(ComponentObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Engine::notifyStarted(Component& c) {
+    for (ComponentObserver* o : observers_) {
+        o->started(c);
+    }
+}
+
+void Engine::notifyDestroying(Component& c) {
+    for (ComponentObserver* o : observers_) {
+        o->destroying(c, unloadingScene_);
+    }
+}
+
 void Engine::unloadScene() {
+    unloadingScene_ = true;
     forEachSystem([&](EngineSystem& s) { s.sceneUnloading(); });
     // Destroy hooks may create entities (debris); they go with the old scene as well.
     for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
@@ -596,6 +620,7 @@ void Engine::unloadScene() {
     }
     delayedDestroy_.clear();
     published_.clear();
+    unloadingScene_ = false;
 }
 
 void Engine::loadSceneNow(std::string_view name) {

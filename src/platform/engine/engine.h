@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/component_observer.h"
 #include "platform/engine/entity.h"
 #include "platform/engine/input.h"
 #include "platform/engine/random.h"
@@ -122,6 +123,10 @@ public:
         return ref;
     }
 
+    // Observers of component start and destruction (not owned; see component_observer.h).
+    void addComponentObserver(ComponentObserver* observer);
+    void removeComponentObserver(ComponentObserver* observer);
+
     // Single-instance components publish themselves here (the game's static `instance`).
     template <class T> void publish(T* instance) {
         published_[std::type_index(typeid(T))] = instance;
@@ -197,6 +202,8 @@ private:
     void destroyTree(Entity& root);
     void freeDead();
     void unloadScene();
+    void notifyStarted(Component& c);
+    void notifyDestroying(Component& c);
 
     Time time_;
     Random random_;
@@ -232,6 +239,8 @@ private:
     std::map<std::type_index, EngineSystem*> systemByType_;
     std::map<std::type_index, Ref<Component>> published_;
     std::function<void()> drawHook_;
+    std::vector<ComponentObserver*> observers_;
+    bool unloadingScene_ = false;
     bool quitRequested_ = false;
     bool inFrame_ = false;
 };

@@ -252,6 +252,9 @@ void NetworkService::Impl::runRpc(const Rpc& m) {
         }
         const engine::MethodEntry* entry = c->methodTable().find(m.method);
         if (entry && entry->remote) {
+            if (callObserver) {
+                callObserver(*c, m.method);
+            }
             entry->call(*c, argument);
             ran = true;
         }
@@ -884,6 +887,10 @@ void NetworkService::loadLevel(std::string_view scene) {
         im.send(LoadScene{std::string(scene)});
     }
     im.engine.loadScene(scene);
+}
+
+void NetworkService::setRemoteCallObserver(RemoteCallObserver observer) {
+    impl_->callObserver = std::move(observer);
 }
 
 void NetworkService::useRoomHost(std::shared_ptr<RoomHost> host) {

@@ -5,6 +5,7 @@
 // (in-process for tests; an online transport later carries the same messages).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 namespace engine {
 class Engine;
+class Component;
 class Entity;
 } // namespace engine
 
@@ -86,6 +88,11 @@ public:
     // Room-synchronised scene load: this client loads it, and so does every client of the
     // room when automatic scene synchronisation is on and this client is the master.
     void loadLevel(std::string_view scene);
+
+    // Watches the remote calls this client runs, for tools that count them (the headless
+    // tool's kill counters); called on each component that takes the call, before it runs.
+    using RemoteCallObserver = std::function<void(engine::Component&, std::string_view method)>;
+    void setRemoteCallObserver(RemoteCallObserver observer);
 
     // In-process rooms: the host this client connects to when not offline.
     void useRoomHost(std::shared_ptr<RoomHost> host);

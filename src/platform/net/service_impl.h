@@ -39,6 +39,7 @@ struct NetworkService::Impl {
     bool offline = false;
     std::shared_ptr<RoomHost> configuredHost; // the host to connect to online
     std::shared_ptr<RoomHost> host;           // the connected one (private when offline)
+    NetworkService::RemoteCallObserver callObserver;
     int connection = 0;
     std::uint32_t session = 0;
     std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();

@@ -1,0 +1,35 @@
+#include "arena/arena_props.h"
+
+#include "platform/engine/engine.h"
+#include "platform/render/line_renderer.h"
+
+void Scr_Hole::update() {
+    if (engine::Entity* t = tan.get()) {
+        t->rotate({0, 0, 100.0f * engine().time().deltaTime});
+    }
+}
+
+void ScrRot::update() {
+    if (engine::Entity* t = tan.get()) {
+        t->rotate({0, 0, 5.0f});
+    }
+}
+
+void box_line::start() {
+    lineRenderer = getComponent<render::LineRenderer>();
+    if (lineRenderer && lineRenderer->positionCount() < 2) {
+        lineRenderer->setPositionCount(2);
+    }
+}
+
+void box_line::update() {
+    render::LineRenderer* line = lineRenderer.get();
+    engine::Entity* first = entity().child(0);
+    engine::Entity* parent = entity().parent();
+    engine::Entity* grandparent = parent ? parent->parent() : nullptr;
+    if (!line || !first || !grandparent) {
+        return;
+    }
+    line->setPosition(0, first->position());
+    line->setPosition(1, grandparent->position());
+}

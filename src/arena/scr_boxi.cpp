@@ -1,0 +1,45 @@
+#include "arena/scr_boxi.h"
+
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/contact.h"
+#include "platform/render/sprite_renderer.h"
+
+void ScrBoxI::start() {
+    m_SpriteRenderer = getComponent<render::SpriteRenderer>();
+    const int look = engine().random().range(0, 3);
+    if (m_SpriteRenderer && look < static_cast<int>(mSpr.size())) {
+        m_SpriteRenderer->sprite = mSpr[static_cast<std::size_t>(look)];
+    }
+}
+
+void ScrBoxI::onContactBegin(const engine::Contact& contact) {
+    engine::Entity* hero = contact.otherBodyEntity;
+    if (!hero || !hero->compareTag(names::tags::Player) || entity().destroyRequested()) {
+        return;
+    }
+    if (auto* pc = hero->getComponent<Player_Control>()) {
+        pc->player_box += 1;
+        pc->player_score += 5;
+        pc->AddBox();
+        if (pc->isLocalPlayerHero()) {
+            device::current().playSound("pickup");
+        }
+    }
+    taken = true;
+    Effect();
+    engine().destroy(&entity());
+}
+
+void ScrBoxI::Effect() {
+    engine::Engine& e = engine();
+    if (effBome.empty()) {
+        return;
+    }
+    if (engine::Entity* effect =
+            e.instantiate(effBome, entity().position(), e.random().rotation())) {
+        e.destroy(effect, 1.0f);
+    }
+}

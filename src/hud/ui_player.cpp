@@ -1,0 +1,85 @@
+#include "hud/ui_player.h"
+
+#include <string>
+
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+#include "platform/net/network_service.h"
+#include "platform/ui/label.h"
+
+UI_Player* UI_Player::In() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return e ? e->published<UI_Player>() : nullptr;
+}
+
+const engine::MethodTable& UI_Player::methodTable() const {
+    static const engine::MethodTable table{
+        engine::scheduled(std::string(names::calls::getEnd), &UI_Player::getEnd),
+        engine::scheduled(std::string(names::calls::getout), &UI_Player::getout),
+    };
+    return table;
+}
+
+void UI_Player::start() {
+    engine().publish(this);
+    const device::Platform platform = device::current().platform();
+    mobile = platform == device::Platform::Android || platform == device::Platform::IPhone;
+    if (engine::Entity* controls = engine().findWithTag(names::tags::UICOntrol)) {
+        controls->setActive(mobile);
+    }
+}
+
+void UI_Player::update() {
+    Player_Control* hero = player.get();
+    if (!hero) {
+        return;
+    }
+    finalScore_ = hero->player_score;
+    if (engine().time().frameCount % 30 != 0) {
+        return;
+    }
+    const std::string score = std::to_string(hero->player_score);
+    if (txt_nameE) {
+        txt_nameE->text = engine().settings().getString(names::keys::name);
+    }
+    if (txt_box) {
+        txt_box->text = std::to_string(hero->player_box);
+    }
+    if (txt_score) {
+        txt_score->text = score;
+    }
+    if (txt_scoreE) {
+        txt_scoreE->text = score;
+    }
+    engine::logInfo("ErSCOROOREEE" + score);
+}
+
+int UI_Player::playerScore() const {
+    const Player_Control* hero = player.get();
+    return hero ? hero->player_score : finalScore_;
+}
+
+void UI_Player::getEnd() {
+    const int score = playerScore();
+    engine().settings().setInt(names::keys::score_online, score);
+    engine::logInfo("addScore" + std::to_string(score));
+    if (engine::Entity* panel = panel_end.get()) {
+        panel->setActive(true);
+    }
+    invoke(names::calls::getout, 60);
+}
+
+void UI_Player::getout() {
+    net::NetworkService::of(engine()).disconnect();
+}
+
+void UI_Player::delayReBox() {
+    UI_Player* hud = In();
+    if (hud && hud->obj_Rebox) {
+        hud->obj_Rebox->setActive(true);
+    }
+}

@@ -1,0 +1,71 @@
+#include "tools/match_stats.h"
+
+#include <string_view>
+
+#include "arena/scr_boxi.h"
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "hero/scr_amm.h"
+#include "hero/scr_box.h"
+#include "platform/engine/engine.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
+
+namespace tools {
+
+class MatchStats::Watcher : public engine::ComponentObserver {
+public:
+    explicit Watcher(MatchStats& s) : s_(s) {}
+
+    void started(engine::Component& c) override {
+        if (auto* shot = dynamic_cast<ScrAmm*>(&c)) {
+            ++s_.shots;
+            const engine::Entity* shooter = shot->player_ref.get();
+            const auto* hero = shooter ? shooter->getComponent<Player_Control>() : nullptr;
+            s_.playerShots += hero && hero->isLocalPlayerHero() ? 1 : 0;
+        } else if (auto* hero = dynamic_cast<Player_Control*>(&c)) {
+            s_.botsCreated += hero->ai && hero->isMine() ? 1 : 0;
+        } else if (auto* part = dynamic_cast<ScrBox*>(&c)) {
+            const net::NetworkView* view = part->networkView();
+            s_.partsCreated +=
+                part->typebox != ScrType::type_box::hero && view && view->isMine() ? 1 : 0;
+        }
+    }
+
+    void destroying(engine::Component& c, bool sceneUnloading) override {
+        if (sceneUnloading || c.engine().sceneName() != names::scenes::room_game) {
+            return;
+        }
+        if (auto* pickup = dynamic_cast<ScrBoxI*>(&c)) {
+            s_.pickupsTaken += pickup->taken ? 1 : 0;
+        } else if (auto* part = dynamic_cast<ScrBox*>(&c)) {
+            s_.partsDestroyed += part->typebox != ScrType::type_box::hero ? 1 : 0;
+        }
+    }
+
+    void remoteCall(engine::Component& c, std::string_view method) {
+        auto* hero = dynamic_cast<Player_Control*>(&c);
+        if (method == names::remote::addkill && hero && hero->isMine()) {
+            ++(hero->ai ? s_.killsByBots : s_.killsByPlayer);
+        }
+    }
+
+private:
+    MatchStats& s_;
+};
+
+MatchStats::MatchStats(engine::Engine& e) : engine_(e), watcher_(new Watcher(*this)) {
+    e.addComponentObserver(watcher_);
+    net::NetworkService::of(e).setRemoteCallObserver(
+        [w = watcher_](engine::Component& c, std::string_view method) {
+            w->remoteCall(c, method);
+        });
+}
+
+MatchStats::~MatchStats() {
+    engine_.removeComponentObserver(watcher_);
+    net::NetworkService::of(engine_).setRemoteCallObserver(nullptr);
+    delete watcher_;
+}
+
+} // namespace tools

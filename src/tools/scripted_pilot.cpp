@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "hud/ui_player.h"
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "tools/scripted_pilot.h"
+
+namespace tools {
+
+struct ScriptedPilot::State {
+    engine::Random random;
+    engine::Ref<engine::Entity> goal;
+    double goalUntil = 0;
+    double nextPurchase = 4;
+    float wobblePhase = 0;
+    explicit State(std::uint64_t seed) : random(seed ^ 0x5EEDu) {}
+};
+
+ScriptedPilot::ScriptedPilot(std::uint64_t seed) : state_(new State(seed)) {}
+ScriptedPilot::~ScriptedPilot() {
+    delete state_;
+}
+
+namespace {
+
+// The nearest entity with the tag, skipping `self`.
+engine::Entity* nearest(engine::Engine& e, std::string_view tag, engine::Vec3 from,
+                        const engine::Entity* self) {
+    engine::Entity* best = nullptr;
+    float bestD = 0;
+    for (engine::Entity* c : e.findAllWithTag(tag)) {
+        if (c == self) {
+            continue;
+        }
+        const float d = (c->position() - from).xy().lengthSquared();
+        if (!best || d < bestD) {
+            best = c;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void ScriptedPilot::drive(engine::Engine& e) {
+    State& s = *state_;
+    UI_Player* hud = e.published<UI_Player>();
+    Player_Control* hero = hud ? hud->player.get() : nullptr;
+    render::Camera* camera = render::Camera::main(e);
+    if (!hero || !camera) {
+        return;
+    }
+    const double now = e.time().time;
+    const engine::Vec3 here = hero->entity().position();
+
+    // A new goal every few seconds: mostly the nearest pickup; a vehicle to fight once it
+    // carries a few parts.
+    const int parts = hero->box ? hero->box->childCount() : 0;
+    if (!s.goal || now >= s.goalUntil) {
+        const bool hunt = parts >= 6 && s.random.range(0, 10) < 5;
+        s.goal = nearest(e, hunt ? names::tags::Player : names::tags::BoxI, here, &hero->entity());
+        s.goalUntil = now + s.random.range(3.0f, 7.0f);
+    }
+    engine::Vec3 aim = s.goal ? s.goal->position() : engine::Vec3{0, 0, 0};
+    // While small, keep away from vehicles that come close.
+    if (engine::Entity* threat = nearest(e, names::tags::Player, here, &hero->entity());
+        threat && parts < 6 && distance(threat->position(), here) < 9) {
+        aim = here + (here - threat->position());
+    }
+    // Keep off the edges and the holes: steer back to the middle when close to them.
+    if (std::abs(here.x) > 68 || std::abs(here.y) > 68) {
+        aim = {0, 0, 0};
+    }
+    for (engine::Entity* hole : e.findAllWithTag(names::tags::Hole)) {
+        if (distance(hole->position(), here) < 5) {
+            aim = here + (here - hole->position());
+        }
+    }
+    s.wobblePhase += e.time().deltaTime;
+    const engine::Vec3 screenHero = camera->worldToScreenPoint(here);
+    engine::Vec3 screenAim = camera->worldToScreenPoint(aim);
+    // A hand never holds quite still.
+    screenAim.x += std::sin(s.wobblePhase * 1.7f) * 25.0f;
+    screenAim.y += std::cos(s.wobblePhase * 1.3f) * 25.0f;
+    // Point along the direction, a comfortable distance from the hero on screen.
+    engine::Vec2 d{screenAim.x - screenHero.x, screenAim.y - screenHero.y};
+    const float len = d.length();
+    if (len > 1) {
+        d = d / len * std::min(len, 220.0f);
+    } else {
+        d = {200, 0};
+    }
+    const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+    e.input().setMousePosition(
+        {std::clamp(screenHero.x + d.x, 0.0f, w - 1), std::clamp(screenHero.y + d.y, 0.0f, h - 1)});
+
+    // Spend the score now and then, on the dearest part it can afford.
+    if (now >= s.nextPurchase) {
+        s.nextPurchase = now + s.random.range(3.0f, 8.0f);
+        for (int k = 6; k >= 1; --k) {
+            if (hero->player_score >= Player_Control::kKeyPrice[k - 1] &&
+                s.random.range(0, 3) > 0) {
+                e.input().pressKey(
+                    static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + k - 1));
+                e.input().releaseKey(
+                    static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + k - 1));
+                break;
+            }
+        }
+    }
+}
+
+void scriptedPlayerInput(engine::Engine& e, long long /*frame*/) {
+    static ScriptedPilot pilot(1);
+    pilot.drive(e);
+}
+
+} // namespace tools

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A screenshot of a running match under a virtual X server: the desktop game must open its
+# window, play 3 seconds with the scripted player and write a picture with something in it.
+#   tests/apps/screenshot_test.sh [path/to/arena]      (default: build/bin/arena)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${1:-$root/build/bin/arena}
+if [ ! -x "$bin" ]; then
+  echo "screenshot_test: $bin is not built"
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+png="$work/shot.png"
+
+# Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
+if ! line=$(XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
+  timeout 120 xvfb-run -a "$bin" --screenshot "$png" --after 3 | grep '^screenshot: ' | tail -1); then
+  echo "screenshot_test: the game wrote no screenshot"
+  exit 1
+fi
+echo "$line"
+
+if [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+  echo "screenshot_test: $png is not a PNG file"
+  exit 1
+fi
+colours=$(sed -n 's/.* colours=\([0-9]*\).*/\1/p' <<<"$line")
+dominant=$(sed -n 's/.* dominant=\([0-9.]*\).*/\1/p' <<<"$line")
+if [ -z "$colours" ] || [ "$colours" -lt 16 ]; then
+  echo "screenshot_test: only ${colours:-?} colours; nothing was drawn"
+  exit 1
+fi
+if ! awk -v d="$dominant" 'BEGIN { exit !(d < 0.95) }'; then
+  echo "screenshot_test: one colour covers $dominant of the picture"
+  exit 1
+fi
+# A second opinion from a decoder that is not ours, when ImageMagick is installed.
+if [ -x /usr/bin/convert ]; then
+  decoded=$(/usr/bin/convert "$png" -format %k info:)
+  if [ "$decoded" -lt 16 ]; then
+    echo "screenshot_test: the file decodes to only $decoded colours"
+    exit 1
+  fi
+fi
+echo "screenshot_test: ok"

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# A real click under a virtual X server: the desktop game opens its window in a match, the
+# pointer is moved onto the HUD's EXIT button with xdotool and clicked there, and the game
+# leaves the room ("match: left the room" in its log). Then SIGTERM closes the window the way
+# a window manager would, and the game must end by itself with code 0.
+#   tests/apps/x_click_test.sh [path/to/arena]      (default: build/bin/arena)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${1:-$root/build/bin/arena}
+if [ ! -x "$bin" ]; then
+  echo "x_click_test: $bin is not built"
+  exit 1
+fi
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "x_click_test: $tool is not installed"
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+# A child that has ended stays a zombie until it is waited for; that counts as gone.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]
+}
+cleanup() {
+  # Only what this script started, by process id.
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+    kill -KILL "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "x_click_test: $*"
+  if [ -s "$work/game.log" ]; then
+    echo "--- the game's log (last lines)"
+    uniq -c "$work/game.log" | tail -20
+  fi
+  exit 1
+}
+
+# Polls `condition` (a command) every 0.1 s for at most `seconds`; false on time-out.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ! "$@"; do
+    tries=$((tries - 1))
+    if [ "$tries" -le 0 ]; then
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# A server of our own on a free display: Xvfb writes the display number it took to fd 3.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display=
+if ! read -r -t 10 display <"$work/displayfd" || [ -z "$display" ]; then
+  cat "$work/xvfb.log"
+  fail "Xvfb did not start"
+fi
+export DISPLAY=":$display"
+
+# Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
+XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
+  "$bin" --seed 1 >"$work/game.log" 2>&1 &
+game_pid=$!
+
+if ! wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Arena$' | head -1) ||
+  [ -z "$wid" ]; then
+  fail "no visible window named Arena within 15 s"
+fi
+geometry=$(xdotool getwindowgeometry --shell "$wid")
+width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+if [ "$width" != 1280 ] || [ "$height" != 720 ]; then
+  fail "the window is ${width}x${height}, not the 1280x720 the HUD layout below assumes"
+fi
+
+# The EXIT button hangs from the top-right corner: 16 px in, 226 px down, 96 x 40.
+exit_x=$((width - 16 - 48))
+exit_y=$((226 + 20))
+seen_exit() { grep -q 'match: left the room' "$work/game.log"; }
+if seen_exit; then
+  fail "the game left the room before the click"
+fi
+xdotool mousemove --window "$wid" "$exit_x" "$exit_y"
+xdotool click 1
+if ! wait_for 15 seen_exit; then
+  alive "$game_pid" || fail "the game died"
+  fail "the click on EXIT at $exit_x,$exit_y did not take the game out of the room within 15 s"
+fi
+echo "x_click_test: the click on EXIT left the room"
+
+# SDL turns SIGTERM into a quit event: the game closes its window and ends cleanly.
+kill -TERM "$game_pid"
+game_gone() { ! alive "$game_pid"; }
+if ! wait_for 10 game_gone; then
+  fail "the game did not end within 10 s of SIGTERM"
+fi
+code=0
+wait "$game_pid" || code=$?
+game_pid=
+if [ "$code" -ne 0 ]; then
+  fail "the game ended with code $code"
+fi
+echo "x_click_test: ok"

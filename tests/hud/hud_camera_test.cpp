@@ -1,0 +1,280 @@
+// The match HUD (platform controls, the refresh every 30th frame, the end of the player's
+// match), the camera follower (smoothing and the workshop letterbox) and the minimap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hud/follow_target.h"
+#include "hud/mini_map.h"
+#include "platform/device/device.h"
+#include "platform/engine/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_target.h"
+#include "platform/ui/label.h"
+#include "platform/ui/raw_image.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using gametest::Client;
+
+class PlatformDevice : public device::Device {
+public:
+    explicit PlatformDevice(device::Platform p) : platform_(p) { device::setCurrent(this); }
+    ~PlatformDevice() override { device::setCurrent(nullptr); }
+    device::Platform platform() const override { return platform_; }
+
+private:
+    device::Platform platform_;
+};
+
+// By name, active or not.
+engine::Entity* findAnywhere(const engine::Engine& e, std::string_view name) {
+    std::vector<engine::Entity*> open(e.roots().begin(), e.roots().end());
+    while (!open.empty()) {
+        engine::Entity* at = open.back();
+        open.pop_back();
+        if (at->name() == name) {
+            return at;
+        }
+        open.insert(open.end(), at->children().begin(), at->children().end());
+    }
+    return nullptr;
+}
+
+int linesStartingWith(const engine::LogCapture& log, std::string_view prefix) {
+    return static_cast<int>(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+// ---------------------------------------------------------------------------------------
+// The HUD
+
+TEST(MatchHud, TheOnScreenControlsShowOnPhonesOnly) {
+    struct Case {
+        device::Platform platform;
+        bool mobile;
+    };
+    for (const Case& k :
+         {Case{device::Platform::Android, true}, Case{device::Platform::IPhone, true},
+          Case{device::Platform::Other, false}}) {
+        SCOPED_TRACE(static_cast<int>(k.platform));
+        PlatformDevice phone(k.platform);
+        auto c = gametest::offlineMatch(61, 0, 0);
+        const UI_Player* hud = c->e().published<UI_Player>();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->mobile, k.mobile);
+        engine::Entity* controls = findAnywhere(c->e(), "UICOntrol");
+        ASSERT_NE(controls, nullptr);
+        EXPECT_TRUE(controls->compareTag(names::tags::UICOntrol));
+        EXPECT_EQ(controls->activeSelf(), k.mobile);
+    }
+}
+
+TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
+    auto c = gametest::offlineMatch(62, 0, 0);
+    c->e().settings().setString(names::keys::name, "Zed");
+    UI_Player* hud = c->e().published<UI_Player>();
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    engine::LogCapture log;
+    auto labels = [hud] {
+        return std::vector<std::string>{hud->txt_score->text, hud->txt_scoreE->text,
+                                        hud->txt_box->text, hud->txt_nameE->text};
+    };
+    const std::vector<std::string> before = labels();
+    hero->player_score = 123;
+    hero->player_box = 7;
+    while (c->e().time().frameCount < 29) {
+        c->frame();
+        ASSERT_EQ(labels(), before) << "frame " << c->e().time().frameCount;
+    }
+    c->frame(); // frame 30
+    EXPECT_EQ(labels(), (std::vector<std::string>{"123", "123", "7", "Zed"}));
+    EXPECT_EQ(log.count("ErSCOROOREEE123"), 1);
+
+    hero->player_score = 5;
+    c->frames(29); // frames 31 to 59
+    EXPECT_EQ(hud->txt_score->text, "123");
+    c->frame();
+    EXPECT_EQ(hud->txt_score->text, "5");
+    EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
+
+    // Once the hero is gone the labels keep their last values.
+    hero->player_score = 999;
+    c->e().destroy(&hero->entity());
+    c->frames(61);
+    EXPECT_EQ(hud->player.get(), nullptr);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"5", "5", "7", "Zed"}));
+    EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
+}
+
+// Changes the hero's score after every per-frame step has run, then destroys the hero.
+class LastWords : public engine::Component {
+public:
+    engine::Ref<Player_Control> hero;
+    int score = 0;
+    void lateUpdate() override {
+        if (Player_Control* pc = hero.get()) {
+            pc->player_score = score;
+            engine().destroy(&pc->entity());
+        }
+    }
+};
+
+TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
+    auto c = gametest::offlineMatch(63, 0, 0);
+    UI_Player* hud = c->e().published<UI_Player>();
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    hero->player_score = 40;
+    c->frames(30); // a refresh shows 40
+    ASSERT_EQ(hud->txt_scoreE->text, "40");
+    auto* last = c->e().createEntity("last words")->addComponent<LastWords>();
+    last->hero = hero;
+    last->score = 88;
+    c->frame();
+    ASSERT_EQ(hud->player.get(), nullptr);
+
+    engine::LogCapture log;
+    {
+        engine::Engine::Scope scope(c->e());
+        hud->invoke(names::calls::getEnd, 2); // as the hero's death schedules it
+    }
+    c->seconds(1.9f);
+    EXPECT_FALSE(hud->panel_end->activeSelf());
+    EXPECT_FALSE(c->e().settings().hasKey(names::keys::score_online));
+    c->seconds(0.2f);
+    EXPECT_TRUE(hud->panel_end->activeSelf());
+    EXPECT_EQ(c->e().settings().getInt(names::keys::score_online), 88);
+    EXPECT_EQ(log.count("addScore88"), 1);
+    EXPECT_EQ(hud->txt_scoreE->text, "40"); // the last refresh
+    EXPECT_TRUE(hud->isInvoking(names::calls::getout));
+
+    c->seconds(59.8f, 0.1f);
+    EXPECT_TRUE(c->net().connected());
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_game);
+    c->seconds(0.4f, 0.1f);
+    EXPECT_FALSE(c->net().connected());
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);
+}
+
+TEST(MatchHud, DelayReBoxShowsItsEntity) {
+    auto c = gametest::offlineMatch(64, 0, 0);
+    UI_Player* hud = c->e().published<UI_Player>();
+    ASSERT_FALSE(hud->obj_Rebox->activeSelf());
+    engine::Engine::Scope scope(c->e());
+    hud->delayReBox();
+    EXPECT_TRUE(hud->obj_Rebox->activeSelf());
+}
+
+// ---------------------------------------------------------------------------------------
+// The camera follower
+
+TEST(CameraFollower, CoversItsFractionOfTheRemainingWayEachFrameWhateverTheFrameTime) {
+    struct Case {
+        float smoothTime;
+        float dt;
+    };
+    for (const Case& k : {Case{0.15f, 1.0f / 60}, Case{0.15f, 0.5f}, Case{1, 1.0f / 60},
+                          Case{2.5f, 1.0f / 60}, Case{0, 1.0f / 60}, Case{-1, 1.0f / 60}}) {
+        SCOPED_TRACE(testing::Message() << k.smoothTime << " at " << k.dt);
+        engine::Engine e;
+        engine::Entity* followerEntity = e.createEntity("camera");
+        followerEntity->setPosition({0, 0, -10});
+        auto* follower = followerEntity->addComponent<FollowTarget>();
+        follower->smoothTime = k.smoothTime;
+        engine::Entity* target = e.createEntity("target");
+        target->setPosition({10, 20, 5});
+        follower->target = target;
+
+        const float f = std::clamp(k.smoothTime, 0.0f, 1.0f);
+        engine::Vec3 expected{0, 0, -10};
+        for (int i = 0; i < 4; ++i) {
+            e.runFrame(k.dt);
+            expected.x += (10 - expected.x) * f;
+            expected.y += (20 - expected.y) * f;
+            const engine::Vec3 p = followerEntity->position();
+            EXPECT_NEAR(p.x, expected.x, 1e-4f);
+            EXPECT_NEAR(p.y, expected.y, 1e-4f);
+            EXPECT_EQ(p.z, -10.0f);
+        }
+        EXPECT_EQ(e.published<FollowTarget>(), follower);
+
+        // With the target gone (at the end of the frame) it stays where it is.
+        e.destroy(target);
+        e.runFrame(k.dt);
+        const engine::Vec3 at = followerEntity->position();
+        e.runFrame(k.dt);
+        e.runFrame(k.dt);
+        EXPECT_EQ(followerEntity->position(), at);
+    }
+}
+
+TEST(CameraFollower, InTheWorkshopTheCameraIsLetterboxedToTheDesignAspect) {
+    struct Case {
+        std::string_view scene;
+        int width, height;
+        render::Camera::Rect viewport;
+    };
+    const float s43 = (4.0f / 3.0f) / 1.775f; // 0.751
+    const float sSquare = 1.0f / 1.775f;
+    const float wWide = 1.775f / (2560.0f / 1080.0f);
+    const Case cases[] = {
+        {names::scenes::room_craft, 1775, 1000, {0, 0, 1, 1}},
+        {names::scenes::room_craft, 1024, 768, {0, (1 - s43) / 2, 1, s43}},
+        {names::scenes::room_craft, 800, 800, {0, (1 - sSquare) / 2, 1, sSquare}},
+        {names::scenes::room_craft, 2560, 1080, {(1 - wWide) / 2, 0, wWide, 1}},
+        {names::scenes::room_game, 1024, 768, {0.1f, 0.2f, 0.3f, 0.4f}},
+    };
+    EXPECT_NEAR(s43, 0.751f, 1e-3f);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.scene << " " << k.width << "x" << k.height);
+        engine::Engine e;
+        e.setScreenSize(k.width, k.height);
+        render::Camera* camera = nullptr;
+        e.registerScene(std::string(k.scene), [&camera](engine::Engine& eng) {
+            engine::Entity* follower = eng.createEntity("CameraFollow");
+            follower->addComponent<FollowTarget>();
+            camera = follower->addComponent<render::Camera>();
+            camera->viewport = {0.1f, 0.2f, 0.3f, 0.4f}; // as authored
+        });
+        e.loadSceneNow(k.scene);
+        e.runFrame(gametest::kFrame);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->viewport.x, k.viewport.x, 1e-5f);
+        EXPECT_NEAR(camera->viewport.y, k.viewport.y, 1e-5f);
+        EXPECT_NEAR(camera->viewport.width, k.viewport.width, 1e-5f);
+        EXPECT_NEAR(camera->viewport.height, k.viewport.height, 1e-5f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The minimap
+
+TEST(MiniMap, ItsCameraDrawsIntoA256SquareTargetShownByTheRawImage) {
+    auto c = gametest::offlineMatch(65, 0, 0);
+    MiniMap* minimap = findAnywhere(c->e(), "UI_Player")->getComponent<MiniMap>();
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_NE(minimap->rt, nullptr);
+    EXPECT_EQ(minimap->rt->width(), 256);
+    EXPECT_EQ(minimap->rt->height(), 256);
+    EXPECT_EQ(minimap->rt->depthBits(), 16);
+    EXPECT_EQ(minimap->cam->targetTexture, minimap->rt);
+    EXPECT_EQ(minimap->rawimage->texture, minimap->rt);
+
+    // ReText shows the same target again, with its storage dropped and the camera off.
+    const std::shared_ptr<render::RenderTarget> rt = minimap->rt;
+    rt->markCreated();
+    engine::Engine::Scope scope(c->e());
+    minimap->ReText();
+    EXPECT_EQ(minimap->rt, rt);
+    EXPECT_EQ(minimap->rawimage->texture, rt);
+    EXPECT_FALSE(rt->created());
+    EXPECT_FALSE(minimap->cam->entity().activeSelf());
+}
+
+} // namespace
