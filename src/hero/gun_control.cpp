@@ -1,5 +1,6 @@
 #include "hero/gun_control.h"
 
+#include "content/balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_amm.h"
@@ -47,5 +48,5 @@ void Gun_Control::update() {
     }
     turret->setRotation(engine::nlerp(turret->rotation(),
                                       engine::Quat::fromZ(static_cast<float>(hero->angel_move)),
-                                      7.0f * e.time().deltaTime));
+                                      balance::hero.turretTurn * e.time().deltaTime));
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/balance/balance.h"
 #include "core/names.h"
 #include "hud/follow_target.h"
 #include "hud/ui_player.h"
@@ -63,7 +64,7 @@ void Player_Control::start() {
         const net::NetworkView* view = networkView();
         if (dataSaysBot(view)) {
             ai = true;
-            player_rotate = 100.0f;
+            player_rotate = balance::hero.botRotate;
             player_score = e.random().range(0, 100);
             player_name = net::toText(view->instantiationData()[0]);
         } else {
@@ -142,7 +143,7 @@ void Player_Control::disrobot() {
     engine::Engine& e = engine();
     const engine::Vec3 here = entity().position();
     if (FollowTarget* follower = FollowTarget::In(); follower && box) {
-        box->setActive(distance(follower->entity().position(), here) <= 40.0f);
+        box->setActive(distance(follower->entity().position(), here) <= balance::hero.cullDistance);
     }
     const float dt = e.time().deltaTime;
     dispSpeed = dt > 0 ? (here - lastPosition).length() / dt : 0.0f;

@@ -24,12 +24,6 @@ class NetworkService;
 
 class Player_Control : public net::NetBehaviour {
 public:
-    // Prices of the six paid choices, by key and by button.
-    static constexpr int kKeyPrice[6] = {10, 20, 70, 100, 120, 150};
-    static constexpr int kButtonPrice[6] = {30, 50, 70, 100, 120, 150};
-    static constexpr float kArenaHalfSize = 75;
-    static constexpr float kPhoneTurnRate = 180; // degrees per second
-
     engine::Vec3 afk_position;
     int afk_angle = 0;
     bool ai = false;

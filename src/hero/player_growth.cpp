@@ -1,6 +1,7 @@
 // Growth: one new part at a time on the first free cell of widening rings round the core.
 #include <string>
 
+#include "content/balance/balance.h"
 #include "core/scr_gamedata.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
@@ -20,21 +21,11 @@ std::string chooseTemplate(int unBox, engine::Random& random) {
     auto pick = [](const std::vector<std::string>& list, std::size_t i) {
         return i < list.size() ? list[i] : std::string();
     };
-    switch (unBox) {
-    case 1:
-        return pick(catalogue->itemJet, 0);
-    case 2:
-        return pick(catalogue->itemGun, 0);
-    case 3:
-        return pick(catalogue->itemGun, 1);
-    case 4:
-        return pick(catalogue->itemJet, 1);
-    case 5:
-        return pick(catalogue->itemGun, 3);
-    case 6:
-        return pick(catalogue->itemJet, 2);
-    default:
-        break;
+    if (unBox >= 1 && unBox <= static_cast<int>(balance::purchases.size())) {
+        const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(unBox - 1)];
+        const auto index = static_cast<std::size_t>(paid.index);
+        return pick(paid.kind == ScrType::type_box::jet ? catalogue->itemJet : catalogue->itemGun,
+                    index);
     }
     const int r = random.range(0, 11);
     const std::vector<std::string>& list = r <= 1   ? catalogue->itemBox

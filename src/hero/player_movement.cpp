@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
@@ -29,23 +30,23 @@ void Player_Control::update() {
     }
 
     if (isMine() && !ai) {
-        for (int i = 0; i < 6; ++i) {
-            if (e.input().keyDown(
-                    static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + i)) &&
-                player_score >= kKeyPrice[i]) {
-                unBox = i + 1;
+        for (std::size_t i = 0; i < balance::purchases.size(); ++i) {
+            if (e.input().keyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) +
+                                                           static_cast<int>(i))) &&
+                player_score >= balance::purchases[i].keyPrice) {
+                unBox = static_cast<int>(i) + 1;
                 AddBox();
-                player_score -= kKeyPrice[i];
+                player_score -= balance::purchases[i].keyPrice;
             }
         }
         const UI_Player* hud = UI_Player::In();
         if (hud && hud->mobile) {
             const ui::UiSystem& buttons = ui::UiSystem::of(e);
             if (buttons.isHeld(names::inputs::left)) {
-                hand_angle += kPhoneTurnRate * dt;
+                hand_angle += balance::hero.phoneTurnRate * dt;
             }
             if (buttons.isHeld(names::inputs::right)) {
-                hand_angle -= kPhoneTurnRate * dt;
+                hand_angle -= balance::hero.phoneTurnRate * dt;
             }
             forwardStep(dt);
             turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
@@ -63,8 +64,8 @@ void Player_Control::update() {
     }
 
     engine::Vec3 p = entity().position();
-    p.x = std::clamp(p.x, -kArenaHalfSize, kArenaHalfSize);
-    p.y = std::clamp(p.y, -kArenaHalfSize, kArenaHalfSize);
+    p.x = std::clamp(p.x, -balance::kArenaHalf, balance::kArenaHalf);
+    p.y = std::clamp(p.y, -balance::kArenaHalf, balance::kArenaHalf);
     entity().setPosition(p);
 }
 
@@ -86,7 +87,7 @@ void Player_Control::botStep(float dt) {
 }
 
 void Player_Control::buy(int choice) {
-    const int price = kButtonPrice[choice - 1];
+    const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
     if (player_score < price) {
         return;
     }

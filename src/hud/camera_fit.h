@@ -4,12 +4,13 @@
 // beside the vehicle.
 #pragma once
 
+#include "content/balance/balance.h"
 #include "platform/engine/component.h"
 
 class CameraFit : public engine::Component {
 public:
     float authoredSize = 15; // half the view's height on a landscape screen
-    float largestSize = 30;
+    float largestSize = balance::hud.uprightViewHeight / 2;
 
     void start() override { fit(); }
     void update() override { fit(); }

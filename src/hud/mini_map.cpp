@@ -1,11 +1,13 @@
 #include "hud/mini_map.h"
 
+#include "content/balance/balance.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_target.h"
 #include "platform/ui/raw_image.h"
 
 void MiniMap::start() {
-    rt = std::make_shared<render::RenderTarget>(256, 256, 16);
+    rt = std::make_shared<render::RenderTarget>(balance::hud.minimapPixels,
+                                                balance::hud.minimapPixels, 16);
     if (render::Camera* camera = cam.get()) {
         camera->targetTexture = rt;
     }

@@ -2,12 +2,13 @@
 // a few seconds. It words itself for the controls the HUD chose (mouse or on-screen buttons).
 #pragma once
 
+#include "content/balance/balance.h"
 #include "platform/engine/component.h"
 
 class OpeningHint : public engine::Component {
 public:
-    static constexpr float kShownSeconds = 7;
-    static constexpr float kFadeSeconds = 1.5f;
+    static constexpr float kShownSeconds = balance::hud.hintSeconds;
+    static constexpr float kFadeSeconds = balance::hud.hintFadeSeconds;
 
     void start() override;
     void update() override;

@@ -2,6 +2,7 @@
 // beside the score and fades. Visual only; the HUD's own labels keep their refresh rules.
 #pragma once
 
+#include "content/balance/balance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
@@ -11,8 +12,8 @@ class Label;
 
 class ScorePopup : public engine::Component {
 public:
-    static constexpr float kSeconds = 0.9f;
-    static constexpr float kRise = 40; // reference pixels
+    static constexpr float kSeconds = balance::hud.popupSeconds;
+    static constexpr float kRise = balance::hud.popupRise; // reference pixels
 
     engine::Ref<ui::Label> label; // the rising text, a child of the HUD
 

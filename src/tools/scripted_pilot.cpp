@@ -2,6 +2,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
@@ -103,7 +104,8 @@ void ScriptedPilot::drive(engine::Engine& e) {
     if (now >= s.nextPurchase) {
         s.nextPurchase = now + s.random.range(3.0f, 8.0f);
         for (int k = 6; k >= 1; --k) {
-            if (hero->player_score >= Player_Control::kKeyPrice[k - 1] &&
+            if (hero->player_score >=
+                    balance::purchases[static_cast<std::size_t>(k - 1)].keyPrice &&
                 s.random.range(0, 3) > 0) {
                 e.input().pressKey(
                     static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + k - 1));

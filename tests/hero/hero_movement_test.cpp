@@ -153,7 +153,7 @@ TEST(HeroAiming, WithoutATargetTheGunsStopAndTheAngleStays) {
 TEST(HeroPurchase, EachKeyBuysItsChoiceAtItsKeyPrice) {
     for (int choice = 1; choice <= 6; ++choice) {
         SCOPED_TRACE(choice);
-        const int price = Player_Control::kKeyPrice[choice - 1];
+        const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].keyPrice;
         {
             Solo s;
             s.hero->player_score = price - 1;
@@ -243,7 +243,7 @@ TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
         }
         for (int choice = 1; choice <= 6; ++choice) {
             SCOPED_TRACE(testing::Message() << (onPhone ? "phone " : "") << choice);
-            const int price = Player_Control::kButtonPrice[choice - 1];
+            const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
             Solo s;
             ASSERT_EQ(s.c->e().published<UI_Player>()->mobile, onPhone);
             const std::string_view button = names::inputs::btnB[choice - 1];
@@ -381,7 +381,7 @@ TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
     s.place({0, 0, 0}, 0);
     const float dt = gametest::kFrame;
     const float v = dt * balance::hero.player_speed;
-    const float perFrame = Player_Control::kPhoneTurnRate * dt;
+    const float perFrame = balance::hero.phoneTurnRate * dt;
 
     // The button is held from the pointer slot of the frame it is pressed in.
     s.touch(names::inputs::left, 1, true, false);

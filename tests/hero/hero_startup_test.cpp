@@ -187,7 +187,7 @@ TEST(HeroStartup, ThePurchaseButtonsActOnTheLocalHeroOnly) {
         engine::Engine::Scope scope(b.e());
         b.e().find(names::inputs::btnB[0])->getComponent<ui::Button>()->click();
     }
-    EXPECT_EQ(own->player_score, 100 - Player_Control::kButtonPrice[0]);
+    EXPECT_EQ(own->player_score, 100 - balance::purchases[0].buttonPrice);
     EXPECT_EQ(theirs->player_score, 100);
 }
 

@@ -15,10 +15,33 @@ struct HeroDef {
         4;             // turning fraction per second: about a quarter second to face the pointer
     int max_box = 40;  // rings 1 and 2 (24 cells) and most of ring 3: full takes minutes
     float coreHp = 45; // survives several seconds under fire from one armed vehicle
-    float sensorRange = 14; // a little under half the view: guns open up on what is on screen
-    float dispSpeed = 2;    // bots keep this measured speed, so their jets always show exhaust
+    float sensorRange = 14;    // a little under half the view: guns open up on what is on screen
+    float dispSpeed = 2;       // bots keep this measured speed, so their jets always show exhaust
+    float botRotate = 100;     // a bot's turning, in place of player_rotate (it turns at 5 % of it)
+    float phoneTurnRate = 180; // degrees per second while an on-screen turn button is held
+    float turretTurn = 7;      // fraction of the way to the aim a gun turns per second
+    float cullDistance = 40;   // parts farther than this from the camera are not shown
 };
 inline constexpr HeroDef hero{};
+
+// The six paid choices: the keys 1 to 6 and the purchase buttons "btnB1" to "btnB6" buy the
+// same parts; the first two cost more on the buttons. Each buys one element of one of the
+// catalogue's lists; the label is the button's caption and the README's table.
+struct PurchaseDef {
+    int keyPrice;
+    int buttonPrice;
+    ScrType::type_box kind; // jet or gun: which list of the catalogue
+    int index;              // which element of it
+    const char* label;
+};
+inline constexpr std::array<PurchaseDef, 6> purchases{{
+    {10, 30, ScrType::type_box::jet, 0, "Jet"},
+    {20, 50, ScrType::type_box::gun, 0, "Gun"},
+    {70, 70, ScrType::type_box::gun, 1, "Cannon"},
+    {100, 100, ScrType::type_box::jet, 1, "Twin jet"},
+    {120, 120, ScrType::type_box::gun, 3, "Rapid gun"},
+    {150, 150, ScrType::type_box::jet, 2, "Big jet"},
+}};
 
 struct ShotDef {
     const char* name;
@@ -92,6 +115,17 @@ inline constexpr std::array<PartDef, 3> armors{{
     {"armor_medium", ScrType::type_box::armor, "armor_medium", 4, 25, -0.25f, -0.1f},
     {"armor_heavy", ScrType::type_box::armor, "armor_heavy", 6, 40, -0.45f, -0.2f},
 }};
+
+// The match HUD's feedback.
+struct HudDef {
+    float hintSeconds = 7; // the opening help line stays this long, then fades
+    float hintFadeSeconds = 1.5f;
+    float popupSeconds = 0.9f;    // a "+N" beside the score rises and fades in this time
+    float popupRise = 40;         // reference pixels
+    int minimapPixels = 256;      // the minimap's texture is this many pixels square
+    float uprightViewHeight = 60; // an upright screen shows at most this many units top to bottom
+};
+inline constexpr HudDef hud{};
 
 // The arena.
 inline constexpr float kArenaHalf = 75;

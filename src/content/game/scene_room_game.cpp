@@ -170,22 +170,21 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
 
     // The purchase bar: key, part and button price on each; six equal shares of a bar that
     // fits the screen's width.
-    const char* what[6] = {"Jet", "Gun", "Cannon", "Twin jet", "Rapid gun", "Big jet"};
     Entity* bar =
         group(e, canvasRoot, "purchase_bar",
               {.anchor = {0.5f, 0}, .offset = {0, 16}, .size = {6 * 132, 64}, .pivot = {0.5f, 0}});
     bar->addComponent<FitWidth>()->maxWidth = 6 * 132;
     for (int i = 0; i < 6; ++i) {
-        const std::string caption = std::to_string(i + 1) + "  " + what[i];
+        const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(i)];
+        const std::string caption = std::to_string(i + 1) + "  " + paid.label;
         auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "", {});
         b->anchorMin = {static_cast<float>(i) / 6, 0};
         b->anchorMax = {static_cast<float>(i + 1) / 6, 1};
         b->sizeDelta = {-8, -4};
         auto* name =
             label(e, &b->entity(), "name", caption, {.offset = {0, 10}, .size = {0, 26}}, 15);
-        auto* price =
-            label(e, &b->entity(), "price", std::to_string(Player_Control::kButtonPrice[i]),
-                  {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
+        auto* price = label(e, &b->entity(), "price", std::to_string(paid.buttonPrice),
+                            {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
         for (ui::Label* l : {name, price}) {
             l->anchorMin.x = 0;
             l->anchorMax.x = 1;
