@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "content/art/sprite_source.h"
 #include "content/game/game_content.h"
 #include "platform/backend/sdl/app.h"
 #include "platform/device/device.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     device::setCurrent(&app.device());
+    art::installSpriteSource();
     content::installGame(engine);
     // What the opening scene and the lobby would have settled, while the game opens straight
     // into the match.

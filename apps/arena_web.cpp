@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 
+#include "content/art/sprite_source.h"
 #include "content/game/game_content.h"
 #include "core/names.h"
 #include "hero/player_control.h"
@@ -202,6 +203,7 @@ int main() {
         return 1;
     }
     device::setCurrent(&game->app->device());
+    art::installSpriteSource();
     content::installGame(*game->engine);
     // What the opening scene and the lobby would have settled, while the game opens straight
     // into the match.

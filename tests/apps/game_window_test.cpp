@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art/sprite_source.h"
 #include "content/art/sprites.h"
 #include "content/game/game_content.h"
 #include "hero/player_control.h"
@@ -85,6 +86,7 @@ protected:
                             const render::TextMeasurer& m) { render::buildDrawList(e, list, m); };
         ASSERT_TRUE(app.open(std::move(def)));
         device::setCurrent(&app.device());
+        art::installSpriteSource();
         content::installGame(eng);
         scenes::prepareMatchStart(eng);
         eng.loadSceneNow(content::firstScene());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "content/art/sprite_source.h"
 #include "platform/backend/sdl/replay.h"
 #include "platform/backend/sdl/video.h"
 #include "platform/render/draw_list.h"
@@ -58,6 +59,7 @@ protected:
 
     void SetUp() override {
         useDummyDrivers();
+        art::installSpriteSource();
         ASSERT_TRUE(
             video.open({.width = kWidth, .height = kHeight, .resizable = false, .hidden = true}));
         replayer = std::make_unique<sdlbackend::Replayer>(video.renderer());

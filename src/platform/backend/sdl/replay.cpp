@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "content/art/sprites.h"
 #include "platform/engine/log.h"
+#include "platform/render/sprite_source.h"
 
 namespace sdlbackend {
 namespace {
@@ -219,10 +220,8 @@ SDL_Texture* Replayer::sprite(const std::string& name) {
         return it->second;
     }
     SDL_Texture* t = nullptr;
-    const art::Image* img = art::findSprite(name);
-    if (!img || img->width <= 0 || img->height <= 0 ||
-        img->rgba.size() <
-            static_cast<std::size_t>(img->width) * static_cast<std::size_t>(img->height) * 4) {
+    const std::optional<render::SpritePixels> img = render::findSprite(name);
+    if (!img) {
         engine::logWarning("render: no sprite named \"" + name + "\"");
     } else {
         t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,

@@ -5,7 +5,7 @@
 // transparent when it is new, its size changes or the pass says it was released) is cleared
 // to the pass colour if it asks; a viewport narrower than the target limits both the clear
 // and every command to that rectangle (commands keep target coordinates). Then the commands
-// run in order: sprites from art::findSprite (textures cached by name, rotated about their
+// run in order: sprites from the sprite source (textures cached by name, rotated about their
 // centre, tinted, "fit" ones shrunk to the image's shape), rectangles (filled or outlined, rounded
 // corners as triangles), lines of a width (mitred quads), text (text.h; vertically centred
 // in its box when the box has a height, else hanging from its top), target pictures, and a

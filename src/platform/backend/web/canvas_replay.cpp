@@ -3,9 +3,10 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <optional>
 
-#include "content/art/sprites.h"
 #include "platform/engine/log.h"
+#include "platform/render/sprite_source.h"
 
 // The buffer runtime.js replays, one record per command (all fields floats):
 //   Pass         1, target, width, height, clear r, g, b, a, clearTarget, targetReleased,
@@ -177,10 +178,8 @@ int CanvasReplayer::spriteId(const std::string& name) {
         return it->second;
     }
     int id = -1;
-    const art::Image* img = art::findSprite(name);
-    if (!img || img->width <= 0 || img->height <= 0 ||
-        img->rgba.size() <
-            static_cast<std::size_t>(img->width) * static_cast<std::size_t>(img->height) * 4) {
+    const std::optional<render::SpritePixels> img = render::findSprite(name);
+    if (!img) {
         engine::logWarning("render: no sprite named \"" + name + "\"");
     } else {
         id = nextSprite_++;

@@ -2,7 +2,7 @@
 // seen is shared with the desktop). The whole list goes to the page in one call per frame: the
 // commands are packed into one float buffer and the frame's texts into one string table,
 // which runtime.js walks (the layout is written down in canvas_replay.cpp). Sprites are
-// uploaded once, on first use, from art::findSprite into offscreen canvases; tints are
+// uploaded once, on first use, from the sprite source into offscreen canvases; tints are
 // pre-tinted canvases cached per sprite and colour. Render-target passes draw into offscreen
 // canvases kept by target id (made afresh when new, resized or released; freed when not drawn
 // for a while) and are shown by TargetImageCmd. Unknown sprites draw nothing and are logged
