@@ -17,7 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
-#include "platform/render/scene_renderer.h"
+#include "platform/frame/scene_renderer.h"
 #include "scenes/match_start.h"
 #include "tools/scripted_pilot.h"
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
     sdlbackend::AppDef def;
     def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
-        render::buildDrawList(e, list, m);
+        frame::buildDrawList(e, list, m);
     };
     if (opt.fixedFps > 0) {
         def.fixedFrameTime = 1.0f / static_cast<float>(opt.fixedFps);

@@ -37,8 +37,8 @@
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
-#include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
 #include "scenes/match_start.h"
@@ -197,7 +197,7 @@ int main() {
     game->app = std::make_unique<webbackend::App>(*game->engine);
     webbackend::AppDef def;
     def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
-        render::buildDrawList(e, list, m);
+        frame::buildDrawList(e, list, m);
     };
     if (!game->app->open(def)) {
         return 1;

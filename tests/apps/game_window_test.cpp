@@ -24,8 +24,8 @@
 #include "platform/backend/sdl/screenshot.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
-#include "platform/render/scene_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -83,7 +83,7 @@ protected:
         def.audio = false;
         def.fixedFrameTime = kFrame;
         def.buildFrame = [](engine::Engine& e, render::DrawList& list,
-                            const render::TextMeasurer& m) { render::buildDrawList(e, list, m); };
+                            const render::TextMeasurer& m) { frame::buildDrawList(e, list, m); };
         ASSERT_TRUE(app.open(std::move(def)));
         device::setCurrent(&app.device());
         art::installSpriteSource();

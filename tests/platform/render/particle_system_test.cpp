@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
-#include "platform/render/scene_renderer.h"
 #include "platform/render/text_estimate.h"
 
 using render::ParticleSystem;
@@ -84,7 +84,7 @@ TEST(Particles, PlayOnAwakeFlyOutAlongTheTurnedDirectionAndFade) {
     run(e, 20);
 
     render::DrawList list;
-    render::buildDrawList(e, list, render::EstimatedTextMeasurer{});
+    frame::buildDrawList(e, list, render::EstimatedTextMeasurer{});
     const render::Pass& p = list.passes.at(0);
     ASSERT_GT(p.sprites.size(), 3u);
     const float halfCone = std::tan(10 * engine::kDegToRad);

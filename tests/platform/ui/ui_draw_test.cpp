@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/render/scene_renderer.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/text_estimate.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
@@ -20,7 +20,7 @@ using ui_test::UiFixture;
 class UiDraw : public UiFixture {
 protected:
     const render::Pass& screen() {
-        render::buildDrawList(e, list, measure);
+        frame::buildDrawList(e, list, measure);
         return list.passes.back();
     }
     render::DrawList list;

@@ -1,4 +1,4 @@
-#include "platform/render/scene_renderer.h"
+#include "platform/frame/scene_renderer.h"
 
 #include <algorithm>
 
@@ -9,8 +9,20 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
 
-namespace render {
+namespace frame {
 namespace {
+
+using render::Bounds;
+using render::Camera;
+using render::ClipCmd;
+using render::DrawList;
+using render::Pass;
+using render::RectCmd;
+using render::Renderer;
+using render::RenderTarget;
+using render::RenderWorld;
+using render::TextMeasurer;
+using render::View;
 
 struct Item {
     int order;
@@ -177,4 +189,4 @@ void buildDrawList(engine::Engine& e, DrawList& out, const TextMeasurer& measure
     Builder(e, measure).build(out);
 }
 
-} // namespace render
+} // namespace frame

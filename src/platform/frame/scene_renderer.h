@@ -1,4 +1,5 @@
-// Builds the draw list of one frame from the scene: what every camera sees and the UI.
+// Builds the draw list of one frame from the scene: what every camera sees and the UI. It reads
+// both the render model and the UI, so it lives in a folder above the two.
 //
 // Passes, in order: one per active camera with a target texture (in depth order, ties by
 // creation), then the screen. In the screen pass every active screen camera, in depth order,
@@ -11,8 +12,8 @@
 #include "platform/engine/engine.h"
 #include "platform/render/draw_list.h"
 
-namespace render {
+namespace frame {
 
-void buildDrawList(engine::Engine& e, DrawList& out, const TextMeasurer& measure);
+void buildDrawList(engine::Engine& e, render::DrawList& out, const render::TextMeasurer& measure);
 
-} // namespace render
+} // namespace frame

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
-#include "platform/render/scene_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_estimate.h"
 #include "platform/ui/label.h"
@@ -42,7 +42,7 @@ protected:
     }
 
     const render::DrawList& build() {
-        render::buildDrawList(e, list, measure);
+        frame::buildDrawList(e, list, measure);
         return list;
     }
 
