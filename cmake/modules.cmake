@@ -2,14 +2,19 @@
 # file needs no CMake edit. A folder with headers only (authored data) is an interface
 # library. Each library links only what it may use, and arena_check_layering() turns that
 # into a build rule: a file that includes a header of a folder its library does not link
-# fails the build.
+# fails the build. FLAT takes only the files directly in the folders, for a folder whose
+# subfolders are libraries of their own.
 function(arena_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "" "DIRS;DEPS" ${ARGN})
   set(sources)
   set(files)
+  set(glob GLOB_RECURSE)
+  if(ARG_FLAT)
+    set(glob GLOB)
+  endif()
   foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
+    file(${glob} found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
+    file(${glob} headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
     list(APPEND sources ${found})
     list(APPEND files ${found} ${headers})
   endforeach()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/sdl/audio.h"
 #include "platform/backend/sdl/desktop_device.h"
 #include "platform/backend/sdl/events.h"
@@ -19,8 +20,6 @@
 
 namespace sdlbackend {
 
-using FrameBuilder =
-    std::function<void(engine::Engine&, render::DrawList&, const render::TextMeasurer&)>;
 using InputScript = std::function<void(engine::Engine&, long long frame)>;
 
 struct AppDef {
@@ -33,7 +32,7 @@ struct AppDef {
     std::string screenshotPath;
     double screenshotAfter = 0;
     // Fills the frame's draw list from the scene; without one the screen is cleared black.
-    FrameBuilder buildFrame;
+    backend::FrameBuilder buildFrame;
     // Plays the player: fills the input after the events of each frame (frames count from 1).
     InputScript script;
 };
@@ -66,7 +65,7 @@ public:
     bool screenshotTaken() const { return screenshotTaken_; }
     const Pixels& screenshot() const { return shot_; }
 
-    static constexpr float kMaxFrameTime = 0.1f;
+    static constexpr float kMaxFrameTime = backend::kMaxFrameTime;
 
 private:
     void draw();

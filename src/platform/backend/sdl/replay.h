@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/sdl/text.h"
 #include "platform/render/draw_list.h"
 
@@ -25,17 +26,17 @@ struct SDL_Texture;
 
 namespace sdlbackend {
 
-class Replayer {
+class Replayer final : public backend::Replayer {
 public:
     explicit Replayer(SDL_Renderer* renderer, TextDef text = {});
-    ~Replayer();
+    ~Replayer() override;
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;
 
     // Draws every pass; the screen is the render target afterwards.
-    void replay(const render::DrawList& list);
+    void replay(const render::DrawList& list) override;
 
-    const render::TextMeasurer& measurer() const { return text_; }
+    const render::TextMeasurer& measurer() const override { return text_; }
     TextCache& text() { return text_; }
 
     // Forgets every texture (after SDL reports that the renderer lost them).

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/render/draw_list.h"
 
 namespace webbackend {
@@ -56,14 +57,14 @@ private:
     int stringCount_ = 0;
 };
 
-class CanvasReplayer {
+class CanvasReplayer final : public backend::Replayer {
 public:
     // Finds the canvas element by id; false (logged) when the page has none.
     bool attach(const char* canvasId);
 
-    void replay(const render::DrawList& list);
+    void replay(const render::DrawList& list) override;
 
-    const render::TextMeasurer& measurer() const { return measurer_; }
+    const render::TextMeasurer& measurer() const override { return measurer_; }
     const DrawListEncoder& encoder() const { return encoder_; }
 
 private:

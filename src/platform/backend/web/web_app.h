@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/web/canvas_replay.h"
 #include "platform/backend/web/web_device.h"
 #include "platform/backend/web/web_input.h"
@@ -22,13 +23,10 @@
 
 namespace webbackend {
 
-using FrameBuilder =
-    std::function<void(engine::Engine&, render::DrawList&, const render::TextMeasurer&)>;
-
 struct AppDef {
     const char* canvasId = "canvas"; // the element id of the page's canvas
     // Fills the frame's draw list from the scene; without one the screen is cleared black.
-    FrameBuilder buildFrame;
+    backend::FrameBuilder buildFrame;
 };
 
 // Console lines for engine::log (info: console.log, warning: console.warn, error:
@@ -59,7 +57,7 @@ public:
     // Mean time spent in frame() over the last kTimedFrames frames (fewer at first), in ms.
     double averageFrameMs() const;
 
-    static constexpr float kMaxFrameTime = 0.1f;
+    static constexpr float kMaxFrameTime = backend::kMaxFrameTime;
     static constexpr int kTimedFrames = 300;
 
 private:
