@@ -10,9 +10,10 @@
 //                     measurer, and the replayer plays it; sprites come from
 //                     render::findSprite (platform/render/sprite_source.h).
 //   Input feed        starts each input frame with Input::beginFrame, then reports into
-//                     Engine::input() what happened since the last frame: the keys, the
-//                     mouse position, pointer events (0 the mouse, 1.. fingers; pixels,
-//                     origin bottom-left) and typed text.
+//                     Engine::input() what happened since the last frame: the keys (as
+//                     Input::keyEvent, auto-repeat included; Input::releaseAllKeys when
+//                     the focus goes), the mouse position, pointer events (0 the mouse, 1..
+//                     fingers; pixels, origin bottom-left) and typed text.
 //   Device services   a device::Device (platform/device/device.h) that the program installs with
 //                     device::setCurrent while it lives; its quit request ends the run.
 //   Settings backend  an engine::SettingsBackend the program hands to the engine's settings

@@ -50,6 +50,12 @@ public:
     void beginFrame();
     void pressKey(Key key);
     void releaseKey(Key key);
+    // A key event as the system reports it; `repeat`: the system's auto-repeat of a held key.
+    // The auto-repeat of an editing key counts as a new press (holding Backspace keeps
+    // deleting); of any other key it changes nothing (holding 1 buys once).
+    void keyEvent(Key key, bool down, bool repeat);
+    // Releases every key: the window lost the focus, so their releases go elsewhere.
+    void releaseAllKeys();
     void setMousePosition(Vec2 p) { mouse_ = p; }
     void addPointerEvent(PointerEvent e) { pointers_.push_back(e); }
     void addTypedText(const std::string& utf8) { typed_ += utf8; }

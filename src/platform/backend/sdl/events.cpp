@@ -69,12 +69,6 @@ bool mapKey(SDL_Scancode code, engine::Key& key) {
     }
 }
 
-// Keys whose auto-repeat counts as a new press (editing text by holding a key).
-bool repeats(engine::Key key) {
-    return key == engine::Key::Backspace || key == engine::Key::Delete ||
-           key == engine::Key::Left || key == engine::Key::Right;
-}
-
 } // namespace
 
 engine::Vec2 windowToScreen(float x, float y, const OutputGeometry& g) {
@@ -140,28 +134,17 @@ void EventPump::handle(const SDL_Event& e, engine::Engine& engine, const Video& 
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key releases that happen elsewhere never reach us; do not leave keys held.
-            for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) {
-                in.releaseKey(static_cast<engine::Key>(k));
-            }
+            in.releaseAllKeys();
             break;
         default:
             break;
         }
         break;
-    case SDL_KEYDOWN: {
-        engine::Key key;
-        if (mapKey(e.key.keysym.scancode, key)) {
-            if (e.key.repeat && repeats(key)) {
-                in.releaseKey(key);
-            }
-            in.pressKey(key);
-        }
-        break;
-    }
+    case SDL_KEYDOWN:
     case SDL_KEYUP: {
         engine::Key key;
         if (mapKey(e.key.keysym.scancode, key)) {
-            in.releaseKey(key);
+            in.keyEvent(key, e.type == SDL_KEYDOWN, e.key.repeat != 0);
         }
         break;
     }

@@ -43,12 +43,6 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* user) {
     return EM_FALSE;
 }
 
-// Keys whose auto-repeat counts as a new press (editing text by holding a key).
-bool repeats(engine::Key key) {
-    return key == engine::Key::Backspace || key == engine::Key::Delete ||
-           key == engine::Key::Left || key == engine::Key::Right;
-}
-
 } // namespace
 
 engine::Vec2 pageToScreen(float clientX, float clientY, const CanvasGeometry& g) {
@@ -152,14 +146,7 @@ bool InputBridge::key(bool down, std::string_view code, std::string_view key, bo
     const bool editing = textFocused();
     engine::Key k;
     if (mapKey(code, key, k)) {
-        if (!down) {
-            in.releaseKey(k);
-        } else if (!repeat) {
-            in.pressKey(k);
-        } else if (repeats(k)) {
-            in.releaseKey(k);
-            in.pressKey(k);
-        }
+        in.keyEvent(k, down, repeat);
         return editing;
     }
     // AltGr comes as Ctrl+Alt on some systems and types characters.
@@ -199,10 +186,7 @@ bool InputBridge::touch(engine::PointerPhase phase, long identifier, float clien
 }
 
 void InputBridge::releaseAll() {
-    engine::Input& in = engine_.input();
-    for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k) {
-        in.releaseKey(static_cast<engine::Key>(k));
-    }
+    engine_.input().releaseAllKeys();
 }
 
 } // namespace webbackend
