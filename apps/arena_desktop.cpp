@@ -10,15 +10,12 @@
 #include <random>
 #include <string>
 
-#include "content/art/sprite_source.h"
-#include "content/game/game_content.h"
+#include "game_start.h"
 #include "platform/backend/sdl/app.h"
-#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
 #include "platform/frame/scene_renderer.h"
-#include "scenes/match_start.h"
 #include "tools/scripted_pilot.h"
 
 namespace {
@@ -90,9 +87,7 @@ int main(int argc, char** argv) {
     engine::Engine engine({.seed = opt.seed, .settings = settings});
 
     sdlbackend::AppDef def;
-    def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
-        frame::buildDrawList(e, list, m);
-    };
+    def.buildFrame = frame::buildDrawList;
     if (opt.fixedFps > 0) {
         def.fixedFrameTime = 1.0f / static_cast<float>(opt.fixedFps);
     }
@@ -113,14 +108,6 @@ int main(int argc, char** argv) {
     if (!app.open(def)) {
         return 1;
     }
-    device::setCurrent(&app.device());
-    art::installSpriteSource();
-    content::installGame(engine);
-    // What the opening scene and the lobby would have settled, while the game opens straight
-    // into the match.
-    scenes::prepareMatchStart(engine);
-    engine.loadSceneNow(content::firstScene());
-    const int code = app.run();
-    device::setCurrent(nullptr);
-    return code;
+    apps::startGame(app, engine);
+    return app.run();
 }

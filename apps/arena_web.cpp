@@ -27,9 +27,8 @@
 #include <random>
 #include <string>
 
-#include "content/art/sprite_source.h"
-#include "content/game/game_content.h"
 #include "core/names.h"
+#include "game_start.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/backend/web/local_storage_settings.h"
@@ -41,7 +40,6 @@
 #include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
-#include "scenes/match_start.h"
 
 namespace {
 
@@ -196,19 +194,10 @@ int main() {
         std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed, .settings = settings});
     game->app = std::make_unique<webbackend::App>(*game->engine);
     webbackend::AppDef def;
-    def.buildFrame = [](engine::Engine& e, render::DrawList& list, const render::TextMeasurer& m) {
-        frame::buildDrawList(e, list, m);
-    };
+    def.buildFrame = frame::buildDrawList;
     if (!game->app->open(def)) {
         return 1;
     }
-    device::setCurrent(&game->app->device());
-    art::installSpriteSource();
-    content::installGame(*game->engine);
-    // What the opening scene and the lobby would have settled, while the game opens straight
-    // into the match.
-    scenes::prepareMatchStart(*game->engine);
-    game->engine->loadSceneNow(content::firstScene());
-    game->app->run();
-    return 0;
+    apps::startGame(*game->app, *game->engine);
+    return game->app->run();
 }

@@ -15,21 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "content/art/sprite_source.h"
 #include "content/art/sprites.h"
-#include "content/game/game_content.h"
+#include "game_start.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/backend/sdl/app.h"
 #include "platform/backend/sdl/screenshot.h"
-#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "scenes/match_start.h"
 #include "support/sdl_window.h"
 
 namespace {
@@ -82,14 +79,9 @@ protected:
             .width = kWidth, .height = kHeight, .resizable = false, .vsync = false, .hidden = true};
         def.audio = false;
         def.fixedFrameTime = kFrame;
-        def.buildFrame = [](engine::Engine& e, render::DrawList& list,
-                            const render::TextMeasurer& m) { frame::buildDrawList(e, list, m); };
+        def.buildFrame = frame::buildDrawList;
         ASSERT_TRUE(app.open(std::move(def)));
-        device::setCurrent(&app.device());
-        art::installSpriteSource();
-        content::installGame(eng);
-        scenes::prepareMatchStart(eng);
-        eng.loadSceneNow(content::firstScene());
+        apps::startGame(app, eng);
     }
 
     // Runs frames until the HUD knows the local hero; null if it never comes.

@@ -23,10 +23,16 @@
 //   Frame pacing      calls Engine::runFrame once per shown frame with the measured frame
 //                     time capped at kMaxFrameTime (or a fixed frame time), pauses the engine
 //                     while the window or page is hidden, and never blocks inside a frame.
+//
+// A backend with a screen wraps all of it in an App (below) around one engine: made, then
+// opened with its own def (an AppDef and the backend's extras), then the game starts and
+// run() hands the frames over; the run ends when the window closes or the game or device
+// asks to quit.
 #pragma once
 
 #include <functional>
 
+#include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/render/draw_list.h"
 
@@ -47,6 +53,27 @@ public:
     virtual void replay(const render::DrawList& list) = 0;
     // Measures text as replay() draws it.
     virtual const render::TextMeasurer& measurer() const = 0;
+};
+
+// What every backend's app is opened with.
+struct AppDef {
+    // Fills the frame's draw list from the scene; without one the screen is cleared black.
+    FrameBuilder buildFrame;
+};
+
+class App {
+public:
+    virtual ~App() = default;
+    // Runs the frames until the end and returns the exit code where the program owns its loop
+    // (desktop); where the host calls each frame (web) it hands the frame over and returns 0 at
+    // once, and the app must outlive main().
+    virtual int run() = 0;
+    // True once the run is over.
+    virtual bool ended() const = 0;
+    // Frames run so far.
+    virtual long long frames() const = 0;
+    // The backend's device services, made by opening; the program installs them.
+    virtual device::Device& device() = 0;
 };
 
 } // namespace backend

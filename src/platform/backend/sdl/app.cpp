@@ -66,6 +66,7 @@ bool App::frame(float deltaTime) {
         replayer_->dropTextures();
     }
     if (events.quit) {
+        ended_ = true;
         return false;
     }
     ++frames_;
@@ -87,7 +88,11 @@ bool App::frame(float deltaTime) {
     if (device_->quitRequested()) {
         engine_.quit();
     }
-    return !engine_.quitRequested() && !screenshotTaken_;
+    if (engine_.quitRequested() || screenshotTaken_) {
+        ended_ = true;
+        return false;
+    }
+    return true;
 }
 
 int App::run() {

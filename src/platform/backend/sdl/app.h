@@ -22,7 +22,7 @@ namespace sdlbackend {
 
 using InputScript = std::function<void(engine::Engine&, long long frame)>;
 
-struct AppDef {
+struct AppDef : backend::AppDef {
     VideoDef video;
     TextDef text;
     bool audio = true;
@@ -31,16 +31,14 @@ struct AppDef {
     // PNG, its summary line printed on stdout, and the run ends.
     std::string screenshotPath;
     double screenshotAfter = 0;
-    // Fills the frame's draw list from the scene; without one the screen is cleared black.
-    backend::FrameBuilder buildFrame;
     // Plays the player: fills the input after the events of each frame (frames count from 1).
     InputScript script;
 };
 
-class App {
+class App final : public backend::App {
 public:
     explicit App(engine::Engine& engine);
-    ~App();
+    ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
@@ -55,13 +53,15 @@ public:
     // screenshot run is not paced). Frame times are measured and capped at 0.1 s unless the
     // frame time is fixed. Returns the exit code: 0, or 1 if a screenshot was asked for and
     // not written.
-    int run();
+    int run() override;
+    // True once a frame has ended the run (the window closed, a quit, the screenshot).
+    bool ended() const override { return ended_; }
 
     Video& video() { return video_; }
     Replayer& replayer() { return *replayer_; }
-    DesktopDevice& device() { return *device_; }
+    DesktopDevice& device() override { return *device_; }
     Mixer* mixer() { return mixer_.get(); }
-    long long frames() const { return frames_; }
+    long long frames() const override { return frames_; }
     bool screenshotTaken() const { return screenshotTaken_; }
     const Pixels& screenshot() const { return shot_; }
 
@@ -80,6 +80,7 @@ private:
     EventPump pump_;
     render::DrawList list_;
     long long frames_ = 0;
+    bool ended_ = false;
     bool screenshotTaken_ = false;
     bool screenshotFailed_ = false;
     Pixels shot_;

@@ -98,13 +98,15 @@ void App::draw() {
     replayer_.replay(list_);
 }
 
-void App::run() {
+int App::run() {
     running_ = true;
     emscripten_set_main_loop_arg(frameThunk, this, 0, 0);
+    return 0;
 }
 
 void App::stop() {
     running_ = false;
+    ended_ = true;
     emscripten_cancel_main_loop();
     engine::logInfo("the game has ended");
     webjs_page_ended();

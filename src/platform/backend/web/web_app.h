@@ -23,37 +23,37 @@
 
 namespace webbackend {
 
-struct AppDef {
+struct AppDef : backend::AppDef {
     const char* canvasId = "canvas"; // the element id of the page's canvas
-    // Fills the frame's draw list from the scene; without one the screen is cleared black.
-    backend::FrameBuilder buildFrame;
 };
 
 // Console lines for engine::log (info: console.log, warning: console.warn, error:
 // console.error). Installed by App::open; harmless to call again.
 void installConsoleLog();
 
-class App {
+class App final : public backend::App {
 public:
     explicit App(engine::Engine& engine);
-    ~App();
+    ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     // Finds the canvas, hooks the DOM events, makes the device, and takes over the engine's
     // draw hook and screen size. False (logged) when the page has no canvas.
     bool open(AppDef def);
-    // Hands the frame to the browser and returns at once; the app must outlive main().
-    void run();
+    // Hands the frame to the browser and returns 0 at once; the app must outlive main().
+    int run() override;
     // One frame; the browser's callback. `now` is performance.now() in milliseconds.
     void frame(double now);
     // The page was hidden (true) or shown again; the visibilitychange callback.
     void setHidden(bool hidden);
 
-    WebDevice& device() { return *device_; }
+    WebDevice& device() override { return *device_; }
     CanvasReplayer& replayer() { return replayer_; }
-    long long frames() const { return frames_; }
+    long long frames() const override { return frames_; }
     bool running() const { return running_; }
+    // True once the game or the device asked to quit and the loop stopped.
+    bool ended() const override { return ended_; }
     // Mean time spent in frame() over the last kTimedFrames frames (fewer at first), in ms.
     double averageFrameMs() const;
 
@@ -75,6 +75,7 @@ private:
     double last_ = -1; // performance.now of the previous frame; <0: none yet
     bool paused_ = false;
     bool running_ = false;
+    bool ended_ = false;
     long long frames_ = 0;
     std::array<double, kTimedFrames> frameMs_{};
 };

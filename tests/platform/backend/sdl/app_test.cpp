@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "demo_scene.h"
 #include "platform/backend/sdl/app.h"
@@ -137,6 +139,51 @@ TEST_F(AppTest, GameQuitEndsTheRun) {
     ASSERT_TRUE(app.open(d));
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.frames(), 4);
+}
+
+TEST_F(AppTest, EveryWayOutEndsTheRunThroughTheCommonLifeCycle) {
+    const struct {
+        const char* way;
+        long long frames;
+        std::function<void(engine::Engine&)> end; // called in that frame's script
+        bool screenshot;
+    } cases[] = {
+        {"device quit", 3, [](engine::Engine&) { device::current().quit(); }, false},
+        {"game quit", 2, [](engine::Engine& e) { e.quit(); }, false},
+        {"window closed", 4,
+         [](engine::Engine&) {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             SDL_PushEvent(&e);
+         },
+         false},
+        {"screenshot taken", 5, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        engine::Engine e;
+        auto d = def();
+        const std::string png = tempPng();
+        if (c.screenshot) {
+            d.screenshotPath = png;
+            d.screenshotAfter = static_cast<double>(c.frames) * d.fixedFrameTime;
+        }
+        d.script = [&](engine::Engine& en, long long frame) {
+            if (frame == c.frames && c.end) {
+                c.end(en);
+            }
+        };
+        sdlbackend::App app(e);
+        ASSERT_TRUE(app.open(d));
+        backend::App& common = app;
+        device::setCurrent(&common.device());
+        EXPECT_EQ(&common.device(), &app.device());
+        EXPECT_FALSE(common.ended());
+        EXPECT_EQ(common.run(), 0);
+        EXPECT_TRUE(common.ended());
+        EXPECT_EQ(common.frames(), c.frames);
+        std::filesystem::remove(png);
+    }
 }
 
 TEST_F(AppTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
