@@ -1,0 +1,313 @@
+#include "http/http_listener.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "http/asio.h"
+#include "http/query.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Our requests are GET lines of a few hundred bytes; nothing legitimate comes near these.
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+constexpr std::uint64_t kBodyLimit = 1024;
+constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+constexpr auto kWriteTimeout = std::chrono::seconds(10);
+
+using WireRequest = bhttp::request<bhttp::string_body>;
+using WireResponse = bhttp::response<bhttp::string_body>;
+
+// The request target split into a decoded path and the raw query; false when it is not an
+// origin-form target ("/path?query") or the path has a broken escape.
+bool splitTarget(std::string_view target, HttpRequest& out) {
+    if (target.empty() || target.front() != '/') {
+        return false;
+    }
+    const std::size_t q = target.find('?');
+    auto path = decodeComponent(target.substr(0, q), false);
+    if (!path) {
+        return false;
+    }
+    out.path = std::move(*path);
+    out.query = q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
+    return true;
+}
+
+std::shared_ptr<WireResponse> toWire(const HttpResponse& r, unsigned version, bool keepAlive) {
+    auto res = std::make_shared<WireResponse>(static_cast<bhttp::status>(r.status), version);
+    res->set(bhttp::field::server, "arena-server");
+    if (r.status != 204) {
+        res->set(bhttp::field::content_type, r.contentType);
+        res->body() = r.body;
+    }
+    for (const auto& [name, value] : r.headers) {
+        res->set(name, value);
+    }
+    res->keep_alive(keepAlive);
+    res->prepare_payload();
+    return res;
+}
+
+bool isParseError(const beast::error_code& ec) {
+    return ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+           ec != bhttp::error::end_of_stream;
+}
+
+template <class Stream> class Session : public std::enable_shared_from_this<Session<Stream>> {
+public:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    template <class... Args>
+    Session(Router& router, std::string peer, int idleSeconds, Args&&... args)
+        : stream_(std::forward<Args>(args)...), router_(router), peer_(std::move(peer)),
+          idle_(idleSeconds) {}
+
+    void run() {
+        asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+            if constexpr (kTls) {
+                beast::get_lowest_layer(self->stream_).expires_after(kHandshakeTimeout);
+                self->stream_.async_handshake(ssl::stream_base::server,
+                                              [self](beast::error_code ec) {
+                                                  if (!ec) {
+                                                      self->readRequest();
+                                                  }
+                                              });
+            } else {
+                self->readRequest();
+            }
+        });
+    }
+
+private:
+    void readRequest() {
+        parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(kBodyLimit);
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(idle_));
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->onRead(ec);
+                          });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec == bhttp::error::end_of_stream) {
+            close();
+            return;
+        }
+        if (ec) {
+            if (isParseError(ec)) {
+                HttpResponse bad = HttpResponse::text(400, "bad request\n");
+                router_.addCommonHeaders(bad);
+                send(toWire(bad, 11, false), false);
+            }
+            return; // timed out or reset: the connection just goes
+        }
+        const WireRequest& wire = parser_->get();
+        HttpRequest request;
+        request.method = std::string(wire.method_string());
+        request.peer = peer_;
+        HttpResponse response;
+        if (splitTarget(std::string_view(wire.target().data(), wire.target().size()), request)) {
+            response = router_.handle(request);
+        } else {
+            response = HttpResponse::text(400, "bad request target\n");
+            router_.addCommonHeaders(response);
+        }
+        const bool keepAlive = wire.keep_alive();
+        send(toWire(response, wire.version(), keepAlive), keepAlive);
+    }
+
+    void send(std::shared_ptr<WireResponse> res, bool keepAlive) {
+        response_ = std::move(res);
+        beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
+        bhttp::async_write(
+            stream_, *response_,
+            [self = this->shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                self->response_.reset();
+                if (ec) {
+                    return;
+                }
+                if (keepAlive) {
+                    self->readRequest();
+                } else {
+                    self->close();
+                }
+            });
+    }
+
+    void close() {
+        if constexpr (kTls) {
+            beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
+            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+        } else {
+            beast::error_code ignored;
+            stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        }
+    }
+
+    Stream stream_;
+    Router& router_;
+    std::string peer_;
+    int idle_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::shared_ptr<WireResponse> response_;
+};
+
+} // namespace
+
+struct HttpListener::Impl {
+    Router& router;
+    ListenerDef def;
+    asio::io_context ioc;
+    ssl::context tls{ssl::context::tls_server};
+    tcp::acceptor acceptor{ioc};
+    asio::signal_set signals{ioc};
+    std::vector<std::thread> threads;
+    std::atomic<bool> stopped{false};
+
+    Impl(Router& r, ListenerDef d) : router(r), def(std::move(d)) {}
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec,
+                                                             tcp::socket socket) {
+            if (ec) {
+                if (ec == asio::error::operation_aborted) {
+                    return;
+                }
+            } else {
+                beast::error_code peerError;
+                const auto remote = socket.remote_endpoint(peerError);
+                const std::string peer = peerError ? std::string() : remote.address().to_string();
+                if (def.tls) {
+                    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                        router, peer, def.idleSeconds, std::move(socket), tls)
+                        ->run();
+                } else {
+                    std::make_shared<Session<beast::tcp_stream>>(router, peer, def.idleSeconds,
+                                                                 std::move(socket))
+                        ->run();
+                }
+            }
+            accept();
+        });
+    }
+
+    void runThread() {
+        for (;;) {
+            try {
+                ioc.run();
+                return;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "arena-server: a connection failed: %s\n", e.what());
+            }
+        }
+    }
+};
+
+HttpListener::HttpListener(Router& router, ListenerDef def)
+    : impl_(std::make_unique<Impl>(router, std::move(def))) {}
+
+HttpListener::~HttpListener() {
+    stop();
+}
+
+bool HttpListener::open(std::string& error) {
+    Impl& m = *impl_;
+    beast::error_code ec;
+    if (m.def.tls) {
+        m.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                          ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                          ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+        m.tls.use_certificate_chain_file(m.def.certFile, ec);
+        if (ec) {
+            error = "cannot read the certificate " + m.def.certFile + ": " + ec.message();
+            return false;
+        }
+        m.tls.use_private_key_file(m.def.keyFile, ssl::context::pem, ec);
+        if (ec) {
+            error = "cannot read the private key " + m.def.keyFile + ": " + ec.message();
+            return false;
+        }
+    }
+    const auto address = asio::ip::make_address(m.def.address, ec);
+    if (ec) {
+        error = "\"" + m.def.address + "\" is not an IP address";
+        return false;
+    }
+    const tcp::endpoint endpoint(address, m.def.port);
+    m.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        m.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        m.acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        m.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        error = "cannot listen on " + m.def.address + ":" + std::to_string(m.def.port) + ": " +
+                ec.message();
+        return false;
+    }
+    return true;
+}
+
+unsigned short HttpListener::port() const {
+    beast::error_code ec;
+    const auto endpoint = impl_->acceptor.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
+void HttpListener::start() {
+    Impl& m = *impl_;
+    m.accept();
+    if (m.def.stopOnSignals) {
+        m.signals.add(SIGINT);
+        m.signals.add(SIGTERM);
+        m.signals.async_wait([&m](beast::error_code ec, int) {
+            if (!ec) {
+                m.ioc.stop();
+            }
+        });
+    }
+    int n = m.def.threads;
+    if (n <= 0) {
+        n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    }
+    for (int i = 0; i < n; ++i) {
+        m.threads.emplace_back([&m] { m.runThread(); });
+    }
+}
+
+void HttpListener::stop() {
+    Impl& m = *impl_;
+    m.stopped = true;
+    m.ioc.stop();
+    wait();
+}
+
+void HttpListener::wait() {
+    for (std::thread& t : impl_->threads) {
+        if (t.joinable() && t.get_id() != std::this_thread::get_id()) {
+            t.join();
+        }
+    }
+}
+
+} // namespace server

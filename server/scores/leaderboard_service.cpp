@@ -1,0 +1,199 @@
+#include "scores/leaderboard_service.h"
+
+#include <chrono>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "http/query.h"
+#include "scores/score_fields.h"
+
+namespace server {
+namespace {
+
+HttpResponse bad(const std::string& why) {
+    return HttpResponse::text(400, "bad request: " + why + "\n");
+}
+
+HttpResponse storageFailed() {
+    return HttpResponse::text(503, "storage unavailable\n");
+}
+
+std::string md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out.push_back(kHex[digest[i] >> 4]);
+        out.push_back(kHex[digest[i] & 15]);
+    }
+    return out;
+}
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string lines(const std::vector<BoardRow>& rows, bool withRank) {
+    std::string out;
+    for (const BoardRow& r : rows) {
+        if (withRank) {
+            out += std::to_string(r.rank) + "\t";
+        }
+        out += r.name + "\t" + r.scoreText + "\t" + r.uuid + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+LeaderboardService::LeaderboardService(ScoreStore& store, LeaderboardDef def)
+    : store_(store), def_(std::move(def)) {}
+
+void LeaderboardService::addRoutes(Router& router) {
+    router.add(kLeaderboardPath, [this](const HttpRequest& r) { return leaderboard(r); });
+    router.add(kSavePath, [this](const HttpRequest& r) { return save(r); });
+}
+
+std::int64_t LeaderboardService::now() const {
+    if (def_.now) {
+        return def_.now();
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+HttpResponse LeaderboardService::leaderboard(const HttpRequest& request) {
+    const auto q = parseQuery(request.query);
+    if (!q) {
+        return bad("malformed query");
+    }
+    const auto f = q->get("f");
+    if (!f) {
+        return bad("f is missing");
+    }
+    if (*f == "addscore") {
+        return addScore(*q);
+    }
+    if (*f == "BoardMax" || *f == "BoardAll" || *f == "BoardUserMax") {
+        return board(*q, *f);
+    }
+    return bad("unknown f");
+}
+
+HttpResponse LeaderboardService::addScore(const Query& q) {
+    const auto name = q.get("name");
+    const auto scoreText = q.get("score");
+    const auto game = q.get("game");
+    const auto uuid = q.get("uuid");
+    const auto hash = q.get("hash");
+    if (!name || !scoreText || !game || !uuid || !hash) {
+        return bad("addscore needs name, score, game, uuid and hash");
+    }
+    if (!validName(*name)) {
+        return bad("name must be 1 to 64 bytes of UTF-8 text without control characters");
+    }
+    const auto score = postedScore(*scoreText);
+    if (!score) {
+        return bad("score must be a number above 0");
+    }
+    if (!validGame(*game) || !validUuid(*uuid) || !validHash(*hash)) {
+        return bad("malformed game, uuid or hash");
+    }
+    const std::string expected = md5Hex(std::string(*name) + std::string(*scoreText) +
+                                        std::string(*game) + std::string(*uuid) + def_.secret);
+    const std::string given = lowercase(*hash);
+    if (CRYPTO_memcmp(expected.data(), given.data(), expected.size()) != 0) {
+        return HttpResponse::text(403, "wrong hash\n");
+    }
+    ScorePost post{std::string(*game),
+                   std::string(*uuid),
+                   std::string(*name),
+                   std::string(*scoreText),
+                   *score,
+                   now()};
+    if (!store_.addPost(post)) {
+        return storageFailed();
+    }
+    return HttpResponse::text(200, "ok\n");
+}
+
+HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
+    const auto game = q.get("game");
+    const auto dayText = q.get("day");
+    const auto numText = q.get("num");
+    const auto uuid = q.get("uuid");
+    if (!game || !validGame(*game)) {
+        return bad("game is missing or malformed");
+    }
+    if (!dayText) {
+        return bad("day is missing");
+    }
+    const auto day = wholeNumber(*dayText, 0, def_.maxDays);
+    if (!day) {
+        return bad("day must be a whole number from 0 to " + std::to_string(def_.maxDays));
+    }
+    if (numText.has_value() == uuid.has_value()) {
+        return bad("a board is asked with num (top rows) or with uuid (own rows), not both");
+    }
+    const std::int64_t since = *day > 0 ? now() - *day * 86400 : 0;
+    const std::string g(*game);
+    std::optional<std::vector<BoardRow>> rows;
+    if (numText) {
+        if (name == "BoardUserMax") {
+            return bad("BoardUserMax is asked with uuid");
+        }
+        const auto num = wholeNumber(*numText, 0, def_.maxRows);
+        if (!num) {
+            return bad("num must be a whole number from 0 to " + std::to_string(def_.maxRows));
+        }
+        rows = name == "BoardAll" ? store_.all(g, since, *num) : store_.best(g, since, *num);
+        if (!rows) {
+            return storageFailed();
+        }
+        return HttpResponse::text(200, lines(*rows, false));
+    }
+    if (!validUuid(*uuid)) {
+        return bad("malformed uuid");
+    }
+    const std::string u(*uuid);
+    rows =
+        name == "BoardAll" ? store_.allOf(g, u, since, def_.maxRows) : store_.bestOf(g, u, since);
+    if (!rows) {
+        return storageFailed();
+    }
+    return HttpResponse::text(200, lines(*rows, true));
+}
+
+HttpResponse LeaderboardService::save(const HttpRequest& request) {
+    const auto q = parseQuery(request.query);
+    if (!q) {
+        return bad("malformed query");
+    }
+    const auto scoreText = q->get("score");
+    const auto name = q->get("name");
+    if (!scoreText || !name) {
+        return bad("save needs score and name");
+    }
+    const auto score = wholeNumber(*scoreText, -2147483648LL, 2147483647LL);
+    if (!score) {
+        return bad("score must be a whole number");
+    }
+    if (!validName(*name)) {
+        return bad("name must be 1 to 64 bytes of UTF-8 text without control characters");
+    }
+    if (!store_.addSave(std::string(*name), *score, now())) {
+        return storageFailed();
+    }
+    return HttpResponse::text(200, "ok\n");
+}
+
+} // namespace server

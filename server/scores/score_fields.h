@@ -1,0 +1,26 @@
+// What the score service accepts in each field of a request. Names are data shown to every
+// player: they are kept exactly as given, but must be valid UTF-8 of a bounded length and
+// hold no control characters (a tab or a line feed would break the line-and-tab lists).
+// Identifiers travel unescaped in the game's addresses, so only address-safe characters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace server {
+
+inline constexpr std::size_t kMaxNameBytes = 64;
+
+bool validName(std::string_view name);
+bool validGame(std::string_view game); // 1 to 32 of A-Z a-z 0-9 . _ -
+bool validUuid(std::string_view uuid); // 1 to 64 of A-Z a-z 0-9 . _ -
+bool validHash(std::string_view hash); // 32 hexadecimal digits
+
+// A posted score: a decimal number as a float's text form writes it ("120", "12.5",
+// "1.5E+07"), finite and above 0.
+std::optional<double> postedScore(std::string_view text);
+// An integer in decimal ("-" allowed) within [min, max].
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max);
+
+} // namespace server

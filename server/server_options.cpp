@@ -1,0 +1,111 @@
+#include "server_options.h"
+
+#include <cstdlib>
+
+#include "core/local_server.h"
+#include "scores/score_fields.h"
+
+namespace server {
+namespace {
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string defaultDataDir() {
+    const std::string xdg = environment("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') {
+        return xdg + "/arena/server";
+    }
+    const std::string home = environment("HOME");
+    return home.empty() ? std::string() : home + "/.local/share/arena/server";
+}
+
+} // namespace
+
+const char* serverUsage() {
+    return "usage: arena-server [--port N] [--bind ADDRESS] [--http] [--cert FILE --key FILE]\n"
+           "                    [--data DIR] [--postgres CONNINFO] [--rate-limit N] "
+           "[--threads N]\n"
+           "  serves the leaderboard (/leaderboard_game/addscore.php) and the match scores\n"
+           "  (/save.php); ARENA_LEADERBOARD_SECRET is the shared secret of score posts,\n"
+           "  ARENA_SERVER_POSTGRES a PostgreSQL connection string (else SQLite in --data)\n";
+}
+
+bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
+                        std::string& error, bool& help) {
+    help = false;
+    out.port = static_cast<unsigned short>(local_server::kPort);
+    out.postgres = environment("ARENA_SERVER_POSTGRES");
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        }
+        if (a == "--http") {
+            out.http = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (a == "--port") {
+            const auto n = wholeNumber(v, 0, 65535);
+            if (!n) {
+                error = "--port wants a port number, not \"" + v + "\"";
+                return false;
+            }
+            out.port = static_cast<unsigned short>(*n);
+        } else if (a == "--bind") {
+            out.bind = v;
+        } else if (a == "--cert") {
+            out.certFile = v;
+        } else if (a == "--key") {
+            out.keyFile = v;
+        } else if (a == "--data") {
+            out.dataDir = v;
+        } else if (a == "--postgres") {
+            out.postgres = v;
+        } else if (a == "--rate-limit") {
+            const auto n = wholeNumber(v, 0, 1000000);
+            if (!n) {
+                error = "--rate-limit wants a whole number of requests per second";
+                return false;
+            }
+            out.rateLimit = static_cast<double>(*n);
+        } else if (a == "--threads") {
+            const auto n = wholeNumber(v, 1, 256);
+            if (!n) {
+                error = "--threads wants a number from 1 to 256";
+                return false;
+            }
+            out.threads = static_cast<int>(*n);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (out.certFile.empty() != out.keyFile.empty()) {
+        error = "--cert and --key go together";
+        return false;
+    }
+    if (out.dataDir.empty()) {
+        out.dataDir = defaultDataDir();
+        if (out.dataDir.empty()) {
+            error = "no data folder: set HOME or XDG_DATA_HOME, or give --data";
+            return false;
+        }
+    }
+    out.secret = environment("ARENA_LEADERBOARD_SECRET");
+    out.defaultSecret = out.secret.empty();
+    if (out.defaultSecret) {
+        out.secret = local_server::kDefaultSecret;
+    }
+    return true;
+}
+
+} // namespace server

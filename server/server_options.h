@@ -1,0 +1,44 @@
+// The command line and environment of arena-server.
+//   --port N           port to listen on (default 8787; 0 picks a free one)
+//   --bind ADDRESS     address to listen on (default 127.0.0.1)
+//   --http             plain HTTP instead of HTTPS (local development)
+//   --cert F --key F   the certificate chain and private key (PEM) for HTTPS; without them a
+//                      certificate for localhost is made in the data folder
+//   --data DIR         data folder (default $XDG_DATA_HOME/arena/server, else
+//                      ~/.local/share/arena/server): the SQLite file and the local certificate
+//   --postgres INFO    store scores in PostgreSQL (a libpq connection string); the
+//                      environment's ARENA_SERVER_POSTGRES does the same without showing it
+//                      in the process list
+//   --rate-limit N     requests per second and address (default 5, bursts of 20; 0: none)
+//   --threads N        threads serving connections (default: up to 4)
+// ARENA_LEADERBOARD_SECRET is the shared secret of score posts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct ServerOptions {
+    unsigned short port = 8787;
+    std::string bind = "127.0.0.1";
+    bool http = false;
+    std::string certFile, keyFile;
+    std::string dataDir;
+    std::string postgres;
+    double rateLimit = 5;
+    int threads = 0;
+    std::string secret;
+    bool defaultSecret = true; // no ARENA_LEADERBOARD_SECRET in the environment
+};
+
+// Fills `out` from the arguments (without the program name) and the environment; false with
+// the reason in `error`. `help` is set for --help.
+bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
+                        std::string& error, bool& help);
+const char* serverUsage();
+
+// The program: opens the store, listens and serves until SIGINT or SIGTERM. The exit code.
+int runServer(const ServerOptions& options);
+
+} // namespace server
