@@ -1,5 +1,6 @@
 #include "scores/leaderboard_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -91,7 +92,13 @@ HttpResponse LeaderboardService::leaderboard(const HttpRequest& request) {
 
 HttpResponse LeaderboardService::addScore(const Query& q) {
     const auto name = q.get("name");
-    const auto scoreText = q.get("score");
+    // The game writes the score unescaped, so the "+" of a float's exponent ("1.5E+07")
+    // arrives as a space; a space has no other meaning in a number, so it is read back as "+".
+    std::optional<std::string> scoreText;
+    if (const auto raw = q.get("score")) {
+        scoreText = std::string(*raw);
+        std::replace(scoreText->begin(), scoreText->end(), ' ', '+');
+    }
     const auto game = q.get("game");
     const auto uuid = q.get("uuid");
     const auto hash = q.get("hash");
@@ -108,8 +115,8 @@ HttpResponse LeaderboardService::addScore(const Query& q) {
     if (!validGame(*game) || !validUuid(*uuid) || !validHash(*hash)) {
         return bad("malformed game, uuid or hash");
     }
-    const std::string expected = md5Hex(std::string(*name) + std::string(*scoreText) +
-                                        std::string(*game) + std::string(*uuid) + def_.secret);
+    const std::string expected = md5Hex(std::string(*name) + *scoreText + std::string(*game) +
+                                        std::string(*uuid) + def_.secret);
     const std::string given = lowercase(*hash);
     if (CRYPTO_memcmp(expected.data(), given.data(), expected.size()) != 0) {
         return HttpResponse::text(403, "wrong hash\n");
