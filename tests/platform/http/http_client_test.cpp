@@ -1,0 +1,253 @@
+// The HTTP client inside a running engine, against the real arena-server over HTTPS (with a
+// certificate made for the test) and against addresses where nothing good answers.
+#include "platform/http/http_client.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "support/arena_server_process.h"
+
+namespace {
+
+using http::HttpClient;
+using http::HttpClientDef;
+using http::HttpResult;
+using testing_support::ArenaServerProcess;
+using testing_support::TempDir;
+
+// Starts a GET in its start step and keeps what came back.
+class Getter : public engine::Component {
+public:
+    std::string url;
+    float timeout = 0;
+    std::optional<HttpResult> result;
+    long long resumedFrame = 0;
+
+    void start() override { startRoutine(fetch()); }
+
+private:
+    engine::Routine fetch() {
+        HttpResult r = co_await HttpClient::of(engine()).get(url, timeout);
+        resumedFrame = engine().time().frameCount;
+        result = std::move(r);
+    }
+};
+
+// A TCP port that takes connections and never says a word (accept queue only).
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 16);
+        socklen_t n = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener() { close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A port that was free a moment ago: nothing listens there.
+int closedPort() {
+    SilentListener l;
+    return l.port();
+}
+
+class HttpClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        unsetenv("ARENA_HTTP_CA_FILE");
+        certs_ = new TempDir();
+        ASSERT_TRUE(testing_support::makeTestCertificate(certs_->path(), cert_, key_));
+        server_ = new ArenaServerProcess();
+        ASSERT_TRUE(server_->start(ARENA_SERVER_PROGRAM, {.certFile = cert_, .keyFile = key_}))
+            << server_->output();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete certs_;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(server_, nullptr);
+        engine_.addSystem<HttpClient>(HttpClientDef{.caFile = cert_});
+    }
+
+    Getter& get(const std::string& url, float timeout = 0) {
+        engine::Entity* e = engine_.createEntity("getter");
+        auto& g = *e->addComponent<Getter>();
+        g.url = url;
+        g.timeout = timeout;
+        return g;
+    }
+
+    // Runs frames until `done` holds, with a generous bound on the wall clock.
+    bool framesUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            engine_.runFrame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    int failureLines() const {
+        int n = 0;
+        for (const std::string& l : log_.lines()) {
+            n += l.rfind("http: GET ", 0) == 0;
+        }
+        return n;
+    }
+
+    static inline TempDir* certs_ = nullptr;
+    static inline ArenaServerProcess* server_ = nullptr;
+    static inline std::string cert_, key_;
+    engine::LogCapture log_;
+    engine::Engine engine_;
+};
+
+TEST_F(HttpClientTest, AnAnswerReachesTheRoutineInALaterFrame) {
+    Getter& g = get(server_->baseUrl() + "/save.php?score=25&name=A+B%26C");
+    engine_.runFrame(1.0f / 60.0f); // starts the routine and the request
+    const long long started = engine_.time().frameCount;
+    ASSERT_TRUE(framesUntil([&] { return g.result.has_value(); }));
+    EXPECT_TRUE(g.result->success) << g.result->error;
+    EXPECT_EQ(g.result->status, 200);
+    EXPECT_EQ(g.result->body, "ok\n");
+    EXPECT_TRUE(g.result->error.empty());
+    EXPECT_GT(g.resumedFrame, started);
+    EXPECT_EQ(failureLines(), 0);
+    EXPECT_EQ(HttpClient::of(engine_).inFlight(), 0);
+}
+
+TEST_F(HttpClientTest, ManyRequestsAtOnceAllComeBack) {
+    std::vector<Getter*> getters;
+    for (int i = 0; i < 20; ++i) {
+        getters.push_back(&get(server_->baseUrl() + "/save.php?score=" + std::to_string(i) +
+                               "&name=P" + std::to_string(i)));
+    }
+    ASSERT_TRUE(framesUntil([&] {
+        return std::all_of(getters.begin(), getters.end(),
+                           [](Getter* g) { return g->result.has_value(); });
+    }));
+    for (Getter* g : getters) {
+        EXPECT_TRUE(g->result->success) << g->result->error;
+    }
+}
+
+TEST_F(HttpClientTest, EveryKindOfFailureIsAFalseFlagAndOneLogLine) {
+    SilentListener silent;
+    struct Case {
+        std::string what;
+        std::string url;
+        float timeout;
+        int status;
+        std::string error; // a part of the error text
+    };
+    const Case cases[] = {
+        {"error status", server_->baseUrl() + "/nothing-here?x=1", 0, 404, "HTTP 404"},
+        {"bad request", server_->baseUrl() + "/leaderboard_game/addscore.php?f=zz", 0, 400,
+         "HTTP 400"},
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(closedPort()) + "/save.php", 0,
+         0, ""},
+        {"no answer in time", "http://127.0.0.1:" + std::to_string(silent.port()) + "/save.php",
+         0.3f, 0, "timed out"},
+        {"not HTTP", "ftp://127.0.0.1/file", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        log_.clear();
+        Getter& g = get(c.url, c.timeout);
+        ASSERT_TRUE(framesUntil([&] { return g.result.has_value(); })) << c.what;
+        EXPECT_FALSE(g.result->success) << c.what;
+        EXPECT_EQ(g.result->status, c.status) << c.what;
+        EXPECT_FALSE(g.result->error.empty()) << c.what;
+        EXPECT_NE(g.result->error.find(c.error), std::string::npos) << c.what << ": "
+                                                                    << g.result->error;
+        EXPECT_EQ(failureLines(), 1) << c.what;
+        for (const std::string& l : log_.lines()) {
+            EXPECT_EQ(l.find('?'), std::string::npos) << "the query stays out of the log: " << l;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AnUntrustedCertificateFails) {
+    TempDir other;
+    std::string otherCert, otherKey;
+    ASSERT_TRUE(testing_support::makeTestCertificate(other.path(), otherCert, otherKey));
+    engine::Engine e;
+    e.addSystem<HttpClient>(HttpClientDef{.caFile = otherCert});
+    auto& g = *e.createEntity("g")->addComponent<Getter>();
+    g.url = server_->baseUrl() + "/save.php?score=1&name=x";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!g.result && std::chrono::steady_clock::now() < deadline) {
+        e.runFrame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(g.result.has_value());
+    EXPECT_FALSE(g.result->success);
+    EXPECT_EQ(g.result->status, 0);
+    EXPECT_NE(g.result->error.find("certificate"), std::string::npos) << g.result->error;
+}
+
+TEST_F(HttpClientTest, AnAnswerTooLargeFails) {
+    engine::Engine e;
+    e.addSystem<HttpClient>(HttpClientDef{.caFile = cert_, .maxBodyBytes = 2});
+    auto& g = *e.createEntity("g")->addComponent<Getter>();
+    g.url = server_->baseUrl() + "/save.php?score=1&name=x"; // answers "ok\n"
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!g.result && std::chrono::steady_clock::now() < deadline) {
+        e.runFrame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(g.result.has_value());
+    EXPECT_FALSE(g.result->success);
+    EXPECT_NE(g.result->error.find("larger than 2 bytes"), std::string::npos) << g.result->error;
+}
+
+TEST_F(HttpClientTest, AComponentDestroyedMidRequestIsNeverResumed) {
+    SilentListener silent;
+    Getter& g = get("http://127.0.0.1:" + std::to_string(silent.port()) + "/x", 0.3f);
+    engine_.runFrame(1.0f / 60.0f);
+    ASSERT_EQ(HttpClient::of(engine_).inFlight(), 1);
+    engine::Ref<engine::Component> ref(&g);
+    engine_.destroy(&g.entity());
+    engine_.runFrame(1.0f / 60.0f);
+    ASSERT_FALSE(ref.get());
+    // The request still ends (by its timeout) and its answer is dropped.
+    ASSERT_TRUE(framesUntil([&] { return HttpClient::of(engine_).inFlight() == 0; }));
+    EXPECT_EQ(engine_.pendingRoutineCount(), 0);
+}
+
+TEST_F(HttpClientTest, AnEngineEndingWithRequestsInFlightStopsCleanly) {
+    SilentListener silent;
+    {
+        engine::Engine e;
+        auto& g = *e.createEntity("g")->addComponent<Getter>();
+        g.url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/x";
+        g.timeout = 30;
+        e.runFrame(1.0f / 60.0f);
+        EXPECT_EQ(HttpClient::of(e).inFlight(), 1);
+    } // the transport's thread is woken and joined here, well before the 30 s timeout
+    SUCCEED();
+}
+
+} // namespace
