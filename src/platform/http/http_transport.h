@@ -14,8 +14,8 @@
 namespace http {
 
 struct HttpTransportDef {
-    std::string caFile;                  // PEM certificates to trust instead of the system's
-    std::size_t maxBodyBytes = 1 << 20;  // a longer answer fails
+    std::string caFile;                 // PEM certificates to trust instead of the system's
+    std::size_t maxBodyBytes = 1 << 20; // a longer answer fails
 };
 
 class HttpTransport {

@@ -167,8 +167,8 @@ TEST_F(HttpClientTest, EveryKindOfFailureIsAFalseFlagAndOneLogLine) {
         {"error status", server_->baseUrl() + "/nothing-here?x=1", 0, 404, "HTTP 404"},
         {"bad request", server_->baseUrl() + "/leaderboard_game/addscore.php?f=zz", 0, 400,
          "HTTP 400"},
-        {"nobody listening", "http://127.0.0.1:" + std::to_string(closedPort()) + "/save.php", 0,
-         0, ""},
+        {"nobody listening", "http://127.0.0.1:" + std::to_string(closedPort()) + "/save.php", 0, 0,
+         ""},
         {"no answer in time", "http://127.0.0.1:" + std::to_string(silent.port()) + "/save.php",
          0.3f, 0, "timed out"},
         {"not HTTP", "ftp://127.0.0.1/file", 0, 0, ""},
@@ -180,8 +180,8 @@ TEST_F(HttpClientTest, EveryKindOfFailureIsAFalseFlagAndOneLogLine) {
         EXPECT_FALSE(g.result->success) << c.what;
         EXPECT_EQ(g.result->status, c.status) << c.what;
         EXPECT_FALSE(g.result->error.empty()) << c.what;
-        EXPECT_NE(g.result->error.find(c.error), std::string::npos) << c.what << ": "
-                                                                    << g.result->error;
+        EXPECT_NE(g.result->error.find(c.error), std::string::npos)
+            << c.what << ": " << g.result->error;
         EXPECT_EQ(failureLines(), 1) << c.what;
         for (const std::string& l : log_.lines()) {
             EXPECT_EQ(l.find('?'), std::string::npos) << "the query stays out of the log: " << l;
