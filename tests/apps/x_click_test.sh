@@ -3,6 +3,9 @@
 # pointer is moved onto the HUD's EXIT button with xdotool and clicked there, and the game
 # leaves the room ("match: left the room" in its log). Then SIGTERM closes the window the way
 # a window manager would, and the game must end by itself with code 0.
+# Every step waits for the game's state (the window mapped, the HUD drawn with the hero in
+# it), never for a time; the bounds only limit how long a broken game takes to fail, and are
+# generous because a sanitizer build on a loaded machine starts slowly.
 #   tests/apps/x_click_test.sh [path/to/arena]      (default: build/bin/arena)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -80,9 +83,9 @@ XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
   "$bin" --seed 1 >"$work/game.log" 2>&1 &
 game_pid=$!
 
-if ! wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Arena$' | head -1) ||
+if ! wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Arena$' | head -1) ||
   [ -z "$wid" ]; then
-  fail "no visible window named Arena within 15 s"
+  fail "no visible window named Arena within 60 s"
 fi
 geometry=$(xdotool getwindowgeometry --shell "$wid")
 width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
@@ -95,22 +98,29 @@ fi
 exit_x=$((width - 16 - 48))
 exit_y=$((226 + 20))
 seen_exit() { grep -q 'match: left the room' "$work/game.log"; }
+# The HUD writes its score line every 30 frames once the room is joined and the hero bound
+# to it; two of them mean the HUD, its EXIT button among it, has been drawn and is live.
+hud_live() { [ "$(grep -c '^ErSCOROOREEE' "$work/game.log")" -ge 2 ]; }
+if ! wait_for 60 hud_live; then
+  alive "$game_pid" || fail "the game died"
+  fail "the HUD did not show the hero within 60 s"
+fi
 if seen_exit; then
   fail "the game left the room before the click"
 fi
 xdotool mousemove --window "$wid" "$exit_x" "$exit_y"
 xdotool click 1
-if ! wait_for 15 seen_exit; then
+if ! wait_for 30 seen_exit; then
   alive "$game_pid" || fail "the game died"
-  fail "the click on EXIT at $exit_x,$exit_y did not take the game out of the room within 15 s"
+  fail "the click on EXIT at $exit_x,$exit_y did not take the game out of the room within 30 s"
 fi
 echo "x_click_test: the click on EXIT left the room"
 
 # SDL turns SIGTERM into a quit event: the game closes its window and ends cleanly.
 kill -TERM "$game_pid"
 game_gone() { ! alive "$game_pid"; }
-if ! wait_for 10 game_gone; then
-  fail "the game did not end within 10 s of SIGTERM"
+if ! wait_for 30 game_gone; then
+  fail "the game did not end within 30 s of SIGTERM"
 fi
 code=0
 wait "$game_pid" || code=$?

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
+  READY_TIMEOUT, STEP_TIMEOUT, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
   waitForGame, waitForHero,
 } from './harness.mjs';
 
@@ -178,7 +178,8 @@ test('a damaged settings text is kept apart and the game still starts', async ()
 test('frame time over 300 frames', async (t) => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
-  await page.waitForFunction(() => Module._arena_frame_count() > 320, null, { timeout: 60_000 });
+  await page.waitForFunction(() => Module._arena_frame_count() > 320, null,
+                             { timeout: 3 * READY_TIMEOUT });
   const ms = await page.evaluate(() => Module._arena_frame_ms());
   assert.ok(Number.isFinite(ms) && ms > 0, `a measured frame time, got ${ms}`);
   t.diagnostic(`mean frame function time: ${ms.toFixed(2)} ms`);

@@ -11,9 +11,11 @@ import { startServer } from '../server.mjs';
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const distDir = process.env.ARENA_WEB_DIST || join(here, '..', '..', 'build', 'web', 'dist');
 
-// Bounds of every wait; they only limit how long a broken build takes to fail.
-export const READY_TIMEOUT = 30_000;
-export const STEP_TIMEOUT = 15_000;
+// Bounds of every wait; they only limit how long a broken build takes to fail, and are
+// generous because a loaded machine runs the page at a few frames a second. Every test waits
+// for a state the game reports, never for a time.
+export const READY_TIMEOUT = 120_000;
+export const STEP_TIMEOUT = 60_000;
 
 const loopbackFlags = [
   '--disable-gpu',
