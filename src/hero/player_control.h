@@ -101,4 +101,5 @@ private:
     engine::Ref<render::Camera> cam;
     engine::Vec3 lastPosition;
     float hand_angle = 0;
+    bool nothingToPlace_ = false; // set by ins_box: this growth has no template to place
 };

@@ -12,27 +12,55 @@
 
 namespace {
 
-// The template a growth uses: a paid choice, or (any other value) a random one.
-std::string chooseTemplate(int unBox, engine::Random& random) {
+// The template a growth uses: a paid choice, or (any other value) a random one. `missing`
+// says what the catalogue lacks when there is no template to take.
+struct GrowthChoice {
+    std::string templateName;
+    std::string missing;
+};
+
+const char* listName(ScrType::type_box kind) {
+    switch (kind) {
+    case ScrType::type_box::box:
+        return "box";
+    case ScrType::type_box::jet:
+        return "jet";
+    case ScrType::type_box::gun:
+        return "gun";
+    default:
+        return "armor";
+    }
+}
+
+GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
     const Scr_GameData* catalogue = Scr_GameData::In();
     if (!catalogue) {
-        return {};
+        return {{}, "there is no catalogue"};
     }
-    auto pick = [](const std::vector<std::string>& list, std::size_t i) {
-        return i < list.size() ? list[i] : std::string();
+    auto pick = [](const std::vector<std::string>& list, std::size_t i,
+                   ScrType::type_box kind) -> GrowthChoice {
+        if (i < list.size() && !list[i].empty()) {
+            return {list[i], {}};
+        }
+        return {{},
+                "the catalogue's " + std::string(listName(kind)) + " list has no element " +
+                    std::to_string(i)};
     };
     if (unBox >= 1 && unBox <= static_cast<int>(balance::purchases.size())) {
         const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(unBox - 1)];
         const auto index = static_cast<std::size_t>(paid.index);
         return pick(paid.kind == ScrType::type_box::jet ? catalogue->itemJet : catalogue->itemGun,
-                    index);
+                    index, paid.kind);
     }
     const int r = random.range(0, 11);
-    const std::vector<std::string>& list = r <= 1   ? catalogue->itemBox
-                                           : r <= 4 ? catalogue->itemJet
-                                                    : catalogue->itemGun;
+    const ScrType::type_box kind = r <= 1   ? ScrType::type_box::box
+                                   : r <= 4 ? ScrType::type_box::jet
+                                            : ScrType::type_box::gun;
+    const std::vector<std::string>& list = kind == ScrType::type_box::box   ? catalogue->itemBox
+                                           : kind == ScrType::type_box::jet ? catalogue->itemJet
+                                                                            : catalogue->itemGun;
     const int i = random.range(0, static_cast<int>(list.size()));
-    return pick(list, static_cast<std::size_t>(i));
+    return pick(list, static_cast<std::size_t>(i), kind);
 }
 
 } // namespace
@@ -44,14 +72,21 @@ void Player_Control::AddBox() {
     if (box->childCount() == max_box) {
         return;
     }
+    // The walk stops at the first cell that takes a part, or at the first free cell when
+    // there is nothing to place there (the template is missing): every further cell would
+    // fail the same way.
+    nothingToPlace_ = false;
     for (int i = 0; i < 50; ++i) {
         for (int j = 0; j <= i; ++j) {
             if (i == 0 && j == 0) {
                 continue;
             }
-            if (ins_box(i, j) || ins_box(i, -j) || ins_box(-i, j) || ins_box(-i, -j) ||
-                ins_box(j, i) || ins_box(j, -i) || ins_box(-j, i) || ins_box(-j, -i)) {
-                return;
+            const int cells[8][2] = {{i, j}, {i, -j}, {-i, j}, {-i, -j},
+                                     {j, i}, {j, -i}, {-j, i}, {-j, -i}};
+            for (const auto& cell : cells) {
+                if (ins_box(cell[0], cell[1]) || nothingToPlace_) {
+                    return;
+                }
             }
         }
     }
@@ -65,18 +100,22 @@ bool Player_Control::ins_box(int row, int col) {
     engine::Engine& e = engine();
     const net::NetworkView* view = networkView();
     net::InstantiationData data{view ? view->viewId() : 0};
-    const std::string templateName = chooseTemplate(unBox, e.random());
+    const GrowthChoice choice = chooseTemplate(unBox, e.random());
+    if (choice.templateName.empty()) {
+        // A damaged or short catalogue: the paid choice stays pending, as with a full holder.
+        nothingToPlace_ = true;
+        engine::logError("hero: growth places nothing: " + choice.missing);
+        return false;
+    }
+    const std::string& templateName = choice.templateName;
     unBox = 0;
     const float u1 = e.random().range(1.0f, 2.0f);
     const float u2 = e.random().range(1.0f, 2.0f);
     const engine::Vec3 at{u1 * static_cast<float>(row), u2 * static_cast<float>(col), 0};
-    if (templateName.empty()) {
-        engine::logError("hero: the catalogue has no template for this growth");
-        return false;
-    }
     engine::Entity* part =
         net::NetworkService::of(e).instantiate(templateName, at, {}, 0, std::move(data));
     if (!part) {
+        nothingToPlace_ = true; // the service said why; another cell would fare no better
         return false;
     }
     part->setParent(box.get(), false);

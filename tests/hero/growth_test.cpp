@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/balance/balance.h"
+#include "platform/engine/log.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
 #include "support/vehicle_fixture.h"
@@ -15,6 +17,27 @@ namespace {
 using partstest::Garage;
 using partstest::holderOf;
 using partstest::PartLook;
+
+// The catalogue shared by every engine, edited for one test (a damaged or short asset) and
+// put back after it.
+struct DamagedCatalogue {
+    std::shared_ptr<Scr_GameData> saved = Scr_GameData::instance;
+    Scr_GameData& lists;
+
+    DamagedCatalogue()
+        : lists(*(Scr_GameData::instance = std::make_shared<Scr_GameData>(*Scr_GameData::In()))) {}
+    ~DamagedCatalogue() { restore(); }
+    void restore() { Scr_GameData::instance = saved; }
+};
+
+// The lines a growth that found nothing to place wrote.
+int nothingToPlaceLines(const engine::LogCapture& log) {
+    int n = 0;
+    for (const std::string& line : log.lines()) {
+        n += line.rfind("hero: growth places nothing: ", 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
 
 std::string cellName(int row, int col) {
     return "box" + std::to_string(row) + "," + std::to_string(col);
@@ -216,6 +239,101 @@ TEST(Growth, AFullHolderKeepsThePaidChoiceForTheNextPickup) {
     EXPECT_EQ(PartLook::of(*bought),
               PartLook::ofTemplate(g.e(), Scr_GameData::In()->itemGun.at(3)));
     EXPECT_EQ(hero->unBox, 0);
+}
+
+// A paid choice whose list lacks its element: nothing is placed, one line says why, the
+// choice stays pending (no random part in its place), and once the catalogue holds the
+// element again the pending choice is the part the next growth places.
+TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
+    for (int choice = 1; choice <= 6; ++choice) {
+        SCOPED_TRACE(choice);
+        Garage g(41);
+        Player_Control* hero = g.hero();
+        ASSERT_NE(hero, nullptr);
+        g.frames(1);
+        ASSERT_NE(g.grow(*hero), nullptr); // a free cell is not the first one tried
+        const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(choice - 1)];
+        DamagedCatalogue damaged;
+        std::vector<std::string>& list =
+            paid.kind == ScrType::type_box::jet ? damaged.lists.itemJet : damaged.lists.itemGun;
+        const std::string wanted = list.at(static_cast<std::size_t>(paid.index));
+        list.resize(static_cast<std::size_t>(paid.index)); // short by the chosen element
+
+        engine::LogCapture log;
+        EXPECT_EQ(g.grow(*hero, choice), nullptr);
+        EXPECT_EQ(hero->unBox, choice);
+        EXPECT_EQ(holderOf(*hero).childCount(), 1);
+        EXPECT_EQ(nothingToPlaceLines(log), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+
+        damaged.restore();
+        {
+            engine::Engine::Scope scope(g.e());
+            hero->AddBox(); // a pickup's growth, with the choice still pending
+        }
+        ASSERT_EQ(holderOf(*hero).childCount(), 2);
+        EXPECT_EQ(PartLook::of(*holderOf(*hero).child(1)), PartLook::ofTemplate(g.e(), wanted));
+        EXPECT_EQ(hero->unBox, 0);
+        EXPECT_EQ(nothingToPlaceLines(log), 1);
+    }
+}
+
+// A random growth that draws an empty list places nothing that time, with one line; it never
+// draws again for another list.
+TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
+    Garage g(43);
+    Player_Control* hero = g.hero();
+    ASSERT_NE(hero, nullptr);
+    g.frames(1);
+    DamagedCatalogue damaged;
+    damaged.lists.itemBox.clear();
+    engine::LogCapture log;
+    constexpr int kGrowths = 120;
+    int placed = 0;
+    {
+        engine::Engine::Scope scope(g.e());
+        for (int i = 0; i < kGrowths; ++i) {
+            SCOPED_TRACE(i);
+            const int linesBefore = nothingToPlaceLines(log);
+            engine::Entity* part = g.grow(*hero);
+            const int lines = nothingToPlaceLines(log) - linesBefore;
+            EXPECT_EQ(lines, part ? 0 : 1);
+            if (part) {
+                ++placed;
+                EXPECT_NE(part->getComponent<ScrBox>()->typebox, ScrType::type_box::box);
+                part->setParent(nullptr);
+                g.e().destroy(part);
+            }
+        }
+    }
+    // The box list is drawn 2 times in 11: about 22 of 120 growths place nothing.
+    EXPECT_GT(kGrowths - placed, 5);
+    EXPECT_LT(kGrowths - placed, 45);
+    EXPECT_EQ(static_cast<int>(log.lines().size()), kGrowths - placed);
+
+    damaged.lists.itemJet.clear();
+    damaged.lists.itemGun.clear();
+    log.clear();
+    EXPECT_EQ(g.grow(*hero), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// The key press of a purchase whose part the catalogue lacks: the price is paid as for a full
+// holder, the choice waits, one line is written, and no other part is bought in its place.
+TEST(Growth, AKeyPurchaseOfAMissingPartKeepsItsChoiceAndWritesOneLine) {
+    auto c = gametest::offlineMatch(47, 0, 0);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    hero->player_speed = 0;
+    DamagedCatalogue damaged;
+    damaged.lists.itemJet.resize(2); // the big jet of key 6 is gone
+    hero->player_score = 200;
+    engine::LogCapture log;
+    c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit6); });
+    EXPECT_EQ(hero->player_score, 200 - balance::purchases[5].keyPrice);
+    EXPECT_EQ(hero->unBox, 6);
+    EXPECT_EQ(holderOf(*hero).childCount(), 0);
+    EXPECT_EQ(nothingToPlaceLines(log), 1);
 }
 
 TEST(Growth, ABotGrowsAtRandomTwoSecondsAfterItsStartThenEveryFive) {
