@@ -2,6 +2,7 @@
 
 #include "core/names.h"
 #include "hero/player_control.h"
+#include "hero/saturating_add.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/contact.h"
@@ -21,8 +22,8 @@ void ScrBoxI::onContactBegin(const engine::Contact& contact) {
         return;
     }
     if (auto* pc = hero->getComponent<Player_Control>()) {
-        pc->player_box += 1;
-        pc->player_score += 5;
+        pc->player_box = saturatingAdd(pc->player_box, 1);
+        pc->player_score = saturatingAdd(pc->player_score, 5);
         pc->AddBox();
         if (pc->isLocalPlayerHero()) {
             device::current().playSound("pickup");

@@ -3,6 +3,7 @@
 
 #include "core/names.h"
 #include "hero/player_control.h"
+#include "hero/saturating_add.h"
 #include "hero/scr_amm.h"
 #include "hero/scr_box.h"
 #include "hud/ui_player.h"
@@ -75,20 +76,21 @@ void Player_Control::addkill() {
     if (!isMine()) {
         return;
     }
-    player_score += 10;
+    player_score = saturatingAdd(player_score, 10);
     if (ai) {
         return;
     }
-    player_box += 10;
+    player_box = saturatingAdd(player_box, 10);
     engine::SettingsStore& store = engine().settings();
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
     }
-    const int e = store.getInt(names::keys::exp);
+    // Both come from the settings file, which may hold any int.
+    const int e = saturatingAdd(store.getInt(names::keys::exp), 1);
     const int p = store.getInt(names::keys::pointmax);
-    store.setInt(names::keys::exp, e + 1);
-    if (e + 1 >= p / 5) {
-        store.setInt(names::keys::pointmax, p + 1);
+    store.setInt(names::keys::exp, e);
+    if (e >= p / 5) {
+        store.setInt(names::keys::pointmax, saturatingAdd(p, 1));
         store.setInt(names::keys::exp, 0);
     }
 }

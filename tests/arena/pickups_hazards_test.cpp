@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -62,6 +63,24 @@ TEST_F(ArenaTest, TakingAPickupAddsOneBoxAndFivePointsAndGrowsTheHeroWhenItCan) 
         EXPECT_EQ(me->box->childCount(), parts + (k.full ? 0 : 1));
         EXPECT_EQ(c->stats->pickupsTaken, taken + 1);
         me->max_box = limit;
+        c->seconds(1.1f); // let the effect go
+    }
+}
+
+TEST_F(ArenaTest, APickupsPointsAndBoxStopAtTheTopOfTheIntRange) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    struct Case {
+        int score, boxes; // before; +5 and +1 would pass the top
+    };
+    for (const Case& k : {Case{kTop - 2, kTop}, Case{kTop, kTop}}) {
+        SCOPED_TRACE(k.score);
+        me->player_score = k.score;
+        me->player_box = k.boxes;
+        Ref<Entity> pickup = pickupAt(me->entity().position());
+        matchtest::settle(*c);
+        ASSERT_FALSE(pickup);
+        EXPECT_EQ(me->player_score, kTop);
+        EXPECT_EQ(me->player_box, kTop);
         c->seconds(1.1f); // let the effect go
     }
 }

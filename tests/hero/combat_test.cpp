@@ -3,6 +3,7 @@
 // one room.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -240,6 +241,35 @@ TEST_F(CombatTest, EachKillOfThePlayerAdvancesTheStoredBudgetSteps) {
     }
 }
 
+// A score can reach a hero from elsewhere ("aiscore", the stored keys): the kill reward stops
+// at the top of the int range instead of overflowing.
+TEST_F(CombatTest, TheKillRewardSaturatesAtTheTopOfTheIntRange) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int score, boxes, pointmax, exp;
+        int wantScore, wantBoxes, wantPointmax, wantExp;
+    };
+    const Case cases[] = {
+        {"all at the top", kTop, kTop, kTop, kTop, kTop, kTop, kTop, 0},
+        {"just below the top", kTop - 3, kTop - 9, 10, kTop - 1, kTop, kTop, 11, 0},
+        {"a budget step at the top", 0, 0, kTop, kTop / 5 - 1, 10, 10, kTop, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        me->player_score = k.score;
+        me->player_box = k.boxes;
+        store().setInt(names::keys::pointmax, k.pointmax);
+        store().setInt(names::keys::exp, k.exp);
+        me->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
+        c->frame();
+        EXPECT_EQ(me->player_score, k.wantScore);
+        EXPECT_EQ(me->player_box, k.wantBoxes);
+        EXPECT_EQ(store().getInt(names::keys::pointmax), k.wantPointmax);
+        EXPECT_EQ(store().getInt(names::keys::exp), k.wantExp);
+    }
+}
+
 // Two clients in one room: a is the master, b joined second.
 class TwoClientsTest : public ::testing::Test {
 protected:
@@ -347,6 +377,22 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
     }
     EXPECT_EQ(b->net().playerProperty(*aOnB, net::kScoreProperty), 55);
     EXPECT_NEAR(b->e().time().time - changedAt, 4.5, 0.1) << "the next one, 5 s after the first";
+}
+
+// A bot's score sent as the largest int, then a kill by that bot: the bot's controller adds
+// the reward without overflowing.
+TEST_F(TwoClientsTest, ABotsKillAfterAHugeRemoteScoreSaturates) {
+    Player_Control* bot = matchtest::spawnBot(*a, {0, -30, 0});
+    ASSERT_NE(bot, nullptr);
+    bot->cancelInvoke();
+    room.frames(3);
+    constexpr int kTop = std::numeric_limits<int>::max();
+    bot->networkView()->rpc(names::remote::aiscore, net::RpcTarget::All, kTop);
+    room.frames(3);
+    ASSERT_EQ(bot->player_score, kTop);
+    bot->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
+    room.frames(3);
+    EXPECT_EQ(bot->player_score, kTop);
 }
 
 TEST_F(TwoClientsTest, AiscoreMakesTheCopiesOfABotAgree) {
