@@ -4,6 +4,7 @@
 #include "content/game/layers.h"
 #include "content/game/templates.h"
 #include "core/names.h"
+#include "hero/bot_mark.h"
 #include "hero/gun_control.h"
 #include "hero/hero_look.h"
 #include "hero/player_control.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/widget.h"
 
@@ -68,6 +70,21 @@ Entity* buildHero(Engine& e) {
     name->fontSize = 28;
     name->color = {1, 1, 1, 0.85f};
     name->raycastTarget = false;
+    // The badge beside a bot's name (placed and shown by BotMark).
+    auto* badge = e.createEntity("bot_mark", canvas)->addComponent<ui::Image>();
+    badge->sizeDelta = {46, 24};
+    badge->color = {0.8f, 0.22f, 0.2f, 0.9f};
+    badge->cornerRadius = 6;
+    badge->raycastTarget = false;
+    auto* badgeText = e.createEntity("text", &badge->entity())->addComponent<ui::Label>();
+    badgeText->anchorMin = {0, 0};
+    badgeText->anchorMax = {1, 1};
+    badgeText->sizeDelta = {0, 0};
+    badgeText->text = "BOT";
+    badgeText->fontSize = 16;
+    badgeText->bold = true;
+    badgeText->raycastTarget = false;
+    badge->entity().setActive(false);
 
     auto* sensor = root->addComponent<ProximitySensor>();
     sensor->range = balance::hero.sensorRange;
@@ -89,6 +106,9 @@ Entity* buildHero(Engine& e) {
     core->layerBox = vehicleLayers(e);
 
     root->addComponent<HeroLook>();
+    auto* botMark = root->addComponent<BotMark>();
+    botMark->mark = badge;
+    botMark->name = name;
     return root;
 }
 

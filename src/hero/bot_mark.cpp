@@ -1,0 +1,27 @@
+#include "hero/bot_mark.h"
+
+#include "hero/player_control.h"
+#include "platform/engine/engine.h"
+#include "platform/render/text_estimate.h"
+#include "platform/ui/label.h"
+
+void BotMark::lateUpdate() {
+    ui::Widget* badge = mark.get();
+    if (!badge) {
+        return;
+    }
+    const Player_Control* hero = getComponent<Player_Control>();
+    const bool bot = hero && hero->ai;
+    if (badge->entity().activeSelf() != bot) {
+        badge->entity().setActive(bot);
+    }
+    const ui::Label* label = name.get();
+    if (!bot || !label || (placed_ && placedFor_ == label->text)) {
+        return;
+    }
+    const float textWidth =
+        render::EstimatedTextMeasurer{}.width(label->text, label->fontSize, label->bold);
+    badge->anchoredPosition.x = textWidth / 2 + kGap + badge->sizeDelta.x / 2;
+    placedFor_ = label->text;
+    placed_ = true;
+}
