@@ -48,6 +48,9 @@ void Player_Control::onContactBegin(const engine::Contact& contact) {
                 if (!ai) {
                     if (UI_Player* hud = UI_Player::In()) {
                         hud->invoke(names::calls::getEnd, 2);
+                        hud->rememberDeath({shooterHero ? shooterHero->player_name : std::string(),
+                                            shooterHero && shooterHero->ai,
+                                            static_cast<float>(e.time().time - startedAt_)});
                     }
                 }
                 if (box) {

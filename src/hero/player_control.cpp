@@ -55,6 +55,7 @@ void Player_Control::onNetworkInstantiate() {
 void Player_Control::start() {
     engine::Engine& e = engine();
     cam = render::Camera::main(e);
+    startedAt_ = e.time().time;
     invokeRepeating(names::calls::setafk, 30, 30);
 
     const bool inWorkshop = e.sceneName() == names::scenes::room_craft;

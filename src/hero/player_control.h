@@ -4,6 +4,7 @@
 // on every copy. `ai` marks a bot (controlled by the master client).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -89,9 +90,15 @@ public:
     engine::Vec3 aiMove() const { return AI_move; }
     float handAngle() const { return hand_angle; }
     engine::Vec3 lastPositionSeen() const { return lastPosition; }
+    // Presses of the key or button of a paid choice (1 to 6) refused for want of score, so
+    // far: the purchase bar flashes the button at each new one.
+    int refusedPurchases(int choice) const {
+        return refused_[static_cast<std::size_t>(choice - 1)];
+    }
 
 private:
     void buy(int choice);
+    void refusePurchase(int choice) { ++refused_[static_cast<std::size_t>(choice - 1)]; }
     void forwardStep(float dt);
     void turnTowards(float degrees, float fraction);
     void botStep(float dt);
@@ -102,4 +109,6 @@ private:
     engine::Vec3 lastPosition;
     float hand_angle = 0;
     bool nothingToPlace_ = false; // set by ins_box: this growth has no template to place
+    std::array<int, 6> refused_{};
+    double startedAt_ = 0; // game time of the hero's start: how long it lived, at its death
 };

@@ -31,12 +31,17 @@ void Player_Control::update() {
 
     if (isMine() && !ai) {
         for (std::size_t i = 0; i < balance::purchases.size(); ++i) {
-            if (e.input().keyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) +
-                                                           static_cast<int>(i))) &&
-                player_score >= balance::purchases[i].keyPrice) {
-                unBox = static_cast<int>(i) + 1;
+            const int choice = static_cast<int>(i) + 1;
+            if (!e.input().keyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) +
+                                                            static_cast<int>(i)))) {
+                continue;
+            }
+            if (player_score >= balance::purchases[i].keyPrice) {
+                unBox = choice;
                 AddBox();
                 player_score -= balance::purchases[i].keyPrice;
+            } else {
+                refusePurchase(choice);
             }
         }
         const UI_Player* hud = UI_Player::In();
@@ -89,6 +94,7 @@ void Player_Control::botStep(float dt) {
 void Player_Control::buy(int choice) {
     const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
     if (player_score < price) {
+        refusePurchase(choice);
         return;
     }
     unBox = choice;

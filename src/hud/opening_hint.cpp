@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
@@ -21,8 +22,22 @@ void OpeningHint::update() {
     if (!label) {
         return;
     }
-    const float shown = static_cast<float>(engine().time().time - shownAt_);
-    const float fade = std::clamp((shown - kShownSeconds) / kFadeSeconds, 0.0f, 1.0f);
+    const double now = engine().time().time;
+    if (fadeFrom_ < 0) {
+        const UI_Player* hud = UI_Player::In();
+        const Player_Control* hero = hud ? hud->player.get() : nullptr;
+        if (hero && boxesAtFirstSight_ < 0) {
+            boxesAtFirstSight_ = hero->player_box;
+        } else if (hero && hero->player_box > boxesAtFirstSight_) {
+            fadeFrom_ = now; // the first pickup: the player has found out how to grow
+        }
+        if (fadeFrom_ < 0 && now - shownAt_ >= kLongestSeconds) {
+            fadeFrom_ = shownAt_ + kLongestSeconds;
+        }
+    }
+    const float fade =
+        fadeFrom_ < 0 ? 0.0f
+                      : std::clamp(static_cast<float>(now - fadeFrom_) / kFadeSeconds, 0.0f, 1.0f);
     label->color.a = 1 - fade;
     if (fade >= 1) {
         entity().setActive(false);

@@ -1,5 +1,6 @@
-// A line of help at the start of a match — how to steer, grow and buy — that fades away after
-// a few seconds. It words itself for the controls the HUD chose (mouse or on-screen buttons).
+// A line of help at the start of a match — how to steer, grow and buy — that stays until the
+// local player's first pickup (its box count rises) or at most a while, then fades away. It
+// words itself for the controls the HUD chose (mouse or on-screen buttons).
 #pragma once
 
 #include "content/balance/balance.h"
@@ -7,7 +8,7 @@
 
 class OpeningHint : public engine::Component {
 public:
-    static constexpr float kShownSeconds = balance::hud.hintSeconds;
+    static constexpr float kLongestSeconds = balance::hud.hintSeconds;
     static constexpr float kFadeSeconds = balance::hud.hintFadeSeconds;
 
     void start() override;
@@ -15,4 +16,6 @@ public:
 
 private:
     double shownAt_ = 0;
+    double fadeFrom_ = -1; // when the fade began; -1: not yet
+    int boxesAtFirstSight_ = -1;
 };

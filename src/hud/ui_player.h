@@ -3,6 +3,9 @@
 // death, leaving the network service 60 s later).
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
@@ -38,6 +41,21 @@ public:
     int playerScore() const;
     void rememberFinalScore(int score) { finalScore_ = score; }
 
+    // How the local player's hero died, for the end panel: told by the hero at its death.
+    struct Death {
+        std::string killer; // the shooter's name
+        bool killerIsBot = false;
+        float livedSeconds = 0;
+    };
+    void rememberDeath(Death death) {
+        death_ = std::move(death);
+        died_ = true;
+    }
+    // Empty (nullptr) while the hero lives.
+    const Death* death() const { return died_ ? &death_ : nullptr; }
+
 private:
     int finalScore_ = 0;
+    Death death_;
+    bool died_ = false;
 };

@@ -2,9 +2,16 @@
 // wide desktop window and on a phone held upright.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string_view>
+
+#include "hud/ui_player.h"
 #include "platform/engine/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/text_estimate.h"
 #include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/raw_image.h"
 #include "support/game_fixture.h"
 
 TEST(HudLayout, ThePurchaseBarFitsWideAndNarrowScreens) {
@@ -48,4 +55,53 @@ TEST(HudLayout, AnUprightScreenStillSeesThirtyUnitsAcross) {
         ASSERT_NE(camera, nullptr);
         EXPECT_NEAR(camera->orthographicSize, k.size, 1e-3);
     }
+}
+
+// The ping reads "ping:0 ms" and the part counter "parts 16/40": the unit and the caption are
+// labels of their own just beside the texts the hero writes, on the same line, clear of the
+// minimap.
+TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
+    engine::LogCapture quiet;
+    auto c = gametest::offlineMatch(4, 0, 1);
+    c->seconds(3.2f); // the first setScore
+    const UI_Player* hud = c->e().published<UI_Player>();
+    ASSERT_NE(hud, nullptr);
+    auto labelNamed = [&c](std::string_view name) {
+        engine::Entity* e = c->e().find(name);
+        return e ? e->getComponent<ui::Label>() : nullptr;
+    };
+    const ui::Label* unit = labelNamed("ping_unit");
+    const ui::Label* caption = labelNamed("parts_caption");
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(hud->txt_ping->text, "ping:0");
+    EXPECT_EQ(unit->text, "ms");
+    EXPECT_EQ(caption->text, "parts");
+    hud->box_map->text = "40/40"; // the widest count
+
+    const render::EstimatedTextMeasurer measure;
+    auto width = [&measure](const ui::Label& l) {
+        return measure.width(l.text, l.fontSize, l.bold) * l.scaleFactor();
+    };
+    struct Pair {
+        const char* what;
+        const ui::Label* first;
+        const ui::Label* second;
+    };
+    for (const Pair& p :
+         {Pair{"ping", hud->txt_ping.get(), unit}, Pair{"parts", caption, hud->box_map.get()}}) {
+        SCOPED_TRACE(p.what);
+        const ui::Rect a = p.first->screenRect();
+        const ui::Rect b = p.second->screenRect();
+        ASSERT_EQ(p.first->alignment, render::TextAlign::Right);
+        ASSERT_EQ(p.second->alignment, render::TextAlign::Left);
+        const float gap = b.x - a.xMax(); // between the end of one text and the start of the next
+        EXPECT_GE(gap, 2.0f);
+        EXPECT_LE(gap, 12.0f);
+        EXPECT_GE(a.width, width(*p.first)) << "the first text fits its label";
+        EXPECT_LT(std::abs(a.center().y - b.center().y), 4.0f) << "one line";
+    }
+    const ui::Rect counter = hud->box_map->screenRect();
+    const ui::Rect map = c->e().find("minimap")->getComponent<ui::RawImage>()->screenRect();
+    EXPECT_LE(counter.x + width(*hud->box_map), map.x) << "clear of the minimap";
 }

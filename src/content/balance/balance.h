@@ -118,8 +118,16 @@ inline constexpr std::array<PartDef, 3> armors{{
 
 // The match HUD's feedback.
 struct HudDef {
-    float hintSeconds = 7; // the opening help line stays this long, then fades
+    // The opening help line stays until the player's first pickup has shown how growing works,
+    // or at most this long (a player still looking for a box has had time to read it), then
+    // fades.
+    float hintSeconds = 20;
     float hintFadeSeconds = 1.5f;
+    // A purchase the score does not reach: its button is drawn at this shade, and a press of
+    // its key or button flashes it red and shakes it this long, this many reference pixels.
+    float unaffordableShade = 0.45f;
+    float refusalFlashSeconds = 0.4f;
+    float refusalShake = 5;
     float popupSeconds = 0.9f;    // a "+N" beside the score rises and fades in this time
     float popupRise = 40;         // reference pixels
     int minimapPixels = 256;      // the minimap's texture is this many pixels square

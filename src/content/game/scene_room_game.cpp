@@ -11,10 +11,12 @@
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/camera_fit.h"
+#include "hud/end_summary.h"
 #include "hud/fit_width.h"
 #include "hud/follow_target.h"
 #include "hud/mini_map.h"
 #include "hud/opening_hint.h"
+#include "hud/purchase_bar.h"
 #include "hud/score_popup.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
@@ -142,14 +144,22 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
               {.anchor = {0, 1}, .offset = {150, -46}, .size = {100, 44}, .pivot = {0, 1}}, 36,
               {1, 1, 1, 1}, render::TextAlign::Left);
 
+    // The ping and the part counter, each with its unit or caption in a label of its own:
+    // "ping:0 ms" and "parts 16/40".
     hud.txt_ping =
         label(e, canvasRoot, "txt_ping", "ping:0",
-              {.anchor = {1, 1}, .offset = {-236, -16}, .size = {120, 24}, .pivot = {1, 1}}, 16,
+              {.anchor = {1, 1}, .offset = {-266, -16}, .size = {120, 24}, .pivot = {1, 1}}, 16,
               soft, render::TextAlign::Right);
+    label(e, canvasRoot, "ping_unit", "ms",
+          {.anchor = {1, 1}, .offset = {-236, -16}, .size = {26, 24}, .pivot = {1, 1}}, 16, soft,
+          render::TextAlign::Left);
+    label(e, canvasRoot, "parts_caption", "parts",
+          {.anchor = {1, 1}, .offset = {-312, -40}, .size = {60, 30}, .pivot = {1, 1}}, 16, soft,
+          render::TextAlign::Right);
     hud.box_map =
         label(e, canvasRoot, "box_map", "0/0",
-              {.anchor = {1, 1}, .offset = {-236, -40}, .size = {120, 30}, .pivot = {1, 1}}, 22,
-              {1, 1, 1, 1}, render::TextAlign::Right);
+              {.anchor = {1, 1}, .offset = {-236, -40}, .size = {72, 30}, .pivot = {1, 1}}, 22,
+              {1, 1, 1, 1}, render::TextAlign::Left);
     auto* map = e.createEntity("minimap", canvasRoot)->addComponent<ui::RawImage>();
     map->anchorMin = map->anchorMax = {1, 1};
     map->pivot = {1, 1};
@@ -174,10 +184,20 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
         group(e, canvasRoot, "purchase_bar",
               {.anchor = {0.5f, 0}, .offset = {0, 16}, .size = {6 * 132, 64}, .pivot = {0.5f, 0}});
     bar->addComponent<FitWidth>()->maxWidth = 6 * 132;
+    auto* barLooks = bar->addComponent<PurchaseBar>();
     for (int i = 0; i < 6; ++i) {
         const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(i)];
         const std::string caption = std::to_string(i + 1) + "  " + paid.label;
         auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "", {});
+        barLooks->buttons[static_cast<std::size_t>(i)] = b;
+        // The red cover of a refused press, under the captions (PurchaseBar shows it).
+        ui::Image* cover = panel(e, &b->entity(), "refusal", {}, {0.95f, 0.22f, 0.18f, 0}, "white");
+        cover->anchorMin = {0, 0};
+        cover->anchorMax = {1, 1};
+        cover->sizeDelta = {0, 0};
+        cover->cornerRadius = 8;
+        cover->raycastTarget = false;
+        barLooks->flashes[static_cast<std::size_t>(i)] = cover;
         b->anchorMin = {static_cast<float>(i) / 6, 0};
         b->anchorMax = {static_cast<float>(i + 1) / 6, 1};
         b->sizeDelta = {-8, -4};
@@ -223,16 +243,30 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
 
     // The end panel.
     ui::Image* end =
-        panel(e, canvasRoot, "panel_end", {.size = {520, 320}}, {0.04f, 0.05f, 0.08f, 0.92f});
+        panel(e, canvasRoot, "panel_end", {.size = {560, 320}}, {0.04f, 0.05f, 0.08f, 0.92f});
     Entity* endEntity = &end->entity();
     label(e, endEntity, "title", "DESTROYED", {.offset = {0, 110}, .size = {480, 56}}, 44,
           {1.0f, 0.45f, 0.4f, 1});
     hud.txt_nameE =
         label(e, endEntity, "txt_nameE", "", {.offset = {0, 50}, .size = {480, 36}}, 26, soft);
-    label(e, endEntity, "score_caption", "FINAL SCORE", {.offset = {0, 5}, .size = {480, 24}}, 18,
+    // The final score in the middle; who destroyed the vehicle and how long it lived beside it.
+    constexpr float kColumn = 185;
+    const render::Color dim{0.7f, 0.75f, 0.85f, 1};
+    label(e, endEntity, "killer_caption", "DESTROYED BY",
+          {.offset = {-kColumn, 5}, .size = {180, 24}}, 16, dim);
+    auto* killer = label(e, endEntity, "txt_killer", "-",
+                         {.offset = {-kColumn, -35}, .size = {180, 40}}, 20, soft);
+    label(e, endEntity, "score_caption", "FINAL SCORE", {.offset = {0, 5}, .size = {170, 24}}, 18,
           soft);
     hud.txt_scoreE =
-        label(e, endEntity, "txt_scoreE", "0", {.offset = {0, -35}, .size = {480, 56}}, 48, gold);
+        label(e, endEntity, "txt_scoreE", "0", {.offset = {0, -35}, .size = {170, 56}}, 48, gold);
+    label(e, endEntity, "lived_caption", "LIVED", {.offset = {kColumn, 5}, .size = {180, 24}}, 16,
+          dim);
+    auto* lived = label(e, endEntity, "txt_lived", "0:00",
+                        {.offset = {kColumn, -35}, .size = {180, 40}}, 30, soft);
+    auto* summary = endEntity->addComponent<EndSummary>();
+    summary->killerLabel = killer;
+    summary->livedLabel = lived;
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
                          {.offset = {0, -110}, .size = {220, 50}}, 20);
     leave->addListener([roomRef] {

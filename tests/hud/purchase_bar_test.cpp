@@ -1,0 +1,127 @@
+// The purchase bar's looks: dimmed where the score does not reach a button's price, and a
+// short red flash on the button of a key or button press refused for its price.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/balance/balance.h"
+#include "hud/purchase_bar.h"
+#include "platform/engine/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+struct Bar {
+    engine::LogCapture quiet;
+    std::unique_ptr<gametest::Client> c = gametest::offlineMatch(71, 0, 0);
+    Player_Control* hero = c->localHero();
+    PurchaseBar* bar = nullptr;
+
+    Bar() {
+        engine::Entity* e = c->e().find("purchase_bar");
+        bar = e ? e->getComponent<PurchaseBar>() : nullptr;
+        hero->player_speed = 0;
+    }
+    ui::Button& button(int choice) const {
+        return *c->e().find(names::inputs::btnB[choice - 1])->getComponent<ui::Button>();
+    }
+    const ui::Image* cover(int choice) const {
+        engine::Entity* e = button(choice).entity().findChild("refusal");
+        return e ? e->getComponent<ui::Image>() : nullptr;
+    }
+    void pressKey(int choice) {
+        c->frame([choice](engine::Input& in) {
+            in.pressKey(
+                static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + choice - 1));
+        });
+    }
+    void click(int choice) {
+        const engine::Vec2 at = button(choice).screenRect().center();
+        c->frame([at](engine::Input& in) {
+            in.addPointerEvent({1, engine::PointerPhase::Down, at});
+            in.addPointerEvent({1, engine::PointerPhase::Up, at});
+        });
+    }
+};
+
+int price(int choice) {
+    return balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
+}
+
+TEST(PurchaseBar, AButtonWhosePriceTheScoreDoesNotReachIsDimmed) {
+    Bar b;
+    ASSERT_NE(b.hero, nullptr);
+    ASSERT_NE(b.bar, nullptr);
+    for (const int score : {0, 29, 30, 69, 70, 119, 150, 1000}) {
+        SCOPED_TRACE(score);
+        b.hero->player_score = score;
+        b.c->frame();
+        for (int choice = 1; choice <= 6; ++choice) {
+            SCOPED_TRACE(choice);
+            const bool short_ = score < price(choice);
+            EXPECT_EQ(b.bar->dimmed(choice), short_);
+            const render::Color drawn = b.button(choice).color;
+            if (short_) {
+                EXPECT_LT(drawn.r, 0.6f) << "drawn darker";
+            } else {
+                EXPECT_EQ(drawn, render::Color{}) << "drawn as authored";
+            }
+            EXPECT_TRUE(b.button(choice).interactable) << "a dimmed button still takes presses";
+            // The captions fade with it, and the red cover stays under them.
+            const engine::Entity& be = b.button(choice).entity();
+            const ui::Label* price = be.findChild("price")->getComponent<ui::Label>();
+            EXPECT_EQ(price->color.a < 1, short_);
+            EXPECT_LT(be.findChild("refusal")->siblingIndex(),
+                      be.findChild("price")->siblingIndex());
+        }
+    }
+}
+
+TEST(PurchaseBar, APressRefusedForItsPriceFlashesThatButtonForAMoment) {
+    struct Case {
+        const char* what;
+        bool byKey;
+        int choice;
+        int score;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"key 1 short of 10", true, 1, 9, true},
+        {"key 1 affordable (10), though its button costs 30", true, 1, 10, false},
+        {"key 6 short", true, 6, 149, true},
+        {"button 1 short of 30", false, 1, 29, true},
+        {"button 3 affordable", false, 3, 70, false},
+        {"button 5 short", false, 5, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Bar b;
+        ASSERT_NE(b.bar, nullptr);
+        b.hero->player_score = k.score;
+        b.c->frame();
+        const engine::Vec2 rest = b.button(k.choice).anchoredPosition;
+        if (k.byKey) {
+            b.pressKey(k.choice);
+        } else {
+            b.click(k.choice);
+        }
+        b.c->frame(); // the bar may run before the hero in the press's frame
+        for (int choice = 1; choice <= 6; ++choice) {
+            EXPECT_EQ(b.bar->flashing(choice), k.refused && choice == k.choice) << choice;
+        }
+        const ui::Image* cover = b.cover(k.choice);
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->color.a > 0.3f, k.refused) << "the red cover shows";
+        EXPECT_GT(cover->color.r, cover->color.g + 0.5f) << "red";
+        b.c->seconds(PurchaseBar::kFlashSeconds + 0.1f);
+        EXPECT_FALSE(b.bar->flashing(k.choice));
+        EXPECT_EQ(cover->color.a, 0.0f);
+        EXPECT_EQ(b.button(k.choice).anchoredPosition.x, rest.x) << "back in its place";
+        EXPECT_EQ(b.bar->dimmed(k.choice), b.hero->player_score < price(k.choice));
+    }
+}
+
+} // namespace
