@@ -127,6 +127,9 @@ struct Quat {
 
     // The angle about z in degrees, in [0, 360), for rotations about z.
     float zDegrees() const;
+    // Euler angles in degrees, each in [0, 360), that fromEuler turns back into this rotation;
+    // at x = 90 or 270 (where z and y turn about the same axis) z is 0.
+    Vec3 eulerAngles() const;
 };
 
 inline constexpr float dot(Quat a, Quat b) {
