@@ -12,6 +12,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
+#include "workshop/scr_inventory_craft.h"
 
 namespace {
 
@@ -105,6 +106,12 @@ void ScrBox::onDestroy() {
     engine::Engine& e = engine();
     if (e.sceneName() == names::scenes::room_game && player) {
         Effect();
+    }
+    // In the workshop a part that goes gives its points back to the design's total.
+    if (e.sceneName() == names::scenes::room_craft) {
+        if (Scr_InventoryCraft* craft = Scr_InventoryCraft::In()) {
+            craft->point -= point;
+        }
     }
     if (typebox != ScrType::type_box::hero && player) {
         if (auto* pc = player->getComponent<Player_Control>()) {

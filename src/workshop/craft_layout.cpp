@@ -1,0 +1,31 @@
+#include "workshop/craft_layout.h"
+
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/ui/widget.h"
+
+bool CraftLayout::tall() const {
+    return engine().screenHeight() > engine().screenWidth();
+}
+
+void CraftLayout::apply() {
+    const bool upright = tall();
+    for (const Item& item : items) {
+        ui::Widget* w = item.widget.get();
+        if (!w) {
+            continue;
+        }
+        const Spot& s = upright ? item.tall : item.wide;
+        w->anchorMin = w->anchorMax = s.anchor;
+        w->pivot = s.pivot;
+        w->anchoredPosition = s.offset;
+        w->sizeDelta = s.size;
+    }
+    if (render::Camera* cam = camera.get()) {
+        const View& v = upright ? tallView : wideView;
+        engine::Entity& holder = cam->entity();
+        const float z = holder.position().z;
+        holder.setPosition({v.position.x, v.position.y, z});
+        cam->orthographicSize = v.size;
+    }
+}
