@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr render::Color kOwn{0.55f, 0.92f, 1.0f, 1};
 constexpr render::Color kOtherPlayer{1.0f, 0.78f, 0.42f, 1};
 constexpr render::Color kBot{1.0f, 0.55f, 0.5f, 1};
 constexpr render::Color kFlash{1, 1, 1, 1};
@@ -50,7 +50,9 @@ void HeroLook::lateUpdate() {
     if (!hero) {
         return;
     }
-    const int kind = hero->isLocalPlayerHero() ? 0 : hero->ai ? 2 : 1;
+    // The workshop's hero is the player's own design, though no network view makes it so.
+    const bool own = hero->isLocalPlayerHero() || engine().sceneName() == names::scenes::room_craft;
+    const int kind = own ? 0 : hero->ai ? 2 : 1;
     const int children = hero->box ? hero->box->childCount() : 0;
     bool all = false;
     if (kind != kind_ || children != childCount_ ||

@@ -7,12 +7,15 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/render/color.h"
 
 class ScrBox;
 
 class HeroLook : public engine::Component {
 public:
     static constexpr float kFlashSeconds = 0.12f;
+    // The tint of the player's own vehicle (the workshop shows its parts in it too).
+    static constexpr render::Color kOwn{0.55f, 0.92f, 1.0f, 1};
 
     void lateUpdate() override;
 

@@ -691,6 +691,34 @@ Image makeArrowRight() {
     return img;
 }
 
+// One cell of the workshop's placement grid: a faint inset tile with a darker rim, so the
+// grid reads as a field of slots on the floor.
+Image makeCraftCell() {
+    Image img = makeImage(kCell, kCell);
+    fill(img, roundRect({1, 1, 63, 63}, 6), solid(hex(0x35435f)));
+    fill(img, roundRect({3, 3, 61, 61}, 5), solid(hex(0x1a2030)));
+    fill(img, roundRect({3, 3, 61, 61}, 5), solid(hex(0x2a3350, 0.5f)));
+    fill(img, roundRect({5, 4, 59, 6}, 1), solid(withAlpha(kWhite, 0.08f)));
+    fill(img, circle(kMid, 2.5f), solid(hex(0x4a5a80)));
+    return img;
+}
+
+// The workshop's marker: four bright corner brackets around a cell.
+Image makeCraftCursor() {
+    Image img = makeImage(kCell, kCell);
+    const Color glow = hex(0xffd45a);
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = corner % 2 == 0 ? 3.0f : 61.0f;
+        const float y = corner / 2 == 0 ? 3.0f : 61.0f;
+        const float dx = corner % 2 == 0 ? 16.0f : -16.0f;
+        const float dy = corner / 2 == 0 ? 16.0f : -16.0f;
+        Shape bracket = unite(line({x, y}, {x + dx, y}, 5), line({x, y}, {x, y + dy}, 5));
+        fill(img, grow(bracket, 1.5f), solid(withAlpha(kInk, 0.8f)));
+        fill(img, bracket, solid(glow));
+    }
+    return img;
+}
+
 Image makeWhite() {
     Image img = makeImage(4, 4);
     std::fill(img.rgba.begin(), img.rgba.end(), std::uint8_t{255});
@@ -736,6 +764,8 @@ const Entry kSprites[] = {
     {"ui_round", makeRound},
     {"arrow_left", [] { return mirroredX(makeArrowRight()); }},
     {"arrow_right", makeArrowRight},
+    {"craft_cell", makeCraftCell},
+    {"craft_cursor", makeCraftCursor},
     {"white", makeWhite},
 };
 

@@ -64,7 +64,9 @@ struct PartDef {
     const char* name; // template name = entity name
     ScrType::type_box kind;
     const char* sprite;
-    int point; // workshop price
+    // Workshop price. A first budget (290) holds about a dozen mid-priced parts and the full
+    // one (500) about twenty: enough that every part placed is a choice.
+    int point;
     float hp;
     float addSpeed;  // bonus to the hero's speed while attached
     float addRotate; // bonus to the hero's turning while attached
@@ -79,41 +81,41 @@ struct PartDef {
 
 // Plain boxes: cheap bulk that shields what is behind it.
 inline constexpr std::array<PartDef, 2> boxes{{
-    {"box_light", ScrType::type_box::box, "box_light", 1, 6, 0, 0},
-    {"box_heavy", ScrType::type_box::box, "box_heavy", 2, 12, -0.2f, -0.1f},
+    {"box_light", ScrType::type_box::box, "box_light", 5, 6, 0, 0},
+    {"box_heavy", ScrType::type_box::box, "box_heavy", 8, 12, -0.2f, -0.1f},
 }};
 
 // Jets: speed and agility; paid choices 1, 4 and 6 buy them in this order.
 inline constexpr std::array<PartDef, 3> jets{{
-    {"jet_small", ScrType::type_box::jet, "jet_small", 2, 5, 0.35f, 0.25f, nullptr, 0, 0, nullptr,
+    {"jet_small", ScrType::type_box::jet, "jet_small", 10, 5, 0.35f, 0.25f, nullptr, 0, 0, nullptr,
      25},
-    {"jet_twin", ScrType::type_box::jet, "jet_twin", 3, 6, 0.55f, 0.35f, nullptr, 0, 0, nullptr,
+    {"jet_twin", ScrType::type_box::jet, "jet_twin", 15, 6, 0.55f, 0.35f, nullptr, 0, 0, nullptr,
      40},
-    {"jet_strong", ScrType::type_box::jet, "jet_strong", 5, 8, 0.9f, 0.2f, nullptr, 0, 0, nullptr,
+    {"jet_strong", ScrType::type_box::jet, "jet_strong", 25, 8, 0.9f, 0.2f, nullptr, 0, 0, nullptr,
      60},
 }};
 
 // Guns: paid choices 2, 3 and 5 buy elements 0, 1 and 3; each weighs the vehicle down a little.
 inline constexpr std::array<PartDef, 4> guns{{
     // light and quick: 2.9 damage a second, the cheapest bite
-    {"gun_light", ScrType::type_box::gun, "gun_base", 3, 6, -0.05f, 0, "turret_light", 1.0f, 0.35f,
+    {"gun_light", ScrType::type_box::gun, "gun_base", 15, 6, -0.05f, 0, "turret_light", 1.0f, 0.35f,
      "amm_light"},
     // slow heavy cannon: 3.3 a second in big lumps that take a part off at once
-    {"gun_heavy", ScrType::type_box::gun, "gun_base", 5, 8, -0.15f, -0.1f, "turret_heavy", 4.0f,
+    {"gun_heavy", ScrType::type_box::gun, "gun_base", 25, 8, -0.15f, -0.1f, "turret_heavy", 4.0f,
      1.2f, "amm_heavy"},
     // spinning stars: found only in pickups and bot growth
-    {"gun_spin", ScrType::type_box::gun, "gun_base", 4, 6, -0.05f, 0, "turret_spread", 2.0f, 0.6f,
+    {"gun_spin", ScrType::type_box::gun, "gun_base", 20, 6, -0.05f, 0, "turret_spread", 2.0f, 0.6f,
      "amm_spin"},
     // rapid tracers: 8 a second, the dearest purchase (120) and worth it
-    {"gun_rapid", ScrType::type_box::gun, "gun_base", 6, 7, -0.1f, 0, "turret_rapid", 1.2f, 0.15f,
+    {"gun_rapid", ScrType::type_box::gun, "gun_base", 30, 7, -0.1f, 0, "turret_rapid", 1.2f, 0.15f,
      "amm_rapid"},
 }};
 
 // Armor: only placed in the workshop; heavy to carry, hard to break.
 inline constexpr std::array<PartDef, 3> armors{{
-    {"armor_light", ScrType::type_box::armor, "armor_light", 2, 15, -0.1f, -0.05f},
-    {"armor_medium", ScrType::type_box::armor, "armor_medium", 4, 25, -0.25f, -0.1f},
-    {"armor_heavy", ScrType::type_box::armor, "armor_heavy", 6, 40, -0.45f, -0.2f},
+    {"armor_light", ScrType::type_box::armor, "armor_light", 8, 15, -0.1f, -0.05f},
+    {"armor_medium", ScrType::type_box::armor, "armor_medium", 12, 25, -0.25f, -0.1f},
+    {"armor_heavy", ScrType::type_box::armor, "armor_heavy", 18, 40, -0.45f, -0.2f},
 }};
 
 // The match HUD's feedback.
@@ -145,5 +147,40 @@ struct HoleDef {
 // across the paths bots take to pickups without blocking the open centre.
 inline constexpr std::array<HoleDef, 5> holes{
     {{-38, -30}, {36, -40}, {-30, 42}, {44, 34}, {8, -6}}};
+
+// The workshop ("room_craft"). The hero stands at the origin; the placement grid (15 x 11
+// cells) is centred on it, so a design can grow as far behind the core as in front of it.
+struct WorkshopDef {
+    float robotX = -4, robotY = 1; // the grid's parent: cells from (-7, -5) to (7, 5)
+    float ghostX = 2, ghostY = 0;  // where the marker first stands: just ahead of the design
+    // The camera shows 15 units top to bottom (48 px a cell on a 720 px screen) and looks a
+    // little left of and above the grid's centre, so the grid sits clear of the palette on
+    // the left, the action buttons on the right and the point bar on top.
+    float cameraSize = 7.5f;
+    float cameraX = -1, cameraY = 0.6f;
+    // On a screen held upright the letterboxed strip is the camera's only room: it looks at
+    // the grid's centre and shows 12.4 units, the grid's 11 rows and a little margin.
+    float tallCameraSize = 6.2f;
+    float ghostAlpha = 0.7f; // the marker's part shows as a see-through preview
+};
+inline constexpr WorkshopDef workshop{};
+
+// The default design a new player starts from (83 of the first 290 points): a twin jet and
+// two small jets behind the core for speed, a light gun on each side, light armor in front
+// with a plain box at each front corner. rz turns a part about the core (degrees).
+struct DesignPart {
+    const char* name;
+    float x, y, rz;
+};
+inline constexpr std::array<DesignPart, 8> defaultDesign{{
+    {"jet_twin", -1, 0, 0},
+    {"jet_small", -1, 1, 0},
+    {"jet_small", -1, -1, 0},
+    {"gun_light", 0, 1, 0},
+    {"gun_light", 0, -1, 0},
+    {"armor_light", 1, 0, 0},
+    {"box_light", 1, 1, 0},
+    {"box_light", 1, -1, 0},
+}};
 
 } // namespace balance

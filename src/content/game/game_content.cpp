@@ -42,8 +42,10 @@ void installGame(engine::Engine& e) {
     content_layers::install(e);
     content_templates::installVehicles(e);
     content_templates::installArena(e);
+    content_templates::installWorkshop(e);
     e.resources().addAsset<Scr_GameData>(std::string(names::templates::GameSetting), makeCatalogue);
     e.registerScene(std::string(names::scenes::room_game), content_scenes::buildRoomGame);
+    e.registerScene(std::string(names::scenes::room_craft), content_scenes::buildRoomCraft);
     for (auto scene : {names::scenes::room_start, names::scenes::room_name}) {
         if (!e.hasScene(scene)) {
             e.registerScene(std::string(scene), content_scenes::buildBetweenMatches);

@@ -16,6 +16,7 @@ void install(engine::Engine& e) {
     e.addLayer(std::string(fx));
     e.addLayer(std::string(minimap));
     e.addLayer(std::string(floor));
+    e.addLayer(std::string(craft_grid));
 
     physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
     for (int a = 0; a < 32; ++a) {

@@ -17,6 +17,7 @@ inline constexpr std::string_view fx = "fx";           // debris and effects: to
 inline constexpr std::string_view minimap = "minimap"; // markers only the minimap camera draws
 inline constexpr std::string_view floor =
     "floor"; // floor and edge tiles: the minimap leaves them out
+inline constexpr std::string_view craft_grid = "craft_grid"; // the workshop's placement cells
 
 // Names the layers and sets the collision matrix: vehicles ("Default" for the local player's,
 // "box_kill" for every other) meet projectiles (both layers), pickups and holes, and nothing

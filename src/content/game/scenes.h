@@ -8,5 +8,6 @@ class Engine;
 namespace content_scenes {
 
 void buildRoomGame(engine::Engine& e);
+void buildRoomCraft(engine::Engine& e);
 
 } // namespace content_scenes

@@ -11,5 +11,7 @@ namespace content_templates {
 void installVehicles(engine::Engine& e);
 // "BoxI", its pickup effect and "Make".
 void installArena(engine::Engine& e);
+// The workshop's palette button "BtnItem" and grid cell "border".
+void installWorkshop(engine::Engine& e);
 
 } // namespace content_templates

@@ -226,6 +226,8 @@ const Expected kExpected[] = {
     {"ui_round", 64, 64},
     {"arrow_left", 64, 64},
     {"arrow_right", 64, 64},
+    {"craft_cell", 64, 64},
+    {"craft_cursor", 64, 64},
     {"white", 4, 4},
 };
 
