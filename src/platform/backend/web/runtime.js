@@ -160,10 +160,17 @@ var ArenaWeb = (function () {
       var ctx = null, depth = 0, currentTarget = 0;
       var clips = [];
       var empty = false;
+      var fonts = this.fonts;
 
+      // A restore also puts back the font set before the matching save: forget the one
+      // remembered for the context, or the next text of that font string keeps the old font.
+      function restore() {
+        ctx.restore();
+        fonts.delete(ctx);
+      }
       function endPass() {
         while (depth > 0) {
-          ctx.restore();
+          restore();
           --depth;
         }
       }
@@ -356,7 +363,7 @@ var ArenaWeb = (function () {
                      Math.min(top[2], f[i + 2] + f[i + 4]), Math.min(top[3], f[i + 3] + f[i + 5]));
           } else if (clips.length > 1) { // the pass's own rectangle is never popped
             clips.pop();
-            ctx.restore();
+            restore();
             --depth;
             var now = clips[clips.length - 1];
             empty = now[2] <= now[0] || now[3] <= now[1];
