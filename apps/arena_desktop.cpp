@@ -4,6 +4,8 @@
 //                                           player, write the screen to FILE.png, exit
 //   arena --fixed-fps N                     advance game time by 1/N per frame
 //   arena --seed N                          seed the game's random source
+//   arena --scene NAME                      open that scene (room_craft: the workshop) instead
+//                                           of the usual first one; a developer's shortcut
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,11 +28,13 @@ struct Options {
     int fixedFps = 0;
     unsigned long long seed = 0; // 0: from the clock (play), 1 (screenshots)
     bool seedGiven = false;
+    std::string scene; // empty: the game's first scene
 };
 
 void usage(std::FILE* to) {
     std::fprintf(
-        to, "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n");
+        to, "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n"
+            "             [--scene NAME]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -52,6 +56,11 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (arg == "--fixed-fps" && (v = value())) {
             o.fixedFps = static_cast<int>(std::strtol(v, &end, 10));
             if (*end || o.fixedFps <= 0 || o.fixedFps > 1000) {
+                return false;
+            }
+        } else if (arg == "--scene" && (v = value())) {
+            o.scene = v;
+            if (o.scene.empty()) {
                 return false;
             }
         } else if (arg == "--seed" && (v = value())) {
@@ -108,6 +117,9 @@ int main(int argc, char** argv) {
     if (!app.open(def)) {
         return 1;
     }
-    apps::startGame(app, engine);
+    if (!apps::startGame(app, engine, opt.scene)) {
+        std::fprintf(stderr, "arena: there is no scene named \"%s\"\n", opt.scene.c_str());
+        return 2;
+    }
     return app.run();
 }

@@ -7,12 +7,14 @@
 #include <set>
 #include <string>
 
+#include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
+#include "workshop/scr_inventory_craft.h"
 
 namespace {
 
@@ -23,14 +25,17 @@ struct Options {
     bool json = false;
     int bots = -1;
     int pickups = -1;
+    std::string scene = std::string(names::scenes::room_game);
 };
 
 [[noreturn]] void usage(int code) {
     std::fprintf(
         code ? stderr : stdout,
         "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--bots N] [--pickups N]\n"
+        "                 [--scene NAME]\n"
         "  plays a match headless (fixed frame time 1/F s) and reports what happened\n"
-        "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n");
+        "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n"
+        "  --scene NAME       runs that scene instead of the match (room_craft: the workshop)\n");
     std::exit(code);
 }
 
@@ -54,6 +59,10 @@ Options parse(int argc, char** argv) {
         if (i + 1 >= argc) {
             std::fprintf(stderr, "arena sim: %s needs a value\n", arg.c_str());
             usage(2);
+        }
+        if (arg == "--scene") {
+            o.scene = argv[++i];
+            continue;
         }
         double v = 0;
         if (!parseNumber(argv[++i], v)) {
@@ -90,7 +99,12 @@ int main(int argc, char** argv) {
         }
     });
 
-    tools::MatchRunner match({.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups});
+    tools::MatchRunner match(
+        {.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups, .scene = o.scene});
+    if (match.engine().sceneName() != o.scene) {
+        std::fprintf(stderr, "arena sim: there is no scene named \"%s\"\n", o.scene.c_str());
+        return 2;
+    }
     const long long frames = static_cast<long long>(o.seconds * o.fps + 0.5);
     const auto begin = std::chrono::steady_clock::now();
     long long ran = 0;
@@ -126,6 +140,13 @@ int main(int argc, char** argv) {
                             t, at.x, at.y, p->entity().rotation().zDegrees(), p->player_score,
                             p->box ? p->box->childCount() : 0, match.heroCount(),
                             aimed ? aimed->player_name.c_str() : "none", match.stats().playerShots);
+                nextReport = t + 5;
+            }
+            if (const Scr_InventoryCraft* craft = match.engine().published<Scr_InventoryCraft>();
+                craft && t >= nextReport) {
+                const engine::Entity* holder = craft->partHolder();
+                std::printf("t=%6.1f  workshop: a design of %d parts, %d of %d points\n", t,
+                            holder ? holder->childCount() : 0, craft->point, craft->point_max);
                 nextReport = t + 5;
             }
             if (match.playerDiedAt() >= 0 && !reportedDeath) {

@@ -15,6 +15,15 @@
 //   arena_controls_active()    1 while the on-screen controls ("UICOntrol") are shown
 //   arena_platform()           0 Android, 1 iPhone, 2 other
 //   arena_device_id()          the device id (a UTF-8 string in the module's memory)
+//   arena_scene()              the current scene's name (a UTF-8 string, as above)
+//   arena_widget_x(name), _y   the centre of the widget of the active entity of that name
+//                              (Module.ccall with a string), screen pixels as above; NaN when
+//                              there is none
+//   arena_craft_parts()        the parts of the workshop's design; -1 outside the workshop
+//   arena_craft_point()        the workshop's point total; -1 outside the workshop
+//   arena_craft_ghost_x(), _y  where the workshop's marker stands, world units; NaN outside
+// The page opens the scene named by a "#scene=NAME" fragment (a developer's shortcut, for
+// example #scene=room_craft for the workshop) instead of the usual first scene.
 //   arena_test_give_score(n)   TEST HOOK (test build only): adds n to the hero's score; the new
 //   score, or -1 arena_test_store_marker(v) TEST HOOK: stores int v under "web_test_marker" in
 //   settings arena_test_read_marker()   TEST HOOK: that stored int, -1 when absent
@@ -40,6 +49,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
+#include "workshop/scr_inventory_craft.h"
 
 namespace {
 
@@ -73,8 +83,7 @@ engine::Vec3 heroOnScreen(const Player_Control& hero) {
     return {static_cast<float>(notANumber()), static_cast<float>(notANumber())};
 }
 
-ui::Rect buttonRect(int which) {
-    const std::string_view name = which == 0 ? names::inputs::left : names::inputs::right;
+ui::Rect widgetRect(std::string_view name) {
     engine::Entity* e = game ? game->engine->find(name) : nullptr;
     const ui::Widget* w = e && e->activeInHierarchy() ? e->getComponent<ui::Widget>() : nullptr;
     if (!w) {
@@ -82,6 +91,28 @@ ui::Rect buttonRect(int which) {
         return {nan, nan, 0, 0};
     }
     return w->screenRect();
+}
+
+ui::Rect buttonRect(int which) {
+    return widgetRect(which == 0 ? names::inputs::left : names::inputs::right);
+}
+
+Scr_InventoryCraft* workshop() {
+    return game ? game->engine->published<Scr_InventoryCraft>() : nullptr;
+}
+
+// The scene a "#scene=NAME" fragment of the page's address asks for; empty when none.
+std::string requestedScene() {
+    const std::string hash = emscripten_run_script_string(
+        "(function () { try { return String(window.location.hash || ''); } catch (e) { return "
+        "''; } })()");
+    const std::string key = "scene=";
+    std::size_t at = hash.find(key);
+    if (at == std::string::npos || (at != 1 && hash[at - 1] != '&')) {
+        return {};
+    }
+    at += key.size();
+    return hash.substr(at, hash.find('&', at) - at);
 }
 
 } // namespace
@@ -154,6 +185,43 @@ EMSCRIPTEN_KEEPALIVE const char* arena_device_id() {
     return id.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* arena_scene() {
+    static std::string name;
+    name = game ? game->engine->sceneName() : std::string();
+    return name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_widget_x(const char* name) {
+    return static_cast<double>(widgetRect(name ? name : "").center().x);
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_widget_y(const char* name) {
+    return static_cast<double>(widgetRect(name ? name : "").center().y);
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_craft_parts() {
+    const Scr_InventoryCraft* craft = workshop();
+    const engine::Entity* holder = craft ? craft->partHolder() : nullptr;
+    return holder ? holder->childCount() : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_craft_point() {
+    const Scr_InventoryCraft* craft = workshop();
+    return craft ? craft->point : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_craft_ghost_x() {
+    const Scr_InventoryCraft* craft = workshop();
+    const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
+    return ghost ? static_cast<double>(ghost->position().x) : notANumber();
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_craft_ghost_y() {
+    const Scr_InventoryCraft* craft = workshop();
+    const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
+    return ghost ? static_cast<double>(ghost->position().y) : notANumber();
+}
+
 // The hooks that change the game exist only in the build the browser tests run.
 #ifdef ARENA_WEB_TEST_HOOKS
 EMSCRIPTEN_KEEPALIVE int arena_test_give_score(int points) {
@@ -198,6 +266,6 @@ int main() {
     if (!game->app->open(def)) {
         return 1;
     }
-    apps::startGame(*game->app, *game->engine);
+    apps::startGame(*game->app, *game->engine, requestedScene());
     return game->app->run();
 }

@@ -1,20 +1,29 @@
 #include "game_start.h"
 
+#include <string>
+
 #include "content/art/sprite_source.h"
 #include "content/game/game_content.h"
 #include "platform/backend/backend.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "scenes/match_start.h"
 
 namespace apps {
 
-void startGame(backend::App& app, engine::Engine& engine) {
+bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene) {
     art::installSpriteSource();
     device::setCurrent(&app.device());
     content::installGame(engine);
+    const bool known = scene.empty() || engine.hasScene(scene);
+    if (!known) {
+        engine::logError("arena: there is no scene named \"" + std::string(scene) + "\"; opening " +
+                         std::string(content::firstScene()));
+    }
     scenes::prepareMatchStart(engine);
-    engine.loadSceneNow(content::firstScene());
+    engine.loadSceneNow(known && !scene.empty() ? scene : content::firstScene());
+    return known;
 }
 
 } // namespace apps

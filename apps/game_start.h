@@ -1,6 +1,8 @@
 // What the desktop and the web game do alike once their backend's app is open.
 #pragma once
 
+#include <string_view>
+
 namespace backend {
 class App;
 }
@@ -12,7 +14,9 @@ namespace apps {
 
 // The generated art becomes the sprite source and the app's device the current device; the
 // game's content is installed, what the opening scene and the lobby would have settled is
-// settled (the game opens straight into the match), and the first scene is loaded.
-void startGame(backend::App& app, engine::Engine& engine);
+// settled (the game opens straight into the match), and the first scene is loaded, or the
+// scene named `scene` (a developer's shortcut: "room_craft" opens the workshop). A name that
+// names no scene is logged and the first scene opens instead; the result is false then.
+bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene = {});
 
 } // namespace apps

@@ -18,7 +18,7 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
     stats_ = std::make_unique<MatchStats>(*engine_);
     content::installGame(*engine_);
     scenes::prepareMatchStart(*engine_);
-    engine_->loadSceneNow(names::scenes::room_game);
+    engine_->loadSceneNow(def.scene);
     if (def.bots >= 0 || def.pickups >= 0) {
         for (engine::Entity* root : engine_->roots()) {
             if (auto* map = root->getComponent<Control_Map>()) {
@@ -34,7 +34,7 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
 MatchRunner::~MatchRunner() = default;
 
 bool MatchRunner::inMatch() const {
-    return engine_->sceneName() == names::scenes::room_game;
+    return engine_->sceneName() == def_.scene;
 }
 
 Player_Control* MatchRunner::player() const {

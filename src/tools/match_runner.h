@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/names.h"
+
 namespace engine {
 class Engine;
 }
@@ -23,6 +25,8 @@ struct MatchDef {
     int bots = -1;     // replaces the hero target when >= 0 (benchmarks)
     int pickups = -1;  // replaces the pickup target when >= 0 (benchmarks)
     bool pilot = true; // steer the local hero with the scripted pilot
+    // The scene to open: the match, unless a developer asks for another (the workshop).
+    std::string scene = std::string(names::scenes::room_game);
 };
 
 class MatchRunner {
@@ -30,12 +34,13 @@ public:
     explicit MatchRunner(const MatchDef& def);
     ~MatchRunner();
 
-    // Runs one frame of 1/fps s; false once the match scene has been left.
+    // Runs one frame of 1/fps s; false once the scene it opened has been left.
     bool step();
     engine::Engine& engine() { return *engine_; }
     MatchStats& stats() { return *stats_; }
     // The local player's hero, or nullptr once it is gone.
     Player_Control* player() const;
+    // Still in the scene it opened (the match, usually).
     bool inMatch() const;
     int heroCount() const;
     // Benchmarks only: adds bots at once (as the arena population makes them, one a second)
