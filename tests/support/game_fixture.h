@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "arena/control_map.h"
@@ -27,8 +28,10 @@ struct Client {
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<tools::MatchStats> stats; // after the engine: it goes first
 
-    explicit Client(std::uint64_t seed = 1)
-        : engine(std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed})) {
+    explicit Client(std::uint64_t seed = 1) : Client(engine::EngineDef{.seed = seed}) {}
+    // A client on an engine of its own making (a settings store on a real file, a screen).
+    explicit Client(engine::EngineDef def)
+        : engine(std::make_unique<engine::Engine>(std::move(def))) {
         stats = std::make_unique<tools::MatchStats>(*engine);
         content::installGame(*engine);
     }
