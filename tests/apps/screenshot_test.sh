@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A screenshot of a running match under a virtual X server: the desktop game must open its
 # window, play 3 seconds with the scripted player and write a picture with something in it.
-#   tests/apps/screenshot_test.sh [path/to/arena]      (default: build/bin/arena)
+# Arguments after the program's path go to the game (--scene room_craft: the workshop).
+#   tests/apps/screenshot_test.sh [path/to/arena [game options...]]  (default: build/bin/arena)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${1:-$root/build/bin/arena}
+[ $# -gt 0 ] && shift
 if [ ! -x "$bin" ]; then
   echo "screenshot_test: $bin is not built"
   exit 1
@@ -15,7 +17,7 @@ png="$work/shot.png"
 
 # Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
 if ! line=$(XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
-  timeout 120 xvfb-run -a "$bin" --screenshot "$png" --after 3 | grep '^screenshot: ' | tail -1); then
+  timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after 3 | grep '^screenshot: ' | tail -1); then
   echo "screenshot_test: the game wrote no screenshot"
   exit 1
 fi
