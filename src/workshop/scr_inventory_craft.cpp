@@ -1,6 +1,7 @@
 // The controller's start-up, budget, point total, display and palette.
 #include "workshop/scr_inventory_craft.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ void Scr_InventoryCraft::getPointMax() {
         store.setInt(names::keys::exp, 0);
     }
     const int b = store.hasKey(names::keys::pointmax) ? store.getInt(names::keys::pointmax) : 0;
-    point_max = kBaseBudget + b >= kBudgetCap ? kBudgetCap : kBaseBudget + b;
+    // Compared as b against the room left under the cap, so that a stored value near the top
+    // of the int range cannot overflow the sum.
+    point_max = b >= kBudgetCap - kBaseBudget ? kBudgetCap : kBaseBudget + b;
     point_max += kBudgetBonus;
 }
 
@@ -99,7 +102,10 @@ void Scr_InventoryCraft::getPoingRe() {
 
 void Scr_InventoryCraft::update() {
     if (ui::Slider* slider = slider_point.get()) {
-        slider->value = static_cast<float>(point) / static_cast<float>(point_max);
+        slider->value =
+            point_max > 0
+                ? std::clamp(static_cast<float>(point) / static_cast<float>(point_max), 0.0f, 1.0f)
+                : 1.0f;
     }
     if (ui::Label* label = txt_point.get()) {
         label->text = std::to_string(point) + "/" + std::to_string(point_max);

@@ -125,6 +125,7 @@ void Scr_Mobile_Tud::btnCraft() {
     const auto d = static_cast<int>(distance(ghost->position(), heroEntity->position()));
     // On the core's own cell d is 0: the part goes to the front, like a neighbour of the core.
     part->setSiblingIndex(d - 1 < 0 ? 0 : d - 1);
+    showItemUnderGhost();
 }
 
 void Scr_Mobile_Tud::btnDele() {
@@ -135,6 +136,8 @@ void Scr_Mobile_Tud::btnDele() {
     if (part && part->typebox != ScrType::type_box::hero) {
         engine().destroy(found);
     }
+    // A part whose destruction is pending is no longer found: the preview empties at once.
+    showItemUnderGhost();
 }
 
 void Scr_Mobile_Tud::btnRot() {

@@ -1,8 +1,8 @@
 // Touch placement in the workshop. It sits on the touch area: a drag there moves the ghost
 // (the workshop's marker) from cell to cell of the placement grid, one step each time the
 // pointer has travelled more than 32 pixels; the craft, delete and turn buttons act at the
-// ghost's cell. Two preview images show the part under the ghost. Single instance, published
-// at its start.
+// ghost's cell. Two preview images show the part under the ghost (refreshed by each drag and
+// by craft and delete). Single instance, published at its start.
 #pragma once
 
 #include "platform/engine/component.h"

@@ -1,6 +1,7 @@
 // The workshop's budget (earned with kills), its cap, the point total and its display.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,17 @@ TEST(WorkshopBudget, TheBudgetFollowsTheStoredBonusAndIsCappedAfterTheFirstFrame
         int after;      // from the end of the first frame on
     };
     const Case cases[] = {
-        {std::nullopt, 290, 290}, {0, 290, 290},   {150, 440, 440},  {210, 500, 500},
-        {211, 501, 500},          {380, 670, 500}, {1000, 670, 500},
+        {std::nullopt, 290, 290},
+        {0, 290, 290},
+        {150, 440, 440},
+        {210, 500, 500},
+        {211, 501, 500},
+        {380, 670, 500},
+        {1000, 670, 500},
+        // Damaged stored values: the top of the int range does not overflow the sum, and a
+        // negative bonus lowers the budget as the formula says.
+        {std::numeric_limits<int>::max(), 670, 500},
+        {-200, 90, 90},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "pointmax " << k.pointmax.value_or(-1));

@@ -248,6 +248,14 @@ TEST(WorkshopPlacement, ThePreviewShowsThePartUnderTheGhost) {
     w.drag({{0, 33}}); // an empty cell
     EXPECT_FALSE(shown.activeSelf());
     EXPECT_FALSE(second.activeSelf());
+    // Craft and delete show what their action left under the ghost.
+    w.choose(2, "gun_spin");
+    w.tap("btn_craft");
+    EXPECT_TRUE(shown.activeSelf());
+    EXPECT_EQ(w.touch().img_showitem2->sprite, "turret_spread");
+    w.tap("btn_delete");
+    EXPECT_FALSE(shown.activeSelf());
+    EXPECT_FALSE(second.activeSelf());
 }
 
 } // namespace
