@@ -6,6 +6,9 @@
 //   arena --seed N                          seed the game's random source
 //   arena --scene NAME                      open that scene (room_craft: the workshop) instead
 //                                           of the usual first one; a developer's shortcut
+//   arena --verbose                         every log line on the terminal too, not only
+//                                           warnings and errors (all of them are kept in
+//                                           the log file, see sdlbackend::DesktopLog)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +17,7 @@
 
 #include "game_start.h"
 #include "platform/backend/sdl/app.h"
+#include "platform/backend/sdl/desktop_log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
@@ -29,12 +33,17 @@ struct Options {
     unsigned long long seed = 0; // 0: from the clock (play), 1 (screenshots)
     bool seedGiven = false;
     std::string scene; // empty: the game's first scene
+    bool verbose = false;
 };
 
 void usage(std::FILE* to) {
     std::fprintf(
-        to, "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n"
-            "             [--scene NAME]\n");
+        to,
+        "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n"
+        "             [--scene NAME] [--verbose]\n"
+        "  the game's log is kept in %s\n",
+        engine::LogFile::defaultPath().empty() ? "no file (neither XDG_STATE_HOME nor HOME is set)"
+                                               : engine::LogFile::defaultPath().c_str());
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -46,6 +55,8 @@ bool parse(int argc, char** argv, Options& o) {
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             std::exit(0);
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--screenshot" && (v = value())) {
             o.screenshot = v;
         } else if (arg == "--after" && (v = value())) {
@@ -84,6 +95,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
+    const sdlbackend::DesktopLog log({.verbose = opt.verbose});
     const bool screenshot = !opt.screenshot.empty();
     if (!opt.seedGiven) {
         opt.seed = screenshot ? 1

@@ -22,6 +22,7 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
+log="$work/state/arena/arena.log"
 xvfb_pid=
 game_pid=
 # A child that has ended stays a zombie until it is waited for; that counts as gone.
@@ -47,8 +48,12 @@ trap 'exit 1' INT TERM HUP
 fail() {
   echo "x_click_test: $*"
   if [ -s "$work/game.log" ]; then
-    echo "--- the game's log (last lines)"
+    echo "--- the game's terminal (last lines)"
     uniq -c "$work/game.log" | tail -20
+  fi
+  if [ -s "$log" ]; then
+    echo "--- the game's log file (last lines)"
+    uniq -c "$log" | tail -20
   fi
   exit 1
 }
@@ -78,9 +83,10 @@ if ! read -r -t 10 display <"$work/displayfd" || [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-# Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
-XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
-  "$bin" --seed 1 >"$work/game.log" 2>&1 &
+# Settings and the log file go to folders of our own; no sound card is needed; llvmpipe
+# keeps to few threads.
+XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
+  LP_NUM_THREADS=2 "$bin" --seed 1 >"$work/game.log" 2>&1 &
 game_pid=$!
 
 if ! wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Arena$' | head -1) ||
@@ -97,10 +103,10 @@ fi
 # The EXIT button hangs from the top-right corner: 16 px in, 226 px down, 96 x 40.
 exit_x=$((width - 16 - 48))
 exit_y=$((226 + 20))
-seen_exit() { grep -q 'match: left the room' "$work/game.log"; }
+seen_exit() { grep -q 'match: left the room' "$log" 2>/dev/null; }
 # The HUD writes its score line every 30 frames once the room is joined and the hero bound
 # to it; two of them mean the HUD, its EXIT button among it, has been drawn and is live.
-hud_live() { [ "$(grep -c '^ErSCOROOREEE' "$work/game.log")" -ge 2 ]; }
+hud_live() { [ "$(grep -c '^ErSCOROOREEE' "$log" 2>/dev/null)" -ge 2 ]; }
 if ! wait_for 60 hud_live; then
   alive "$game_pid" || fail "the game died"
   fail "the HUD did not show the hero within 60 s"
@@ -127,5 +133,10 @@ wait "$game_pid" || code=$?
 game_pid=
 if [ "$code" -ne 0 ]; then
   fail "the game ended with code $code"
+fi
+# The terminal of a player shows warnings and errors only: the game's own lines are in the
+# log file.
+if grep -v -e '^warning: ' -e '^error: ' "$work/game.log" | grep -q .; then
+  fail "the terminal shows more than warnings and errors"
 fi
 echo "x_click_test: ok"

@@ -64,6 +64,19 @@ test('the page starts the game and draws a match', async () => {
   await context.close();
 });
 
+test('the game writes its own log lines with console.debug', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await waitForHero(page);
+  // The HUD writes its score line every 30 frames once the hero is in the room.
+  await frames(page, 65);
+  assert.ok(page.arenaLog.some((l) => l.startsWith('debug: ErSCOROOREEE')),
+            page.arenaLog.slice(0, 20).join('\n'));
+  const plain = page.arenaLog.filter((l) => l.startsWith('log: '));
+  assert.deepEqual(plain, [], 'nothing of the game at the console\'s default level');
+  await context.close();
+});
+
 test('the hero turns towards the mouse', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);

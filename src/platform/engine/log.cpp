@@ -6,19 +6,22 @@
 namespace engine {
 namespace {
 
-void defaultSink(LogLevel level, std::string_view text) {
-    const char* prefix = level == LogLevel::Error     ? "error: "
-                         : level == LogLevel::Warning ? "warning: "
-                                                      : "";
-    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
-}
-
 LogSink& sink() {
-    static LogSink current = defaultSink;
+    static LogSink current = writeToTerminal;
     return current;
 }
 
 } // namespace
+
+std::string_view levelPrefix(LogLevel level) {
+    return level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+}
+
+void writeToTerminal(LogLevel level, std::string_view text) {
+    const std::string_view prefix = levelPrefix(level);
+    std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 static_cast<int>(text.size()), text.data());
+}
 
 void logLine(LogLevel level, std::string_view text) {
     sink()(level, text);
@@ -26,7 +29,7 @@ void logLine(LogLevel level, std::string_view text) {
 
 LogSink setLogSink(LogSink next) {
     LogSink previous = std::move(sink());
-    sink() = next ? std::move(next) : LogSink(defaultSink);
+    sink() = next ? std::move(next) : LogSink(writeToTerminal);
     return previous;
 }
 

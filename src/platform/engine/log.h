@@ -1,5 +1,6 @@
 // One log sink for the whole process. Game lines are plain text, one per event; the sink
-// prints them (stderr by default) and tests can capture them to assert what was logged.
+// prints them (stderr by default; the desktop game keeps them in a log file and shows the
+// terminal only warnings and errors) and tests can capture them to assert what was logged.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,12 @@ inline void logWarning(std::string_view text) {
 inline void logError(std::string_view text) {
     logLine(LogLevel::Error, text);
 }
+
+// What a written line starts with: "warning: " and "error: " for those levels, nothing for
+// the rest.
+std::string_view levelPrefix(LogLevel level);
+// One line on the terminal (stderr), as the default sink writes it.
+void writeToTerminal(LogLevel level, std::string_view text);
 
 // Replaces the sink; returns the previous one. An empty sink restores the default.
 LogSink setLogSink(LogSink sink);

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,27 @@ namespace {
 void audioCallback(void* user, Uint8* stream, int bytes) {
     static_cast<Mixer*>(user)->mix(reinterpret_cast<float*>(stream),
                                    bytes / static_cast<int>(sizeof(float)));
+}
+
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its own lines to stderr whenever a device is missing (eight of them before SDL
+// gives up on it); the warning below says all a player needs. SDL loads the library itself,
+// so it is reached the same way, and kept loaded so that the handler stays in place.
+void quietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) {
+            return false; // no ALSA: nothing to quieten
+        }
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+            set(ignoreAlsaMessage);
+        }
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace
@@ -34,6 +56,7 @@ Mixer::Mixer(MixerDef def) : sampleRate_(def.sampleRate > 0 ? def.sampleRate : 4
         active_ = true;
         return;
     }
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::logWarning(std::string("audio: cannot start SDL audio (") + SDL_GetError() +
                            "); no sound");

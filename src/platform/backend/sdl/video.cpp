@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/engine/log.h"
@@ -26,6 +27,20 @@ bool Video::open(const VideoDef& def) {
         return false;
     }
     videoInit_ = true;
+    // Without a display SDL falls back to a driver that shows nothing; a player would see a
+    // game that runs and no window. Those drivers are for whoever asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked)) {
+        const char* display = std::getenv("DISPLAY");
+        engine::logError(std::string("video: no display to open the window on (") +
+                         (display && *display ? std::string("cannot reach ") + display
+                                              : std::string("DISPLAY is not set")) +
+                         "); ./arena sim plays a match without one");
+        return false;
+    }
     // Touches and the mouse arrive as separate pointers; SDL must not fake one from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -42,7 +57,6 @@ bool Video::open(const VideoDef& def) {
         return false;
     }
 
-    const char* driver = SDL_GetCurrentVideoDriver();
     const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
     if (!def.forceSoftware && !dummy) {
         Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;

@@ -571,7 +571,8 @@ var ArenaWeb = (function () {
     } else if (level === 1) {
       console.warn(line);
     } else {
-      console.log(line);
+      // The game's own lines: shown only when the console is asked for every level.
+      console.debug(line);
     }
   }
 

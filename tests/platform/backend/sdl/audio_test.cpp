@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/backend/sdl/audio.h"
+#include "platform/engine/log.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -82,6 +85,25 @@ TEST(MixerTest, VolumeIsClampedAndUnknownSoundsIgnored) {
     EXPECT_FLOAT_EQ(mixer.volume(), 0);
     mixer.play("no_such_sound");
     EXPECT_EQ(mixer.playing(), 0);
+}
+
+// A player without a sound card sees one warning and nothing from the sound library: ALSA
+// asked for a device that does not exist prints eight lines of its own unless told not to.
+TEST(MixerTest, AMissingSoundDeviceIsOneWarningLine) {
+    const test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "alsa"},
+                                      {"AUDIODEV", "arena-test-no-such-device"}};
+    engine::LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        Mixer mixer;
+        EXPECT_FALSE(mixer.active());
+        mixer.play("shot");
+    }
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(terminal, "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("audio: cannot ", 0), 0u) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("; no sound"), std::string::npos) << log.lines()[0];
 }
 
 } // namespace
