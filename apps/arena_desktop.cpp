@@ -9,9 +9,12 @@
 //   arena --verbose                         every log line on the terminal too, not only
 //                                           warnings and errors (all of them are kept in
 //                                           the log file, see sdlbackend::DesktopLog)
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -22,15 +25,19 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
 #include "platform/frame/scene_renderer.h"
+#include "tools/command_line.h"
 #include "tools/scripted_pilot.h"
 
 namespace {
 
+constexpr double kMaxAfter = 86400;
+
 struct Options {
     std::string screenshot;
     double after = 3;
+    bool afterGiven = false;
     int fixedFps = 0;
-    unsigned long long seed = 0; // 0: from the clock (play), 1 (screenshots)
+    std::uint64_t seed = 0; // from the clock when not given (play), 1 (screenshots)
     bool seedGiven = false;
     std::string scene; // empty: the game's first scene
     bool verbose = false;
@@ -46,43 +53,65 @@ void usage(std::FILE* to) {
                                                : engine::LogFile::defaultPath().c_str());
 }
 
+// Fills `o`; on a bad command line says why on stderr and returns false.
 bool parse(int argc, char** argv, Options& o) {
+    const auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "arena: %s\n", why.c_str());
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        char* end = nullptr;
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             std::exit(0);
-        } else if (arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "--screenshot" && (v = value())) {
-            o.screenshot = v;
-        } else if (arg == "--after" && (v = value())) {
-            o.after = std::strtod(v, &end);
-            if (*end || !(o.after >= 0)) {
-                return false;
-            }
-        } else if (arg == "--fixed-fps" && (v = value())) {
-            o.fixedFps = static_cast<int>(std::strtol(v, &end, 10));
-            if (*end || o.fixedFps <= 0 || o.fixedFps > 1000) {
-                return false;
-            }
-        } else if (arg == "--scene" && (v = value())) {
-            o.scene = v;
-            if (o.scene.empty()) {
-                return false;
-            }
-        } else if (arg == "--seed" && (v = value())) {
-            o.seed = std::strtoull(v, &end, 10);
-            o.seedGiven = !*end;
-            if (*end) {
-                return false;
-            }
-        } else {
-            return false;
         }
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
+        if (arg != "--screenshot" && arg != "--after" && arg != "--fixed-fps" && arg != "--seed" &&
+            arg != "--scene") {
+            return refuse("unknown option \"" + arg + "\"");
+        }
+        if (i + 1 >= argc) {
+            return refuse(arg + " needs a value");
+        }
+        const char* v = argv[++i];
+        if (arg == "--screenshot") {
+            if (!*v) {
+                return refuse("--screenshot wants the name of the PNG file to write");
+            }
+            o.screenshot = v;
+        } else if (arg == "--scene") {
+            if (!*v) {
+                return refuse("--scene wants the name of a scene");
+            }
+            o.scene = v;
+        } else if (arg == "--after") {
+            const std::optional<double> after = tools::parseDecimal(v, 0, kMaxAfter);
+            if (!after) {
+                return refuse(tools::secondsRefusal(arg, v, 0, kMaxAfter));
+            }
+            o.after = *after;
+            o.afterGiven = true;
+        } else if (arg == "--fixed-fps") {
+            const std::optional<std::uint64_t> fps = tools::parseWholeNumber(v, 1, 1000);
+            if (!fps) {
+                return refuse(tools::wholeNumberRefusal(arg, v, 1, 1000));
+            }
+            o.fixedFps = static_cast<int>(*fps);
+        } else {
+            constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
+            const std::optional<std::uint64_t> seed = tools::parseWholeNumber(v, 0, kMaxSeed);
+            if (!seed) {
+                return refuse(tools::wholeNumberRefusal(arg, v, 0, kMaxSeed));
+            }
+            o.seed = *seed;
+            o.seedGiven = true;
+        }
+    }
+    if (o.afterGiven && o.screenshot.empty()) {
+        return refuse("--after is the time before the screenshot; it needs --screenshot");
     }
     return true;
 }
@@ -99,7 +128,7 @@ int main(int argc, char** argv) {
     const bool screenshot = !opt.screenshot.empty();
     if (!opt.seedGiven) {
         opt.seed = screenshot ? 1
-                              : (static_cast<unsigned long long>(std::random_device{}()) << 32 |
+                              : (static_cast<std::uint64_t>(std::random_device{}()) << 32 |
                                  std::random_device{}());
     }
 

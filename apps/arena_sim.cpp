@@ -1,9 +1,14 @@
-// The headless tool: plays a match without a window, as fast as the machine allows, with a
-// scripted pilot steering the player's vehicle, and reports what happened.
+// The headless tool: plays without a window, as fast as the machine allows, with a scripted
+// pilot steering the player's vehicle, and reports what happened: S seconds of game time
+// through the player's deaths and the scenes between matches, or (--until-death) the first
+// match only. With --json standard output carries one JSON object and nothing else.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,17 +17,22 @@
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tools/command_line.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
 #include "workshop/scr_inventory_craft.h"
 
 namespace {
 
+constexpr std::uint64_t kMaxSeed = std::numeric_limits<std::uint64_t>::max();
+constexpr double kMaxSeconds = 86400;
+
 struct Options {
     double seconds = 60;
-    unsigned long long seed = 1;
+    std::uint64_t seed = 1;
     int fps = 60;
     bool json = false;
+    bool untilDeath = false;
     int bots = -1;
     int pickups = -1;
     std::string scene = std::string(names::scenes::room_game);
@@ -31,18 +41,28 @@ struct Options {
 [[noreturn]] void usage(int code) {
     std::fprintf(
         code ? stderr : stdout,
-        "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--bots N] [--pickups N]\n"
-        "                 [--scene NAME]\n"
-        "  plays a match headless (fixed frame time 1/F s) and reports what happened\n"
+        "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--until-death] [--bots N]\n"
+        "                 [--pickups N] [--scene NAME]\n"
+        "  plays S seconds of game time headless (fixed frame time 1/F s) with a scripted pilot,\n"
+        "  through the player's deaths and into the next matches, and reports what happened\n"
+        "  --until-death      stop when the first match ends instead\n"
         "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n"
         "  --scene NAME       runs that scene instead of the match (room_craft: the workshop)\n");
     std::exit(code);
 }
 
-bool parseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "arena sim: %s\n", why.c_str());
+    usage(2);
+}
+
+// A whole-number option within [min, max].
+std::uint64_t whole(const char* option, const char* text, std::uint64_t min, std::uint64_t max) {
+    const std::optional<std::uint64_t> v = tools::parseWholeNumber(text, min, max);
+    if (!v) {
+        refuse(tools::wholeNumberRefusal(option, text, min, max));
+    }
+    return *v;
 }
 
 Options parse(int argc, char** argv) {
@@ -56,33 +76,34 @@ Options parse(int argc, char** argv) {
             o.json = true;
             continue;
         }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "arena sim: %s needs a value\n", arg.c_str());
-            usage(2);
-        }
-        if (arg == "--scene") {
-            o.scene = argv[++i];
+        if (arg == "--until-death") {
+            o.untilDeath = true;
             continue;
         }
-        double v = 0;
-        if (!parseNumber(argv[++i], v)) {
-            std::fprintf(stderr, "arena sim: %s wants a number, not \"%s\"\n", arg.c_str(),
-                         argv[i]);
-            usage(2);
+        if (arg != "--seconds" && arg != "--seed" && arg != "--fps" && arg != "--bots" &&
+            arg != "--pickups" && arg != "--scene") {
+            refuse("unknown option \"" + arg + "\"");
         }
-        if (arg == "--seconds" && v >= 0 && v <= 86400) {
-            o.seconds = v;
-        } else if (arg == "--seed" && v >= 0) {
-            o.seed = static_cast<unsigned long long>(v);
-        } else if (arg == "--fps" && v >= 1 && v <= 1000) {
-            o.fps = static_cast<int>(v);
-        } else if (arg == "--bots" && v >= 0 && v <= 10000) {
-            o.bots = static_cast<int>(v);
-        } else if (arg == "--pickups" && v >= 0 && v <= 100000) {
-            o.pickups = static_cast<int>(v);
+        if (i + 1 >= argc) {
+            refuse(arg + " needs a value");
+        }
+        const char* v = argv[++i];
+        if (arg == "--scene") {
+            o.scene = v;
+        } else if (arg == "--seconds") {
+            const std::optional<double> seconds = tools::parseDecimal(v, 0, kMaxSeconds);
+            if (!seconds) {
+                refuse(tools::secondsRefusal(arg, v, 0, kMaxSeconds));
+            }
+            o.seconds = *seconds;
+        } else if (arg == "--seed") {
+            o.seed = whole("--seed", v, 0, kMaxSeed);
+        } else if (arg == "--fps") {
+            o.fps = static_cast<int>(whole("--fps", v, 1, 1000));
+        } else if (arg == "--bots") {
+            o.bots = static_cast<int>(whole("--bots", v, 0, 10000));
         } else {
-            std::fprintf(stderr, "arena sim: %s %s is not allowed\n", arg.c_str(), argv[i]);
-            usage(2);
+            o.pickups = static_cast<int>(whole("--pickups", v, 0, 100000));
         }
     }
     return o;
@@ -109,10 +130,11 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     long long ran = 0;
     double nextReport = 0;
-    bool reportedDeath = false;
+    int reportedDeaths = 0;
+    int reportedMatches = match.matches();
     std::set<std::string> partsSeen;
     while (ran < frames) {
-        const bool still = match.step();
+        const bool still = o.untilDeath ? match.step() : match.stepThrough();
         ++ran;
         const double t = match.engine().time().time;
         if (!o.json) {
@@ -149,12 +171,15 @@ int main(int argc, char** argv) {
                             holder ? holder->childCount() : 0, craft->point, craft->point_max);
                 nextReport = t + 5;
             }
-            if (match.playerDiedAt() >= 0 && !reportedDeath) {
-                reportedDeath = true;
+            if (match.playerDeaths() > reportedDeaths) {
+                reportedDeaths = match.playerDeaths();
                 std::printf("t=%6.1f  the player's vehicle was destroyed; the end panel follows in "
-                            "2 s and the match "
-                            "is left 60 s after it\n",
-                            match.playerDiedAt());
+                            "2 s and the match is left 60 s after it\n",
+                            t);
+            }
+            if (match.matches() > reportedMatches) {
+                reportedMatches = match.matches();
+                std::printf("t=%6.1f  match %d begins\n", t, reportedMatches);
             }
         }
         if (!still) {
@@ -167,7 +192,8 @@ int main(int argc, char** argv) {
     const Player_Control* p = match.player();
     const double gameSeconds = static_cast<double>(ran) / o.fps;
     if (o.json) {
-        std::printf("{\"seed\": %llu, \"frames\": %lld, \"game_seconds\": %.3f, \"wall_seconds\": "
+        std::printf("{\"seed\": %llu, \"matches\": %d, \"player_deaths\": %d, \"frames\": %lld, "
+                    "\"game_seconds\": %.3f, \"wall_seconds\": "
                     "%.3f, \"heroes\": %d, "
                     "\"bots_created\": %lld, \"kills_by_bots\": %lld, \"kills_by_player\": %lld, "
                     "\"parts_created\": "
@@ -177,18 +203,28 @@ int main(int argc, char** argv) {
                     "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
                     "\"parts_alive\": %d, "
                     "\"scene\": \"%s\"}\n",
-                    o.seed, ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
+                    static_cast<unsigned long long>(o.seed), match.matches(), match.playerDeaths(),
+                    ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
                     s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
                     s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
                     p && p->box ? p->box->childCount() : 0, match.playerDiedAt(), match.partCount(),
                     match.engine().sceneName().c_str());
     } else {
-        std::printf("%lld frames, %.1f s of game in %.2f s; heroes %d, bots made %lld, kills by "
-                    "bots %lld, by the "
-                    "player %lld, parts made %lld, lost %lld, shots %lld, pickups %lld; scene %s\n",
-                    ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
-                    s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
+        std::printf("%lld frames, %.1f s of game in %.2f s; matches %d, player deaths %d; heroes "
+                    "%d, bots made %lld, kills by bots %lld, by the player %lld, parts made %lld, "
+                    "lost %lld, shots %lld, pickups %lld; scene %s\n",
+                    ran, gameSeconds, wall, match.matches(), match.playerDeaths(),
+                    match.heroCount(), s.botsCreated, s.killsByBots, s.killsByPlayer,
+                    s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
                     match.engine().sceneName().c_str());
+    }
+    if (match.stuck()) {
+        std::fprintf(stderr,
+                     "arena sim: the game did not get back into a match within %.0f s of game "
+                     "time (it stayed in \"%s\")\n",
+                     tools::MatchRunner::kMaxSecondsBetweenMatches,
+                     match.engine().sceneName().c_str());
+        return 1;
     }
     return 0;
 }

@@ -19,6 +19,7 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
     content::installGame(*engine_);
     scenes::prepareMatchStart(*engine_);
     engine_->loadSceneNow(def.scene);
+    watch();
     if (def.bots >= 0 || def.pickups >= 0) {
         for (engine::Entity* root : engine_->roots()) {
             if (auto* map = root->getComponent<Control_Map>()) {
@@ -46,19 +47,54 @@ bool MatchRunner::step() {
     if (!inMatch() || engine_->quitRequested()) {
         return false;
     }
+    runFrame();
+    return inMatch();
+}
+
+bool MatchRunner::stepThrough() {
+    if (engine_->quitRequested() || stuck_) {
+        return false;
+    }
+    runFrame();
+    if (engine_->time().time - inPlayAt_ > kMaxSecondsBetweenMatches) {
+        stuck_ = true;
+    }
+    return !stuck_ && !engine_->quitRequested();
+}
+
+void MatchRunner::runFrame() {
     engine_->input().beginFrame();
     if (pilot_) {
         pilot_->drive(*engine_);
     }
     engine_->runFrame(1.0f / static_cast<float>(def_.fps));
+    watch();
+}
+
+void MatchRunner::watch() {
+    const bool inGame = engine_->sceneName() == names::scenes::room_game;
+    if (inGame && !wasInGame_) {
+        ++matches_;
+        sawPlayer_ = false;
+    }
+    wasInGame_ = inGame;
+    if (inGame || inMatch()) {
+        inPlayAt_ = engine_->time().time;
+    }
+    if (!inGame) {
+        return;
+    }
     // The hero also goes when the room is left or the connection is lost; only a hero that
     // vanishes while the room is still held was killed.
     if (player()) {
         sawPlayer_ = true;
-    } else if (sawPlayer_ && diedAt_ < 0 && net::NetworkService::of(*engine_).inRoom()) {
-        diedAt_ = engine_->time().time;
+    } else if (sawPlayer_ && net::NetworkService::of(*engine_).inRoom()) {
+        sawPlayer_ = false;
+        ++deaths_;
+        if (diedAt_ < 0) {
+            diedAt_ = engine_->time().time;
+        }
     }
-    return inMatch();
 }
 
 void MatchRunner::fillWithBots(int heroes) {

@@ -1,6 +1,8 @@
 // Runs a match headless: the engine with the game's content, straight into the match scene
 // as after the opening scene, with the scripted pilot at the controls. Shared by the
-// headless tool, the benchmarks and the match tests.
+// headless tool, the benchmarks and the match tests. step() keeps to the first match;
+// stepThrough() plays on as a player would, through the player's deaths and the scenes
+// between matches into the next match.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,12 @@ public:
 
     // Runs one frame of 1/fps s; false once the scene it opened has been left.
     bool step();
+    // Runs one frame of 1/fps s in whatever scene the game is in. False once the game has
+    // quit, or once it has been out of both a match and the scene it opened for longer than
+    // kMaxSecondsBetweenMatches of game time (stuck() tells which).
+    bool stepThrough();
+    static constexpr double kMaxSecondsBetweenMatches = 120;
+    bool stuck() const { return stuck_; }
     engine::Engine& engine() { return *engine_; }
     MatchStats& stats() { return *stats_; }
     // The local player's hero, or nullptr once it is gone.
@@ -47,16 +55,29 @@ public:
     // until the room holds `heroes`.
     void fillWithBots(int heroes);
     int partCount() const;
-    // Game time of the player's death, or a negative value while it lives.
+    // Game time of the player's first death, or a negative value while it has not died.
     double playerDiedAt() const { return diedAt_; }
+    // Times the player's hero was killed, over every match so far.
+    int playerDeaths() const { return deaths_; }
+    // Matches ("room_game") entered so far, the first and the one under way included.
+    int matches() const { return matches_; }
 
 private:
+    void runFrame();
+    // Counts matches and deaths from what the frame left behind.
+    void watch();
+
     MatchDef def_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<MatchStats> stats_; // after the engine: it goes first
     std::unique_ptr<ScriptedPilot> pilot_;
-    bool sawPlayer_ = false;
+    bool sawPlayer_ = false; // the player's hero has been seen in this match
+    bool wasInGame_ = false; // in "room_game" after the last frame
+    bool stuck_ = false;
+    double inPlayAt_ = 0; // game time last seen in a match or in the scene it opened
     double diedAt_ = -1;
+    int deaths_ = 0;
+    int matches_ = 0;
 };
 
 } // namespace tools

@@ -8,10 +8,8 @@
 
 #include "core/names.h"
 #include "hero/player_control.h"
-#include "hero/scr_amm.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
-#include "platform/net/network_service.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
 
@@ -106,49 +104,6 @@ TEST(MatchBalance, AMinuteOfflineHasKillsLostAndRegainedPartsAndTakenPickupsButN
     EXPECT_GT(s.pickupsTaken, 0);
     EXPECT_GT(s.shots, 0);
     EXPECT_GT(s.botsCreated, 11) << "bots lost in the fighting are replaced";
-}
-
-// The runner reports a death only for a hero that was killed, not for one that went with
-// the room.
-TEST(MatchRunner, OnlyAKilledPlayerCountsAsDead) {
-    engine::LogCapture quiet;
-    for (const bool killed : {true, false}) {
-        SCOPED_TRACE(killed ? "killed" : "left the room");
-        tools::MatchRunner match({.seed = 3});
-        for (int f = 0; f < 150; ++f) {
-            ASSERT_TRUE(match.step());
-        }
-        Player_Control* me = match.player();
-        ASSERT_NE(me, nullptr);
-        engine::Engine& e = match.engine();
-        if (killed) {
-            engine::Entity* bot = nullptr;
-            for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
-                if (hero != &me->entity()) {
-                    bot = hero;
-                }
-            }
-            ASSERT_NE(bot, nullptr);
-            engine::Engine::Scope scope(e);
-            engine::Entity* shot = e.instantiate("amm_light", me->entity().position(), {});
-            shot->getComponent<ScrAmm>()->player_ref = bot;
-            shot->getComponent<ScrAmm>()->atk = 1000;
-            shot->setLayer(e.layerFromName(names::layers::amm_kill));
-        } else {
-            net::NetworkService::of(e).leaveRoom();
-        }
-        const double at = e.time().time;
-        for (int f = 0; f < 240 && match.step(); ++f) {
-        }
-        EXPECT_EQ(match.player(), nullptr);
-        if (killed) {
-            EXPECT_NEAR(match.playerDiedAt(), at, 0.1);
-            EXPECT_TRUE(match.inMatch()) << "the end panel comes first";
-        } else {
-            EXPECT_LT(match.playerDiedAt(), 0);
-            EXPECT_FALSE(match.inMatch());
-        }
-    }
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -47,6 +51,15 @@ TEST(Screenshot, UnwritablePathOrNoPixelsFail) {
     EXPECT_FALSE(sdlbackend::writePng("/nonexistent-dir/x.png", sample()));
     EXPECT_FALSE(sdlbackend::writePng("/tmp/arena-empty.png", sdlbackend::Pixels{}));
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// A full disk takes the open and refuses the bytes: that is no screenshot either.
+TEST(Screenshot, AFileThatCannotBeWrittenWholeFails) {
+    engine::LogCapture log;
+    EXPECT_FALSE(sdlbackend::writePng("/dev/full", sample()));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"screenshot: cannot write /dev/full (" +
+                                                    std::string(std::strerror(ENOSPC)) + ")"});
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
 }
 
 TEST(Screenshot, SummaryCountsColoursAndTheDominantShare) {
