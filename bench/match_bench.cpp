@@ -1,29 +1,50 @@
-// The cost of one frame of a steady match, and how it grows with the number of heroes.
-// For each size: fill the room with that many heroes and play 20 s so that vehicles grow,
-// then time 600 frames one by one. Last, the speed of the 12-hero match in simulated seconds per
-// wall second. Run by `./arena bench match`; figures, not pass/fail.
+// The cost of one frame of a match, and how it grows with heroes and with the parts they carry.
+// Run by `./arena bench match`; figures, not pass/fail.
+//
+// First the plain rooms: fill the room with that many heroes and play 20 s so that vehicles
+// grow, then time 600 frames one by one. Then the grown rooms: before every frame (untimed)
+// the room is topped up to exactly the heroes named and every vehicle to exactly the parts
+// named, so that each timed frame starts with the whole load; after a short warm-up the frames
+// are timed one by one. Last, the speed of a 12-hero match played by the scripted pilot, in
+// simulated seconds per wall second.
+//
+// `bench_match grown` runs only the grown rooms, `bench_match speed` only the speed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "core/names.h"
+#include "hero/player_control.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tools/match_runner.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Figures {
     int heroes = 0;
     int parts = 0;
     double medianMs = 0;
     double p99Ms = 0;
+    double maxMs = 0;
     double simSpeed = 0;
 };
 
+void summarise(std::vector<double>& ms, Figures& f) {
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        f.medianMs = ms[ms.size() / 2];
+        f.p99Ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        f.maxMs = ms.back();
+    }
+}
+
 Figures measure(int heroes) {
     tools::MatchRunner match({.seed = 7, .bots = heroes});
-    using Clock = std::chrono::steady_clock;
     const auto warmBegin = Clock::now();
     int frames = 0;
     // Bots die about as fast as the arena adds them, so a large room is filled at once and
@@ -43,32 +64,122 @@ Figures measure(int heroes) {
         match.step();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
     Figures f;
     f.heroes = match.heroCount();
     f.parts = match.partCount();
-    if (!ms.empty()) {
-        f.medianMs = ms[ms.size() / 2];
-        f.p99Ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    }
+    summarise(ms, f);
     f.simSpeed = warmWall > 0 ? frames / 60.0 / warmWall : 0;
     return f;
 }
 
-} // namespace
-
-int main() {
-    engine::setLogSink([](engine::LogLevel, std::string_view) {});
-    double simSpeed12 = 0;
-    for (int heroes : {12, 50, 100, 200}) {
-        const Figures f = measure(heroes);
-        std::printf("heroes=%d parts=%d frame_ms_median=%.4f frame_ms_p99=%.4f\n", f.heroes,
-                    f.parts, f.medianMs, f.p99Ms);
-        std::fflush(stdout);
-        if (heroes == 12) {
-            simSpeed12 = f.simSpeed;
+// Grows every hero of the room to `parts` parts, the way its own growth would (one part at a
+// time on the first free cell), and holds it there: its growth limit becomes `parts`, so that
+// neither its own growth nor pickups take it past.
+void growAll(tools::MatchRunner& match, int parts) {
+    engine::Engine& e = match.engine();
+    engine::Engine::Scope scope(e);
+    for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
+        auto* pc = hero->getComponent<Player_Control>();
+        if (!pc || !pc->box || !pc->isMine()) {
+            continue;
+        }
+        pc->max_box = parts;
+        for (int before = -1; pc->box->childCount() < parts && pc->box->childCount() != before;) {
+            before = pc->box->childCount();
+            pc->AddBox();
         }
     }
-    std::printf("sim_speed=%.1f\n", simSpeed12);
+}
+
+// Every timed frame starts with exactly `heroes` heroes of exactly `parts` parts each.
+Figures measureGrown(int heroes, int parts, int warmFrames, int frames) {
+    tools::MatchRunner match({.seed = 7, .bots = heroes});
+    auto topUp = [&] {
+        match.fillWithBots(heroes);
+        growAll(match, parts);
+    };
+    for (int i = 0; i < warmFrames && match.inMatch(); ++i) {
+        topUp();
+        match.step();
+    }
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(frames));
+    Figures f;
+    f.heroes = heroes;
+    f.parts = parts;
+    int off = 0; // frames that started with another load (reported, never hidden)
+    for (int i = 0; i < frames && match.inMatch(); ++i) {
+        topUp();
+        if (match.heroCount() != heroes || match.partCount() != heroes * parts) {
+            if (off++ == 0) {
+                std::fprintf(stderr, "bench: a frame starts with %d heroes and %d parts\n",
+                             match.heroCount(), match.partCount());
+            }
+        }
+        const auto t0 = Clock::now();
+        match.step();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    if (off > 0) {
+        std::fprintf(stderr, "bench: %d of %d frames did not hold %d heroes of %d parts\n", off,
+                     frames, heroes, parts);
+    }
+    summarise(ms, f);
+    return f;
+}
+
+// Simulated seconds per wall second of a 12-hero match with the pilot at the controls, as the
+// headless tool plays it: the best of three runs of 60 simulated seconds.
+double simSpeed() {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        tools::MatchRunner match({.seed = 7, .bots = 12});
+        const auto begin = Clock::now();
+        int frames = 0;
+        while (frames < 60 * 60 && match.step()) {
+            ++frames;
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (wall > 0) {
+            best = std::max(best, frames / 60.0 / wall);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::setLogSink([](engine::LogLevel, std::string_view) {});
+    const char* only = argc > 1 ? argv[1] : "";
+    const bool all = !*only;
+    if (!all && std::strcmp(only, "grown") != 0 && std::strcmp(only, "speed") != 0) {
+        std::fprintf(stderr, "usage: bench_match [grown | speed]\n");
+        return 2;
+    }
+    if (all) {
+        for (int heroes : {12, 50, 100, 200}) {
+            const Figures f = measure(heroes);
+            std::printf("heroes=%d parts=%d frame_ms_median=%.4f frame_ms_p99=%.4f\n", f.heroes,
+                        f.parts, f.medianMs, f.p99Ms);
+            std::fflush(stdout);
+        }
+    }
+    if (all || std::strcmp(only, "grown") == 0) {
+        struct Grown {
+            int heroes, parts, frames;
+        };
+        for (const Grown g :
+             {Grown{12, 40, 600}, Grown{200, 20, 600}, Grown{1000, 5, 600}, Grown{1000, 40, 240}}) {
+            const Figures f = measureGrown(g.heroes, g.parts, 60, g.frames);
+            std::printf("heroes=%d parts_per_hero=%d frame_ms_median=%.4f frame_ms_p99=%.4f "
+                        "frame_ms_max=%.4f\n",
+                        f.heroes, f.parts, f.medianMs, f.p99Ms, f.maxMs);
+            std::fflush(stdout);
+        }
+    }
+    if (all || std::strcmp(only, "speed") == 0) {
+        std::printf("sim_speed=%.1f\n", simSpeed());
+    }
     return 0;
 }
