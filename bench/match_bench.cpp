@@ -8,10 +8,12 @@
 // are timed one by one. Last, the speed of a 12-hero match played by the scripted pilot, in
 // simulated seconds per wall second.
 //
-// `bench_match grown` runs only the grown rooms, `bench_match speed` only the speed.
+// `bench_match grown` runs only the grown rooms (`bench_match grown HEROES PARTS [FRAMES]`
+// only that one, for a profiler), `bench_match speed` only the speed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : "";
     const bool all = !*only;
     if (!all && std::strcmp(only, "grown") != 0 && std::strcmp(only, "speed") != 0) {
-        std::fprintf(stderr, "usage: bench_match [grown | speed]\n");
+        std::fprintf(stderr, "usage: bench_match [grown [HEROES PARTS [FRAMES]] | speed]\n");
         return 2;
     }
     if (all) {
@@ -169,8 +171,11 @@ int main(int argc, char** argv) {
         struct Grown {
             int heroes, parts, frames;
         };
-        for (const Grown g :
-             {Grown{12, 40, 600}, Grown{200, 20, 600}, Grown{1000, 5, 600}, Grown{1000, 40, 240}}) {
+        std::vector<Grown> rooms{{12, 40, 600}, {200, 20, 600}, {1000, 5, 600}, {1000, 40, 240}};
+        if (argc == 4 || argc == 5) {
+            rooms = {{std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 600}};
+        }
+        for (const Grown g : rooms) {
             const Figures f = measureGrown(g.heroes, g.parts, 60, g.frames);
             std::printf("heroes=%d parts_per_hero=%d frame_ms_median=%.4f frame_ms_p99=%.4f "
                         "frame_ms_max=%.4f\n",

@@ -29,10 +29,6 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && entity_->activeInHierarchy();
-}
-
 const MethodTable& Component::methodTable() const {
     static const MethodTable empty;
     return empty;

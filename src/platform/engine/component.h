@@ -5,7 +5,11 @@
 // which its entity (or the component) was destroyed, while everything is still whole.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/method_table.h"
 #include "platform/engine/object.h"
@@ -62,6 +66,10 @@ public:
 
     ~Component() override = default;
 
+    // The per-frame, late and physics-step hooks: the engine calls each one only on the
+    // components whose class (or a base below Component) declares it; see stepHooksOf.
+    enum StepHook : std::uint8_t { kUpdate = 0, kLateUpdate = 1, kFixedUpdate = 2, kStepHooks = 3 };
+
 protected:
     Component() = default;
 
@@ -69,6 +77,9 @@ private:
     friend class Engine;
     friend class Entity;
     Entity* entity_ = nullptr;
+    std::uint8_t stepHooks_ = 0;                     // see stepHooksOf
+    std::size_t slot_ = 0;                           // index in the engine's component list
+    std::array<std::size_t, kStepHooks> hookSlot_{}; // index in each of its hook lists
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
@@ -83,5 +94,24 @@ private:
 namespace engine {
 template <class T> T* Component::getComponent() const {
     return entity_->getComponent<T>();
+}
+// Taken from the class itself when a component is added (Entity::addComponent), so there is
+// nothing to register by hand: a hook that the class does not declare has the type of
+// Component's own, a pointer to a member of Component.
+template <class T> constexpr std::uint8_t stepHooksOf() {
+    std::uint8_t bits = 0;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) {
+        bits |= 1u << Component::kUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) {
+        bits |= 1u << Component::kLateUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) {
+        bits |= 1u << Component::kFixedUpdate;
+    }
+    return bits;
+}
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && entity_->activeInHierarchy();
 }
 } // namespace engine

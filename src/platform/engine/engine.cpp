@@ -14,6 +14,14 @@ Engine* gCurrent = nullptr;
 // Tolerance for "due" tests on accumulated game time.
 constexpr double kTimeEpsilon = 1e-6;
 
+// The tag every entity starts with; it is not indexed.
+constexpr std::string_view kUntagged = "Untagged";
+
+// Holes are squeezed out of a list once they make up half of it (and there are a few).
+bool worthCompacting(std::size_t holes, std::size_t size) {
+    return holes >= 32 && holes * 2 >= size;
+}
+
 } // namespace
 
 Engine::Engine(EngineDef def)
@@ -104,20 +112,20 @@ void Engine::runFrame(float deltaTime) {
            steps < maxPhysicsSteps_) {
         fixedTime_ += time_.fixedDeltaTime;
         ++steps;
-        runStepHook(&Component::fixedUpdate);
+        runStepHook(Component::kFixedUpdate, &Component::fixedUpdate);
         forEachSystem([&](EngineSystem& s) { s.physicsStep(time_.fixedDeltaTime); });
     }
     if (steps == maxPhysicsSteps_) {
         fixedTime_ = std::max(fixedTime_, time_.time - time_.fixedDeltaTime);
     }
 
-    runStepHook(&Component::update);
+    runStepHook(Component::kUpdate, &Component::update);
     forEachSystem([&](EngineSystem& s) { s.dispatchPointerEvents(); });
 
     runScheduled();
     runRoutines();
 
-    runStepHook(&Component::lateUpdate);
+    runStepHook(Component::kLateUpdate, &Component::lateUpdate);
 
     forEachSystem([&](EngineSystem& s) { s.draw(); });
     if (drawHook_) {
@@ -134,11 +142,12 @@ void Engine::runFrame(float deltaTime) {
     inFrame_ = false;
 }
 
-void Engine::runStepHook(void (Component::*hook)()) {
-    const std::size_t n = components_.size(); // components made meanwhile have not started
+void Engine::runStepHook(Component::StepHook which, void (Component::*hook)()) {
+    const std::vector<Component*>& list = hookLists_[which];
+    const std::size_t n = list.size(); // components made meanwhile have not started
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) {
+        Component* c = list[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) {
             (c->*hook)();
         }
     }
@@ -173,20 +182,96 @@ void Engine::runStarts() {
 // Entities and components
 
 Entity* Engine::createEntity(std::string name, Entity* parent) {
-    auto owned = std::unique_ptr<Entity>(new Entity(*this, std::move(name)));
+    auto owned = std::unique_ptr<Entity>(new Entity(*this, std::move(name), ++entitySeq_));
     Entity* e = owned.get();
+    e->slot_ = entities_.size();
     entities_.push_back(std::move(owned));
-    if (parent) {
-        e->parent_ = parent;
-        parent->children_.push_back(e);
-    } else {
-        roots_.push_back(e);
-    }
+    e->parent_ = parent;
+    e->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
+    link(*e);
     return e;
 }
 
+void Engine::link(Entity& e) {
+    if (e.parent_) {
+        e.parent_->children_.push_back(&e);
+        return;
+    }
+    e.rootSlot_ = static_cast<std::ptrdiff_t>(roots_.size());
+    roots_.push_back(&e);
+}
+
+void Engine::unlink(Entity& e) {
+    if (e.parent_) {
+        auto& siblings = e.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &e), siblings.end());
+        return;
+    }
+    if (e.rootSlot_ >= 0) {
+        roots_[static_cast<std::size_t>(e.rootSlot_)] = nullptr;
+        e.rootSlot_ = -1;
+        ++rootHoles_;
+    }
+}
+
+const std::vector<Entity*>& Engine::roots() const {
+    if (rootHoles_ > 0) {
+        compactRoots();
+    }
+    return roots_;
+}
+
+void Engine::compactRoots() const {
+    std::erase(roots_, nullptr);
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        roots_[i]->rootSlot_ = static_cast<std::ptrdiff_t>(i);
+    }
+    rootHoles_ = 0;
+}
+
+void Engine::moveRoot(Entity& e, int index) {
+    compactRoots();
+    roots_.erase(roots_.begin() + e.rootSlot_);
+    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + index, &e);
+    compactRoots();
+}
+
+void Engine::retagged(Entity& e, const std::string& oldTag) {
+    auto earlier = [](const Entity* a, const Entity* b) { return a->seq_ < b->seq_; };
+    if (oldTag != kUntagged) {
+        if (auto it = tagged_.find(oldTag); it != tagged_.end()) {
+            auto& list = it->second;
+            auto at = std::lower_bound(list.begin(), list.end(), &e, earlier);
+            if (at != list.end() && *at == &e) {
+                list.erase(at);
+            }
+        }
+    }
+    if (e.tag_ != kUntagged) {
+        auto& list = tagged_[e.tag_];
+        list.insert(std::upper_bound(list.begin(), list.end(), &e, earlier), &e);
+    }
+}
+
+const std::vector<Entity*>* Engine::tagged(std::string_view tag) const {
+    static const std::vector<Entity*> none;
+    if (tag == kUntagged) {
+        return nullptr;
+    }
+    auto it = tagged_.find(tag);
+    return it == tagged_.end() ? &none : &it->second;
+}
+
 void Engine::componentAttached(Component& c) {
+    c.slot_ = components_.size();
     components_.push_back(&c);
+    for (std::size_t h = 0; h < Component::kStepHooks; ++h) {
+        if ((c.stepHooks_ >> h) & 1u) {
+            c.hookSlot_[h] = hookLists_[h].size();
+            hookLists_[h].push_back(&c);
+        }
+    }
     if (buildDepth_ > 0) {
         pendingAwake_.push_back(&c);
     } else {
@@ -268,6 +353,14 @@ Entity* Engine::find(std::string_view name) const {
 }
 
 Entity* Engine::findWithTag(std::string_view tag) const {
+    if (const std::vector<Entity*>* list = tagged(tag)) {
+        for (Entity* e : *list) {
+            if (e->activeInHierarchy()) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
     for (const auto& e : entities_) {
         if (e && e->tag_ == tag && e->activeInHierarchy()) {
             return e.get();
@@ -278,6 +371,14 @@ Entity* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<Entity*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<Entity*> out;
+    if (const std::vector<Entity*>* list = tagged(tag)) {
+        for (Entity* e : *list) {
+            if (e->activeInHierarchy()) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
     for (const auto& e : entities_) {
         if (e && e->tag_ == tag && e->activeInHierarchy()) {
             out.push_back(e.get());
@@ -288,6 +389,12 @@ std::vector<Entity*> Engine::findAllWithTag(std::string_view tag) const {
 
 int Engine::countWithTag(std::string_view tag) const {
     int n = 0;
+    if (const std::vector<Entity*>* list = tagged(tag)) {
+        for (const Entity* e : *list) {
+            n += e->activeInHierarchy() ? 1 : 0;
+        }
+        return n;
+    }
     for (const auto& e : entities_) {
         if (e && e->tag_ == tag && e->activeInHierarchy()) {
             ++n;
@@ -319,6 +426,7 @@ void Engine::flushDestroyed() {
                 notifyDestroying(*c);
                 c->onDestroy();
             }
+            dying_.push_back(c->entity_);
             anyDead_ = true;
         }
         std::vector<Ref<Entity>> batch;
@@ -340,7 +448,7 @@ void Engine::destroyTree(Entity& root) {
     while (!stack.empty()) {
         Entity* e = stack.back();
         stack.pop_back();
-        if (e->engine_ == nullptr) {
+        if (e->dead_) {
             continue;
         }
         order.push_back(e);
@@ -366,33 +474,74 @@ void Engine::destroyTree(Entity& root) {
             }
         }
     }
-    auto& siblings = root.parent_ ? root.parent_->children_ : roots_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
+    const bool wasActive = root.activeInHierarchy_;
+    unlink(root);
     root.parent_ = nullptr;
+    root.notifyActiveChanged(wasActive); // flags only: every hook below has been told already
+    root.renewLineage();
     for (Entity* e : order) {
-        e->engine_ = nullptr; // marks it dead for freeDead
+        e->dead_ = true; // for freeDead
     }
+    dying_.insert(dying_.end(), order.begin(), order.end());
     anyDead_ = true;
 }
 
+// Frees what died, in creation order of the entities (the order the ids go back to the pool),
+// touching only the entities that died or lost a component.
 void Engine::freeDead() {
     if (!anyDead_) {
         return;
     }
     anyDead_ = false;
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     std::erase_if(pendingAwake_, [](Component* c) { return c->destroyed_; });
-    for (auto& e : entities_) {
-        if (e->engine_ == nullptr) {
-            e->engine_ = this; // children_ are dead too; nothing walks them any more
-            e.reset();
+    std::sort(dying_.begin(), dying_.end(),
+              [](const Entity* a, const Entity* b) { return a->seq_ < b->seq_; });
+    dying_.erase(std::unique(dying_.begin(), dying_.end()), dying_.end());
+
+    std::vector<std::vector<Entity*>*> tagLists;
+    for (const Entity* e : dying_) {
+        if (e->dead_ && e->tag_ != kUntagged) {
+            if (auto it = tagged_.find(e->tag_); it != tagged_.end()) {
+                tagLists.push_back(&it->second);
+            }
+        }
+    }
+    std::sort(tagLists.begin(), tagLists.end());
+    tagLists.erase(std::unique(tagLists.begin(), tagLists.end()), tagLists.end());
+    for (std::vector<Entity*>* list : tagLists) {
+        std::erase_if(*list, [](const Entity* e) { return e->dead_; });
+    }
+
+    for (Entity* e : dying_) {
+        for (const auto& c : e->components_) {
+            if (c->destroyed_) {
+                dropComponent(*c);
+            }
+        }
+        if (e->dead_) {
+            entities_[e->slot_].reset(); // children_ are dead too; nothing walks them any more
+            ++entityHoles_;
         } else {
             std::erase_if(e->components_,
                           [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+            e->renewLineage();
         }
     }
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
+    dying_.clear();
+    if (worthCompacting(entityHoles_, entities_.size())) {
+        std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e; });
+        for (std::size_t i = 0; i < entities_.size(); ++i) {
+            entities_[i]->slot_ = i;
+        }
+        entityHoles_ = 0;
+    }
+    if (worthCompacting(componentHoles_, components_.size())) {
+        compactComponents();
+    }
+    if (worthCompacting(rootHoles_, roots_.size())) {
+        compactRoots();
+    }
     std::erase_if(routines_, [](RunningRoutine& r) {
         if (r.owner) {
             return false;
@@ -401,6 +550,31 @@ void Engine::freeDead() {
         return true;
     });
     std::erase_if(scheduled_, [](const Scheduled& s) { return s.done || !s.owner; });
+}
+
+void Engine::dropComponent(Component& c) {
+    components_[c.slot_] = nullptr;
+    for (std::size_t h = 0; h < Component::kStepHooks; ++h) {
+        if ((c.stepHooks_ >> h) & 1u) {
+            hookLists_[h][c.hookSlot_[h]] = nullptr;
+        }
+    }
+    ++componentHoles_;
+}
+
+void Engine::compactComponents() {
+    std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        components_[i]->slot_ = i;
+    }
+    for (std::size_t h = 0; h < Component::kStepHooks; ++h) {
+        std::vector<Component*>& list = hookLists_[h];
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i]->hookSlot_[h] = i;
+        }
+    }
+    componentHoles_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -611,8 +785,8 @@ void Engine::unloadScene() {
     unloadingScene_ = true;
     forEachSystem([&](EngineSystem& s) { s.sceneUnloading(); });
     // Destroy hooks may create entities (debris); they go with the old scene as well.
-    for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
-        std::vector<Entity*> roots = roots_;
+    for (int guard = 0; guard < 8 && !roots().empty(); ++guard) {
+        std::vector<Entity*> roots = this->roots();
         for (Entity* e : roots) {
             destroy(e);
         }

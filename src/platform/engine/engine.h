@@ -80,15 +80,15 @@ public:
     Entity* findWithTag(std::string_view tag) const; // active entities only
     std::vector<Entity*> findAllWithTag(std::string_view tag) const;
     int countWithTag(std::string_view tag) const;
-    const std::vector<Entity*>& roots() const { return roots_; }
-    std::size_t entityCount() const { return entities_.size(); }
+    const std::vector<Entity*>& roots() const;
+    std::size_t entityCount() const { return entities_.size() - entityHoles_; }
     // Every live component in creation order; callback must not destroy synchronously
     // (destruction is always deferred anyway).
     template <class F> void forEachComponent(F&& f) const {
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (!c->destroyed_) {
+            if (c && !c->destroyed_) {
                 f(*c);
             }
         }
@@ -187,20 +187,31 @@ private:
             f(*systems_[i]);
         }
     }
-    void registerComponent(Component& c);
     void componentAttached(Component& c);
+    // The entity joins (link) or leaves (unlink) its parent's children, or the roots.
+    void link(Entity& e);
+    void unlink(Entity& e);
+    void moveRoot(Entity& e, int index);
+    void compactRoots() const;
+    void retagged(Entity& e, const std::string& oldTag);
+    // The entities with a tag in creation order (destroyed ones until they are freed), or
+    // nullptr when that tag is not indexed.
+    const std::vector<Entity*>* tagged(std::string_view tag) const;
     void runAwake(Component& c);
     void beginBuild() { ++buildDepth_; }
     void endBuild();
     void runStarts();
-    // A per-frame, late or physics-step hook on every started, active and enabled component.
-    void runStepHook(void (Component::*hook)());
+    // A per-frame, late or physics-step hook on every started, active and enabled component
+    // whose class has it.
+    void runStepHook(Component::StepHook which, void (Component::*hook)());
     void runScheduled();
     void runRoutines();
     bool resumeRoutine(RunningRoutine& r); // false when it has finished
     void flushDestroyed();
     void destroyTree(Entity& root);
     void freeDead();
+    void dropComponent(Component& c);
+    void compactComponents();
     void unloadScene();
     void notifyStarted(Component& c);
     void notifyDestroying(Component& c);
@@ -213,9 +224,21 @@ private:
     int maxPhysicsSteps_;
     double fixedTime_ = 0;
 
+    // Entities, roots and components keep their creation order; one that goes leaves a hole
+    // (nullptr) that is squeezed out once holes make up half of the list, so that removing
+    // many at once costs time in proportion to how many go.
     std::vector<std::unique_ptr<Entity>> entities_;
-    std::vector<Entity*> roots_;
+    std::size_t entityHoles_ = 0;
+    std::uint64_t entitySeq_ = 0;
+    mutable std::vector<Entity*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     std::vector<Component*> components_;
+    std::array<std::vector<Component*>, Component::kStepHooks> hookLists_;
+    std::size_t componentHoles_ = 0;
+    // Entities by tag ("Untagged" is not indexed), each list in creation order.
+    std::map<std::string, std::vector<Entity*>, std::less<>> tagged_;
+    // Entities destroyed this frame, and entities that lost a component: freed by freeDead.
+    std::vector<Entity*> dying_;
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Entity>> destroyQueue_;

@@ -8,35 +8,67 @@
 
 namespace engine {
 
-Entity::Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+namespace {
+
+// Lineage stamps are unique across every engine of the process: a stamp that changed never
+// comes back.
+std::uint64_t gLineage = 0;
+
+} // namespace
+
+Entity::Entity(Engine& engine, std::string name, std::uint64_t seq)
+    : engine_(&engine), name_(std::move(name)), seq_(seq), lineage_(++gLineage) {}
 
 Entity::~Entity() = default;
 
-bool Entity::activeInHierarchy() const {
-    for (const Entity* e = this; e; e = e->parent_) {
-        if (!e->active_) {
-            return false;
-        }
+void Entity::setTag(std::string tag) {
+    if (tag == tag_) {
+        return;
     }
-    return true;
+    std::string old = std::move(tag_);
+    tag_ = std::move(tag);
+    engine_->retagged(*this, old);
+}
+
+void Entity::renewLineage() {
+    const std::uint64_t stamp = ++gLineage;
+    std::vector<Entity*> stack{this};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        e->lineage_ = stamp;
+        stack.insert(stack.end(), e->children_.begin(), e->children_.end());
+    }
 }
 
 void Entity::setActive(bool active) {
     if (active_ == active) {
         return;
     }
-    const bool was = activeInHierarchy();
+    const bool was = activeInHierarchy_;
     active_ = active;
     notifyActiveChanged(was);
 }
 
-// Runs enable or disable hooks below this entity when its activity in the hierarchy changed.
+// Refreshes the activity flags below this entity and runs the enable or disable hooks there
+// when its activity in the hierarchy changed. Every flag is right before the first hook runs.
 void Entity::notifyActiveChanged(bool wasActive) {
-    const bool now = activeInHierarchy();
+    const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
     if (now == wasActive) {
+        activeInHierarchy_ = now;
         return;
     }
     std::vector<Entity*> stack{this};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        if (e != this && !e->active_) {
+            continue; // its own flag keeps that branch inactive either way
+        }
+        e->activeInHierarchy_ = now;
+        stack.insert(stack.end(), e->children_.begin(), e->children_.end());
+    }
+    stack.push_back(this);
     while (!stack.empty()) {
         Entity* e = stack.back();
         stack.pop_back();
@@ -106,15 +138,15 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
         return;
     }
     assert(!parent || &parent->engine() == engine_);
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
 
-    auto& oldSiblings = parent_ ? parent_->children_ : engine_->roots_;
-    oldSiblings.erase(std::remove(oldSiblings.begin(), oldSiblings.end(), this), oldSiblings.end());
+    engine_->unlink(*this);
     parent_ = parent;
-    (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+    engine_->link(*this);
+    renewLineage();
 
     if (keepWorld) {
         setPosition(worldPos);
@@ -144,13 +176,17 @@ Entity* Entity::findChild(std::string_view name) const {
 }
 
 int Entity::siblingIndex() const {
-    const auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    const auto& siblings = parent_ ? parent_->children_ : engine_->roots();
     auto it = std::find(siblings.begin(), siblings.end(), this);
     return static_cast<int>(it - siblings.begin());
 }
 
 void Entity::setSiblingIndex(int index) {
-    auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    if (!parent_) {
+        engine_->moveRoot(*this, index);
+        return;
+    }
+    auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
@@ -165,10 +201,12 @@ bool Entity::isChildOf(const Entity* ancestor) const {
     return false;
 }
 
-void Entity::attach(std::unique_ptr<Component> component) {
+void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks) {
     Component& c = *component;
     c.entity_ = this;
+    c.stepHooks_ = stepHooks;
     components_.push_back(std::move(component));
+    renewLineage();
     engine_->componentAttached(c);
 }
 

@@ -2,8 +2,14 @@
 // children, and the components attached to it. Entities are created and destroyed through
 // the Engine; destruction takes effect at the end of the frame, so indexes of children stay
 // stable within the frame in which some of them are destroyed.
+//
+// What the frame reads often is kept rather than recomputed: activity in the hierarchy is a
+// flag refreshed whenever an own flag or a parent changes, and `lineage()` is a stamp that
+// changes whenever the entity or an ancestor is re-parented or gains or loses a component, so
+// that a component may keep what it found up its parent chain while the stamp holds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +23,8 @@ namespace engine {
 
 class Component;
 class Engine;
+// The step hooks a component class has (see Component::StepHook); defined in component.h.
+template <class T> constexpr std::uint8_t stepHooksOf();
 
 class Entity final : public Object {
 public:
@@ -26,13 +34,13 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
     bool destroyRequested() const { return destroyRequested_; }
 
@@ -63,6 +71,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Entity* child(int index) const;
     const std::vector<Entity*>& children() const { return children_; }
+    // Changes whenever this entity or an ancestor is re-parented or gains or loses a component.
+    std::uint64_t lineage() const { return lineage_; }
     Entity* findChild(std::string_view name) const; // a direct child by name
     int siblingIndex() const;
     void setSiblingIndex(int index);
@@ -73,7 +83,7 @@ public:
     template <class T, class... Args> T* addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        attach(std::move(owned));
+        attach(std::move(owned), stepHooksOf<T>());
         return raw;
     }
     template <class T> T* getComponent() const {
@@ -117,16 +127,23 @@ public:
 
 private:
     friend class Engine;
-    Entity(Engine& engine, std::string name);
-    void attach(std::unique_ptr<Component> component);
+    Entity(Engine& engine, std::string name, std::uint64_t seq);
+    void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks);
     void notifyActiveChanged(bool wasActive);
+    void renewLineage();
 
     Engine* engine_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_ = true;
+    bool activeInHierarchy_ = true; // own flag and every ancestor's
     bool destroyRequested_ = false;
+    bool dead_ = false;            // its destroy hooks have run; freed at the end of the flush
+    std::uint64_t seq_;            // creation order within the engine
+    std::uint64_t lineage_ = 0;    // see lineage()
+    std::size_t slot_ = 0;         // index in the engine's entity list
+    std::ptrdiff_t rootSlot_ = -1; // index in the engine's root list; -1: not a root
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};

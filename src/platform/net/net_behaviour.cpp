@@ -6,7 +6,12 @@
 namespace net {
 
 NetworkView* NetBehaviour::networkView() const {
-    return entity().getComponentInParent<NetworkView>();
+    const std::uint64_t lineage = entity().lineage();
+    if (lineage != viewLineage_) {
+        view_ = entity().getComponentInParent<NetworkView>();
+        viewLineage_ = lineage;
+    }
+    return view_;
 }
 
 } // namespace net

@@ -40,11 +40,44 @@ RenderWorld& RenderWorld::of(engine::Engine& e) {
     return e.addSystem<RenderWorld>();
 }
 
-void RenderWorld::add(Renderer& r) {
-    insertSorted(renderers_, r);
+const std::vector<Renderer*>& RenderWorld::renderers() const {
+    if (holes_ > 0) {
+        compact();
+    }
+    return renderers_;
 }
+
+void RenderWorld::compact() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < renderers_.size(); ++i) {
+        if (renderers_[i]) {
+            renderers_[n] = renderers_[i];
+            seqs_[n] = seqs_[i];
+            ++n;
+        }
+    }
+    renderers_.resize(n);
+    seqs_.resize(n);
+    holes_ = 0;
+}
+
+void RenderWorld::add(Renderer& r) {
+    const std::uint64_t seq = r.creationSeq();
+    const auto at = std::upper_bound(seqs_.begin(), seqs_.end(), seq);
+    renderers_.insert(renderers_.begin() + (at - seqs_.begin()), &r);
+    seqs_.insert(at, seq);
+}
+
 void RenderWorld::remove(Renderer& r) {
-    eraseSorted(renderers_, r);
+    const auto at = std::lower_bound(seqs_.begin(), seqs_.end(), r.creationSeq());
+    const auto i = static_cast<std::size_t>(at - seqs_.begin());
+    if (at == seqs_.end() || renderers_[i] != &r) {
+        return;
+    }
+    renderers_[i] = nullptr;
+    if (++holes_ >= 32 && holes_ * 2 >= renderers_.size()) {
+        compact();
+    }
 }
 void RenderWorld::add(Camera& c) {
     insertSorted(cameras_, c);

@@ -160,3 +160,95 @@ TEST(FrameOrder, QuitAndPauseReachStartedComponents) {
     e.quit(); // once only
     EXPECT_EQ(j.take(), (std::vector<std::string>{"p.pause", "p.resume", "p.quit"}));
 }
+
+namespace {
+
+// Hook subsets: a class is stepped only through the hooks it (or a base) declares.
+class UpdateOnly : public engine::Component {
+public:
+    UpdateOnly(Journal& j, std::string n) : journal(&j), name(std::move(n)) {}
+    void update() override { journal->add(name, "update"); }
+    Journal* journal;
+    std::string name;
+};
+
+class LateOnly : public engine::Component {
+public:
+    LateOnly(Journal& j, std::string n) : journal(&j), name(std::move(n)) {}
+    void lateUpdate() override { journal->add(name, "late"); }
+    Journal* journal;
+    std::string name;
+};
+
+// Declares no hook of its own: it has its base's.
+class PlainProbe : public Probe {
+public:
+    using Probe::Probe;
+};
+
+} // namespace
+
+TEST(FrameOrder, EachStepHookRunsInCreationOrderThroughBurstsOfDestruction) {
+    Journal j;
+    Engine e;
+    std::vector<Entity*> doomed;
+    auto add = [&](int i) {
+        Entity* x = e.createEntity("x");
+        const std::string n = std::to_string(i);
+        switch (i % 3) {
+        case 0:
+            x->addComponent<UpdateOnly>(j, n);
+            break;
+        case 1:
+            x->addComponent<LateOnly>(j, n);
+            break;
+        default:
+            x->addComponent<PlainProbe>(j, n);
+            break;
+        }
+        return x;
+    };
+    std::vector<std::string> kept; // names of the survivors, in creation order
+    for (int i = 0; i < 120; ++i) {
+        Entity* x = add(i);
+        if (i % 4 != 0) {
+            doomed.push_back(x); // three of four go: the lists are squeezed afterwards
+        } else {
+            kept.push_back(std::to_string(i));
+        }
+    }
+    e.runFrame(1 / 60.f);
+    for (Entity* x : doomed) {
+        e.destroy(x);
+    }
+    e.runFrame(1 / 60.f);
+    add(120); // joins after the squeezed lists
+    kept.push_back("120");
+    e.runFrame(1 / 60.f);
+    j.take();
+    e.runFrame(1 / 60.f);
+
+    std::vector<std::string> updates, lates;
+    for (const std::string& line : j.take()) {
+        const auto dot = line.find('.');
+        const std::string who = line.substr(0, dot);
+        const std::string what = line.substr(dot + 1);
+        if (what == "update") {
+            updates.push_back(who);
+        } else if (what == "late") {
+            lates.push_back(who);
+        }
+    }
+    std::vector<std::string> wantUpdates, wantLates;
+    for (const std::string& n : kept) {
+        const int kind = std::stoi(n) % 3;
+        if (kind != 1) {
+            wantUpdates.push_back(n);
+        }
+        if (kind != 0) {
+            wantLates.push_back(n);
+        }
+    }
+    EXPECT_EQ(updates, wantUpdates);
+    EXPECT_EQ(lates, wantLates);
+}

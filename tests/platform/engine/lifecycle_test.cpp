@@ -274,3 +274,122 @@ TEST(Engines, ADestroyedEngineIsNeverLeftCurrent) {
     Engine second;
     EXPECT_EQ(Engine::currentOrNull(), &second) << "the next engine made becomes current";
 }
+
+TEST(Hierarchy, ActivityFollowsReparentingAndIsRightBeforeEnableHooksRun) {
+    Journal j;
+    Engine e;
+    Entity* on = e.createEntity("on");
+    Entity* off = e.createEntity("off");
+    off->setActive(false);
+    Entity* mid = e.createEntity("mid", on);
+    Entity* leaf = e.createEntity("leaf", mid);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    mid->setParent(off);
+    EXPECT_FALSE(mid->activeInHierarchy());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    Entity* born = e.createEntity("born", leaf);
+    EXPECT_FALSE(born->activeInHierarchy()) << "a child made under an inactive branch";
+    leaf->setActive(false);
+    mid->setParent(on);
+    EXPECT_TRUE(mid->activeInHierarchy());
+    EXPECT_FALSE(leaf->activeInHierarchy()) << "its own flag keeps it out";
+    EXPECT_FALSE(born->activeInHierarchy());
+    leaf->setActive(true);
+    EXPECT_TRUE(born->activeInHierarchy());
+
+    // An enable hook high in the branch already sees the whole branch active.
+    class Watcher : public engine::Component {
+    public:
+        Entity* below = nullptr;
+        bool sawBelowActive = false;
+        void onEnable() override { sawBelowActive = below && below->activeInHierarchy(); }
+    };
+    auto* watcher = mid->addComponent<Watcher>();
+    watcher->below = born;
+    on->setActive(false);
+    on->setActive(true);
+    EXPECT_TRUE(watcher->sawBelowActive);
+}
+
+TEST(Hierarchy, LineageChangesWithReparentingAndComponentsUpTheChain) {
+    Journal j;
+    Engine e;
+    Entity* a = e.createEntity("a");
+    Entity* b = e.createEntity("b");
+    Entity* kid = e.createEntity("kid", a);
+    Entity* grandkid = e.createEntity("grandkid", kid);
+    std::uint64_t seen = grandkid->lineage();
+    auto changed = [&] {
+        const bool c = grandkid->lineage() != seen;
+        seen = grandkid->lineage();
+        return c;
+    };
+    a->setPosition({1, 2, 3});
+    a->setActive(false);
+    a->setActive(true);
+    b->addComponent<Probe>(j, "b");
+    EXPECT_FALSE(changed()) << "moves, activity and other branches leave it";
+    kid->setParent(b);
+    EXPECT_TRUE(changed());
+    Probe* p = b->addComponent<Probe>(j, "p");
+    EXPECT_TRUE(changed()) << "a component added up the chain";
+    e.destroy(p);
+    e.runFrame(1 / 60.f);
+    EXPECT_TRUE(changed()) << "a component freed up the chain";
+    e.runFrame(1 / 60.f);
+    EXPECT_FALSE(changed());
+}
+
+TEST(Lookups, TagsAreFoundInCreationOrderThroughRetaggingAndDestruction) {
+    Engine e;
+    std::vector<Entity*> made;
+    for (int i = 0; i < 6; ++i) {
+        Entity* x = e.createEntity("n" + std::to_string(i));
+        x->setTag(i % 2 ? "Odd" : "Even");
+        made.push_back(x);
+    }
+    EXPECT_EQ(e.findAllWithTag("Odd"), (std::vector<Entity*>{made[1], made[3], made[5]}));
+    made[0]->setTag("Odd"); // the oldest joins: it comes first
+    made[3]->setTag("Even");
+    EXPECT_EQ(e.findAllWithTag("Odd"), (std::vector<Entity*>{made[0], made[1], made[5]}));
+    EXPECT_EQ(e.findWithTag("Even"), made[2]);
+    EXPECT_EQ(e.countWithTag("Even"), 3);
+
+    e.destroy(made[1]);
+    EXPECT_EQ(e.countWithTag("Odd"), 3) << "destruction takes effect at the end of the frame";
+    e.runFrame(1 / 60.f);
+    EXPECT_EQ(e.findAllWithTag("Odd"), (std::vector<Entity*>{made[0], made[5]}));
+    EXPECT_EQ(e.findWithTag("Nobody"), nullptr);
+
+    Entity* plain = e.createEntity("plain");
+    EXPECT_EQ(e.findWithTag("Untagged"), plain) << "the default tag is found as well";
+    made[5]->setTag("Untagged");
+    EXPECT_EQ(e.findAllWithTag("Untagged"), (std::vector<Entity*>{made[5], plain}));
+}
+
+TEST(Destruction, ABurstOfRootsLeavesTheOthersInOrder) {
+    Engine e;
+    std::vector<Entity*> kept;
+    std::vector<Entity*> doomed;
+    for (int i = 0; i < 200; ++i) {
+        Entity* x = e.createEntity("r" + std::to_string(i));
+        (i % 5 == 0 ? kept : doomed).push_back(x);
+    }
+    Entity* moved = doomed.back(); // leaves the roots for a parent before the burst
+    doomed.pop_back();
+    moved->setParent(kept.front());
+    for (Entity* x : doomed) {
+        e.destroy(x);
+    }
+    e.runFrame(1 / 60.f);
+    EXPECT_EQ(e.roots(), kept);
+    EXPECT_EQ(e.entityCount(), kept.size() + 1);
+    EXPECT_EQ(kept[7]->siblingIndex(), 7);
+    kept[7]->setSiblingIndex(0);
+    EXPECT_EQ(e.roots().front(), kept[7]);
+    EXPECT_EQ(kept[0]->siblingIndex(), 1);
+    moved->setParent(nullptr);
+    EXPECT_EQ(e.roots().back(), moved);
+    EXPECT_EQ(e.find("r3"), nullptr);
+    EXPECT_EQ(e.find("r5"), kept[1]);
+}
