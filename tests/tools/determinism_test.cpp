@@ -61,9 +61,15 @@ std::uint64_t playTwentySeconds(std::uint64_t seed) {
     return h.value();
 }
 
+// The match of seed 7 as the game plays it now. Work on the engine's internals (speed,
+// bookkeeping) must leave it where it is; a change of the game's rules that moves it says why
+// in its own test and sets the new value here.
+constexpr std::uint64_t kSeed7Match = 0x351a3299ac4879f6ull;
+
 TEST(Determinism, TheSameSeedReplaysTheSameMatchAndAnotherSeedDoesNot) {
     engine::LogCapture quiet;
     const std::uint64_t first = playTwentySeconds(7);
+    EXPECT_EQ(first, kSeed7Match) << std::hex << "seed 7 played another match: 0x" << first;
     EXPECT_EQ(playTwentySeconds(7), first);
     EXPECT_NE(playTwentySeconds(8), first);
 }
