@@ -26,7 +26,7 @@ bool worthCompacting(std::size_t holes, std::size_t size) {
 
 Engine::Engine(EngineDef def)
     : random_(def.seed), settings_(def.settings ? def.settings : std::make_shared<SettingsStore>()),
-      screenWidth_(def.screenWidth), screenHeight_(def.screenHeight),
+      screenWidth_(def.screenWidth), screenHeight_(def.screenHeight), drawsFrames_(def.drawsFrames),
       maxPhysicsSteps_(def.maxPhysicsStepsPerFrame) {
     time_.fixedDeltaTime = def.fixedDeltaTime;
     layers_[0] = "Default";
@@ -479,6 +479,7 @@ void Engine::destroyTree(Entity& root) {
     root.parent_ = nullptr;
     root.notifyActiveChanged(wasActive); // flags only: every hook below has been told already
     root.renewLineage();
+    root.markWorldStale();
     for (Entity* e : order) {
         e->dead_ = true; // for freeDead
     }

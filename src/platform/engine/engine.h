@@ -37,6 +37,7 @@ struct EngineDef {
     std::shared_ptr<SettingsStore> settings; // null: an in-memory store
     int screenWidth = 1280;
     int screenHeight = 720;
+    bool drawsFrames = true; // see Engine::drawsFrames
 };
 
 class Engine {
@@ -67,6 +68,11 @@ public:
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void setScreenSize(int width, int height);
+    // False where no frame is ever drawn (the headless tool, benchmarks): components whose work
+    // only shows in a drawn frame (particles, the looks of vehicles, turned labels) skip it, and
+    // catch up once frames are drawn again.
+    bool drawsFrames() const { return drawsFrames_; }
+    void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
 
     // Entities. Creation inside a template or scene build runs the creation hooks once the
     // outermost build has finished; outside a build they run at once.
@@ -221,6 +227,7 @@ private:
     std::shared_ptr<SettingsStore> settings_;
     Input input_;
     int screenWidth_, screenHeight_;
+    bool drawsFrames_;
     int maxPhysicsSteps_;
     double fixedTime_ = 0;
 

@@ -93,28 +93,37 @@ void Entity::notifyActiveChanged(bool wasActive) {
     }
 }
 
-Vec3 Entity::position() const {
-    if (!parent_) {
-        return localPosition_;
+// The same arithmetic, in the same order, as walking the chain afresh: the parent's world
+// position plus its rotation of the scaled local position, and so on up.
+void Entity::refreshWorld() const {
+    const Entity& p = *parent_;
+    const Vec3 pp = p.position();
+    const Quat pr = p.rotation();
+    const Vec3 ps = p.lossyScale();
+    world_.position = pp + pr.rotate(scale(ps, localPosition_));
+    world_.rotation = (pr * localRotation_).normalized();
+    world_.scale = scale(ps, localScale_);
+    worldStale_ = false;
+}
+
+void Entity::markWorldStale() {
+    worldStale_ = true;
+    for (Entity* c : children_) {
+        if (!c->worldStale_) {
+            c->markWorldStale();
+        }
     }
-    return parent_->transformPoint(localPosition_);
 }
 
 void Entity::setPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
-
-Quat Entity::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    worldChanged();
 }
 
 void Entity::setRotation(Quat r) {
     r = r.normalized();
     localRotation_ = parent_ ? (parent_->rotation().conjugate() * r).normalized() : r;
-}
-
-Vec3 Entity::lossyScale() const {
-    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+    worldChanged();
 }
 
 Vec3 Entity::transformPoint(Vec3 local) const {
@@ -147,6 +156,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
     parent_ = parent;
     engine_->link(*this);
     renewLineage();
+    markWorldStale();
 
     if (keepWorld) {
         setPosition(worldPos);
@@ -155,6 +165,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
                        safeDiv(worldScale.z, ps.z)};
+        markWorldStale();
     }
     notifyActiveChanged(wasActive);
 }

@@ -3,8 +3,10 @@
 // the Engine; destruction takes effect at the end of the frame, so indexes of children stay
 // stable within the frame in which some of them are destroyed.
 //
-// What the frame reads often is kept rather than recomputed: activity in the hierarchy is a
-// flag refreshed whenever an own flag or a parent changes, and `lineage()` is a stamp that
+// What the frame reads often is kept rather than recomputed: the world transform is worked
+// out once after a change of the entity's own values or of an ancestor's, with the very same
+// arithmetic as a fresh walk up the chain; activity in the hierarchy is a flag refreshed
+// whenever an own flag or a parent changes; and `lineage()` is a stamp that
 // changes whenever the entity or an ancestor is re-parented or gains or loses a component, so
 // that a component may keep what it found up its parent chain while the stamp holds.
 #pragma once
@@ -46,18 +48,42 @@ public:
 
     // Transform, local to the parent.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        worldChanged();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
+    void setLocalRotation(Quat r) {
+        localRotation_ = r.normalized();
+        worldChanged();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        worldChanged();
+    }
 
     // Transform in world space.
-    Vec3 position() const;
+    Vec3 position() const {
+        if (!parent_) {
+            return localPosition_;
+        }
+        return world().position;
+    }
     void setPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (!parent_) {
+            return localRotation_;
+        }
+        return world().rotation;
+    }
     void setRotation(Quat r);
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!parent_) {
+            return localScale_;
+        }
+        return world().scale;
+    }
     Vec3 right() const { return rotation().rotate({1, 0, 0}); }
     Vec3 up() const { return rotation().rotate({0, 1, 0}); }
     Vec3 transformPoint(Vec3 local) const;
@@ -132,6 +158,29 @@ private:
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
 
+    // The kept world transform of an entity with a parent. Invariant: when an entity's is
+    // stale, so is every descendant's, so marking stops at the first stale one.
+    struct World {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale{1, 1, 1};
+    };
+    const World& world() const {
+        if (worldStale_) {
+            refreshWorld();
+        }
+        return world_;
+    }
+    void refreshWorld() const;
+    // A root's own flag means nothing (its world values are its local ones): its children are
+    // told every time.
+    void worldChanged() {
+        if (!worldStale_ || !parent_) {
+            markWorldStale();
+        }
+    }
+    void markWorldStale();
+
     Engine* engine_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -147,6 +196,8 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    mutable World world_;
+    mutable bool worldStale_ = true;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -93,44 +93,31 @@ struct NoBodies {
 // ---------------------------------------------------------------------------------------
 // Transforms
 
-namespace detail {
+namespace {
 
-template <class BodyLookup>
-EntityWorld TransformCache::compute(Entity& e, const BodyLookup& bodies) {
+// The world transform of a collider's entity, the nearest body on it or above it, and whether
+// destruction was requested on the way up. `bodies` maps an entity to its body entry.
+template <class BodyLookup> EntityWorld worldOf(Entity& e, const BodyLookup& bodies) {
     EntityWorld w;
-    if (Entity* parent = e.parent()) {
-        const EntityWorld& p = parentWorld(*parent, bodies);
-        w.position = p.position + p.rotation.rotate(engine::scale(p.scale, e.localPosition()));
-        w.rotation = (p.rotation * e.localRotation()).normalized();
-        w.scale = engine::scale(p.scale, e.localScale());
-        w.body = p.body;
-        w.bodyEntity = p.bodyEntity;
-        w.gone = p.gone;
-    } else {
-        w.position = e.localPosition();
-        w.rotation = e.localRotation();
-        w.scale = e.localScale();
+    for (Entity* x = &e; x; x = x->parent()) {
+        if (x->destroyRequested()) {
+            w.gone = true;
+            return w;
+        }
+        if (w.bodyEntity == nullptr) {
+            if (const BodyEntry* b = bodies(*x)) {
+                w.body = b->serial;
+                w.bodyEntity = x;
+            }
+        }
     }
-    w.gone = w.gone || e.destroyRequested();
-    if (const BodyEntry* b = bodies(e)) {
-        w.body = b->serial;
-        w.bodyEntity = &e;
-    }
+    w.position = e.position();
+    w.rotation = e.rotation();
+    w.scale = e.lossyScale();
     return w;
 }
 
-template <class BodyLookup>
-const EntityWorld& TransformCache::parentWorld(Entity& parent, const BodyLookup& bodies) {
-    if (const std::uint32_t* i = index_.find(&parent)) {
-        return worlds_[*i - 1];
-    }
-    const EntityWorld w = compute(parent, bodies);
-    worlds_.push_back(w);
-    index_[&parent] = static_cast<std::uint32_t>(worlds_.size());
-    return worlds_.back();
-}
-
-} // namespace detail
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Registration
@@ -284,7 +271,6 @@ void PhysicsWorld::Impl::compact() {
 }
 
 void PhysicsWorld::Impl::buildProxies() {
-    transforms.clear();
     proxies.clear();
     const auto lookup = [this](const Entity& e) -> const BodyEntry* {
         return bodyOfEntity.find(&e);
@@ -296,7 +282,7 @@ void PhysicsWorld::Impl::buildProxies() {
         }
         Collider& c = *s.collider;
         Entity& e = c.entity();
-        const EntityWorld w = transforms.compute(e, lookup);
+        const EntityWorld w = worldOf(e, lookup);
         if (w.gone) {
             continue;
         }
@@ -514,7 +500,7 @@ bool PhysicsWorld::Impl::currentShape(const ColliderSlot& slot, LayerMask mask, 
     if (!mask.contains(e.layer())) {
         return false;
     }
-    const EntityWorld w = queryTransforms.compute(e, NoBodies{});
+    const EntityWorld w = worldOf(e, NoBodies{});
     if (w.gone) {
         return false;
     }
@@ -567,7 +553,6 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 }
 
 Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) const {
-    impl_->queryTransforms.clear();
     Shape s;
     for (const ColliderSlot& slot : impl_->colliders) {
         if (impl_->currentShape(slot, mask, s) && containsPoint(s, point)) {
@@ -578,7 +563,6 @@ Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask) const {
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 point, LayerMask mask) const {
-    impl_->queryTransforms.clear();
     std::vector<Collider*> out;
     Shape s;
     for (const ColliderSlot& slot : impl_->colliders) {
@@ -599,7 +583,6 @@ RayHit PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance, LayerM
     }
     const Vec2 dir = direction / len;
     const float maxDistance = std::max(0.0f, distance);
-    impl_->queryTransforms.clear();
     Shape s;
     float best = std::numeric_limits<float>::infinity();
     for (const ColliderSlot& slot : impl_->colliders) {

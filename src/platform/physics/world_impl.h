@@ -1,7 +1,7 @@
 // Internal: the state behind PhysicsWorld. Colliders and bodies register in their awake hook
 // and keep a slot here (in creation order, compacted at the start of a step); every step
-// rebuilds the world shapes, the grid and the pair list from scratch into buffers that keep
-// their capacity, so a step in a steady scene allocates nothing.
+// rebuilds the world shapes (from the transforms the entities keep), the grid and the pair
+// list into buffers that keep their capacity, so a step in a steady scene allocates nothing.
 #pragma once
 
 #include <array>
@@ -120,7 +120,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// The world transform of an entity as the engine defines it (position, rotation, lossy scale),
+// The world transform of an entity as the engine keeps it (position, rotation, lossy scale),
 // with what the physics derives along the parent chain.
 struct EntityWorld {
     engine::Vec3 position;
@@ -129,25 +129,6 @@ struct EntityWorld {
     std::uint32_t body = 0;               // serial of the owning body; 0: none
     engine::Entity* bodyEntity = nullptr; // the owning body's entity
     bool gone = false;                    // destruction requested on it or an ancestor
-};
-
-// Walks parent chains, remembering the entities that are parents so that siblings share the
-// work. Valid while no transform changes: cleared at the start of each use.
-class TransformCache {
-public:
-    // The world transform of an entity; `bodies` maps an entity to its body serial.
-    template <class BodyLookup> EntityWorld compute(engine::Entity& e, const BodyLookup& bodies);
-    void clear() {
-        index_.clear();
-        worlds_.clear();
-    }
-
-private:
-    template <class BodyLookup>
-    const EntityWorld& parentWorld(engine::Entity& parent, const BodyLookup& bodies);
-
-    PointerMap<std::uint32_t> index_; // entity -> 1 + index into worlds_
-    std::vector<EntityWorld> worlds_;
 };
 
 struct ColliderSlot {
@@ -228,8 +209,6 @@ struct PhysicsWorld::Impl {
     std::uint32_t nextSerial = 1;
 
     // Per-step buffers.
-    detail::TransformCache transforms;
-    mutable detail::TransformCache queryTransforms;
     std::vector<detail::Proxy> proxies;
     std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
