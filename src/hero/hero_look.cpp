@@ -46,6 +46,10 @@ void HeroLook::rebuild() {
 }
 
 void HeroLook::lateUpdate() {
+    if (!engine().drawsFrames()) {
+        kind_ = -1; // repaint everything at the next drawn frame
+        return;
+    }
     auto* hero = getComponent<Player_Control>();
     if (!hero) {
         return;

@@ -1,6 +1,7 @@
 // Makes a vehicle read at a glance: the local player's own vehicle in cool colours, other
 // players' warm, bots red; each block darkens as it loses hit points and flashes white when
-// it is hit. Visual only: it changes sprite colours and nothing else.
+// it is hit. Visual only: it changes sprite colours and nothing else, and does nothing while no
+// frame is drawn (it paints every block afresh once frames are drawn again).
 #pragma once
 
 #include <vector>

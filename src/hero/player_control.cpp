@@ -152,6 +152,9 @@ void Player_Control::disrobot() {
 }
 
 void Player_Control::lateUpdate() {
+    if (!engine().drawsFrames()) {
+        return; // the name only has to stand upright in a drawn frame
+    }
     if (engine::Entity* canvas = ui_canvas.get()) {
         canvas->setRotation(engine::Quat::identity());
     }

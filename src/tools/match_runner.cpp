@@ -14,7 +14,9 @@
 namespace tools {
 
 MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
-    engine_ = std::make_unique<engine::Engine>(engine::EngineDef{.seed = def.seed});
+    // Nothing here draws a frame: the looks of things are left out.
+    engine_ =
+        std::make_unique<engine::Engine>(engine::EngineDef{.seed = def.seed, .drawsFrames = false});
     stats_ = std::make_unique<MatchStats>(*engine_);
     content::installGame(*engine_);
     scenes::prepareMatchStart(*engine_);

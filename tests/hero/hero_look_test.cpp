@@ -26,3 +26,22 @@ TEST(HeroLook, ABlockFlashesWhenHitThenShowsItsDamage) {
     EXPECT_LT(sprite->color.g, healthy.g) << "half its hit points gone, the block is darker";
     EXPECT_GT(sprite->color.g, 0.0f);
 }
+
+TEST(HeroLook, NothingIsPaintedWhileNoFrameIsDrawnAndEverythingOnceFramesAre) {
+    engine::LogCapture quiet;
+    auto c = gametest::offlineMatch(5, 0, 1);
+    Player_Control* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    c->frames(2);
+    auto* core = hero->getComponent<ScrBox>();
+    auto* sprite = hero->getComponent<render::SpriteRenderer>();
+    const render::Color healthy = sprite->color;
+
+    c->e().setDrawsFrames(false);
+    core->hp = core->hpmax / 2;
+    c->frames(3);
+    EXPECT_EQ(sprite->color, healthy) << "no frame drawn, no paint";
+    c->e().setDrawsFrames(true);
+    c->frame();
+    EXPECT_LT(sprite->color.g, healthy.g) << "the first drawn frame shows the damage";
+}

@@ -32,6 +32,9 @@ void ParticleSystem::clear() {
 }
 
 void ParticleSystem::burst(int count) {
+    if (!engine().drawsFrames()) {
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         spawn();
     }
@@ -53,6 +56,11 @@ void ParticleSystem::spawn() {
 }
 
 void ParticleSystem::update() {
+    if (!engine().drawsFrames()) {
+        particles_.clear();
+        pending_ = 0;
+        return;
+    }
     const float dt = engine().time().deltaTime;
     const float life = std::max(lifetime, 1e-4f);
     for (Particle& p : particles_) {

@@ -6,7 +6,8 @@
 // emission; live particles finish their lives. Simulation runs in the per-frame step.
 //
 // Particles draw from their own random stream, never from the engine's: the look of the
-// effects must not change the game's seeded draws.
+// effects must not change the game's seeded draws. Where the engine draws no frame, nothing is
+// emitted or simulated (the emitter still plays and stops).
 #pragma once
 
 #include <string>

@@ -110,3 +110,19 @@ TEST(Particles, NeverDrawFromTheEngineRandomSource) {
         EXPECT_EQ(quiet.random().next(), busy.random().next());
     }
 }
+
+TEST(Particles, NothingIsEmittedWhereNoFrameIsDrawnAndEmissionResumesWhenFramesAre) {
+    engine::Engine e(engine::EngineDef{.drawsFrames = false});
+    ParticleSystem* ps = emitter(e);
+    ps->play();
+    run(e, 30);
+    ps->burst(5);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isPlaying()) << "it still plays: the game may ask";
+    e.setDrawsFrames(true);
+    run(e, 30);
+    EXPECT_GE(ps->particleCount(), 14);
+    e.setDrawsFrames(false);
+    run(e, 1);
+    EXPECT_EQ(ps->particleCount(), 0) << "the live ones go with the drawing";
+}
