@@ -168,11 +168,18 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
     ++deadColliders;
 }
 
+// Lazily: a serial that ended never takes part again (an enabled collider gets a new one), so
+// its pairs fall out of `touching` at the next step, which keeps only the pairs found then.
+// Until then they are only left out of the count.
 void PhysicsWorld::Impl::endContactsOf(std::uint32_t serial) {
-    std::erase_if(touching, [serial](std::uint64_t key) {
-        return static_cast<std::uint32_t>(key >> 32) == serial ||
-               static_cast<std::uint32_t>(key) == serial;
-    });
+    ended.push_back(serial);
+}
+
+bool PhysicsWorld::Impl::hasEnded(std::uint64_t key) const {
+    const auto a = static_cast<std::uint32_t>(key >> 32);
+    const auto b = static_cast<std::uint32_t>(key);
+    return std::find(ended.begin(), ended.end(), a) != ended.end() ||
+           std::find(ended.begin(), ended.end(), b) != ended.end();
 }
 
 void PhysicsWorld::Impl::addBody(Body& b) {
@@ -433,6 +440,7 @@ void PhysicsWorld::Impl::collectReports() {
                            b.bodyEntity, a.slot, b.slot, a.serial, b.serial});
     }
     touching.swap(nextTouching);
+    ended.clear();
 }
 
 namespace {
@@ -607,7 +615,12 @@ int PhysicsWorld::colliderCount() const {
 }
 
 int PhysicsWorld::touchingPairCount() const {
-    return static_cast<int>(impl_->touching.size());
+    if (impl_->ended.empty()) {
+        return static_cast<int>(impl_->touching.size());
+    }
+    return static_cast<int>(
+        std::count_if(impl_->touching.begin(), impl_->touching.end(),
+                      [this](std::uint64_t key) { return !impl_->hasEnded(key); }));
 }
 
 void PhysicsWorld::physicsStep(float dt) {
@@ -617,6 +630,7 @@ void PhysicsWorld::physicsStep(float dt) {
 // Every collider is about to be destroyed: contacts end silently and nothing more is reported.
 void PhysicsWorld::sceneUnloading() {
     impl_->touching.clear();
+    impl_->ended.clear();
     impl_->abortDispatch = true;
 }
 

@@ -192,6 +192,7 @@ struct PhysicsWorld::Impl {
     void collectReports();
     void dispatchReports();
     void endContactsOf(std::uint32_t serial);
+    bool hasEnded(std::uint64_t pairKey) const;
 
     // The current world shape of a collider for queries; false when it takes no part.
     bool currentShape(const detail::ColliderSlot& slot, LayerMask mask, detail::Shape& out) const;
@@ -217,6 +218,7 @@ struct PhysicsWorld::Impl {
     float inverseCell = 1;
     std::vector<detail::PairHit> current;
     std::vector<std::uint64_t> touching; // sorted pair keys of the colliders now touching
+    std::vector<std::uint32_t> ended;    // serials whose contacts ended since the last step
     std::vector<std::uint64_t> nextTouching;
     std::vector<detail::Report> reports;
     bool dispatching = false;
