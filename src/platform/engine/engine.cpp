@@ -238,6 +238,8 @@ void Engine::moveRoot(Entity& e, int index) {
 }
 
 void Engine::retagged(Entity& e, const std::string& oldTag) {
+    ++placementVersion_;
+    e.tagged_ = e.tag_ != kUntagged;
     auto earlier = [](const Entity* a, const Entity* b) { return a->seq_ < b->seq_; };
     if (oldTag != kUntagged) {
         if (auto it = tagged_.find(oldTag); it != tagged_.end()) {
@@ -512,6 +514,9 @@ void Engine::freeDead() {
     tagLists.erase(std::unique(tagLists.begin(), tagLists.end()), tagLists.end());
     for (std::vector<Entity*>* list : tagLists) {
         std::erase_if(*list, [](const Entity* e) { return e->dead_; });
+    }
+    if (!tagLists.empty()) {
+        ++placementVersion_;
     }
 
     for (Entity* e : dying_) {

@@ -86,6 +86,13 @@ public:
     Entity* findWithTag(std::string_view tag) const; // active entities only
     std::vector<Entity*> findAllWithTag(std::string_view tag) const;
     int countWithTag(std::string_view tag) const;
+    // Every entity with a tag in creation order, active or not (destroyed ones until they are
+    // freed), or nullptr for the default tag, which is not indexed.
+    const std::vector<Entity*>* tagged(std::string_view tag) const;
+    // Changes whenever the world position of an entity with a tag (other than the default)
+    // may have changed, an entity gets or loses such a tag, or one is freed: what was worked
+    // out from where tagged entities stand holds while it does not change.
+    std::uint64_t placementVersion() const { return placementVersion_; }
     const std::vector<Entity*>& roots() const;
     std::size_t entityCount() const { return entities_.size() - entityHoles_; }
     // Every live component in creation order; callback must not destroy synchronously
@@ -200,9 +207,6 @@ private:
     void moveRoot(Entity& e, int index);
     void compactRoots() const;
     void retagged(Entity& e, const std::string& oldTag);
-    // The entities with a tag in creation order (destroyed ones until they are freed), or
-    // nullptr when that tag is not indexed.
-    const std::vector<Entity*>* tagged(std::string_view tag) const;
     void runAwake(Component& c);
     void beginBuild() { ++buildDepth_; }
     void endBuild();
@@ -244,6 +248,7 @@ private:
     std::size_t componentHoles_ = 0;
     // Entities by tag ("Untagged" is not indexed), each list in creation order.
     std::map<std::string, std::vector<Entity*>, std::less<>> tagged_;
+    std::uint64_t placementVersion_ = 0;
     // Entities destroyed this frame, and entities that lost a component: freed by freeDead.
     std::vector<Entity*> dying_;
     std::vector<Component*> pendingAwake_;

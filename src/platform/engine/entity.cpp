@@ -106,7 +106,12 @@ void Entity::refreshWorld() const {
     worldStale_ = false;
 }
 
+// A tagged entity whose world position may move tells the engine (see placementVersion). One
+// whose kept position was never read since the last change needs not: nobody saw it.
 void Entity::markWorldStale() {
+    if (tagged_ && (!worldStale_ || !parent_)) {
+        ++engine_->placementVersion_;
+    }
     worldStale_ = true;
     for (Entity* c : children_) {
         if (!c->worldStale_) {

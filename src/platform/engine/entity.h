@@ -189,6 +189,7 @@ private:
     bool activeInHierarchy_ = true; // own flag and every ancestor's
     bool destroyRequested_ = false;
     bool dead_ = false;            // its destroy hooks have run; freed at the end of the flush
+    bool tagged_ = false;          // its tag is indexed (see Engine::placementVersion)
     std::uint64_t seq_;            // creation order within the engine
     std::uint64_t lineage_ = 0;    // see lineage()
     std::size_t slot_ = 0;         // index in the engine's entity list
