@@ -4,6 +4,10 @@
 // Hooks for the page and the browser tests (web/tests), callable as Module._name(...):
 //   arena_frame_count()        frames run so far
 //   arena_frame_ms()           mean time of the frame function over the last 300 frames, ms
+//   arena_frame_ms_ago(i)      the time of the frame function i frames back (0: the last), ms;
+//                              0 beyond the last 300
+//   arena_first_frame_at()     when the first frame ended, ms from the page's navigation
+//   arena_hero_count()         the heroes in the room (tagged "Player")
 //   arena_hero_angle()         the local player's hero's facing, degrees in [0, 360); NaN
 //                              while there is no hero
 //   arena_hero_score()         its score; -1 while there is no hero
@@ -125,6 +129,18 @@ EMSCRIPTEN_KEEPALIVE double arena_frame_count() {
 
 EMSCRIPTEN_KEEPALIVE double arena_frame_ms() {
     return game ? game->app->averageFrameMs() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_frame_ms_ago(int ago) {
+    return game ? game->app->frameMsAgo(ago) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_first_frame_at() {
+    return game ? game->app->firstFrameAt() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_hero_count() {
+    return game ? game->engine->countWithTag(names::tags::Player) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_hero_angle() {

@@ -125,8 +125,10 @@ void App::frame(double now) {
     engine_.runFrame(dt);
     // What happens on the page until the next call belongs to the next frame.
     engine_.input().beginFrame();
-    frameMs_[static_cast<std::size_t>(frames_ % kTimedFrames)] = emscripten_get_now() - now;
+    const double end = emscripten_get_now();
+    frameMs_[static_cast<std::size_t>(frames_ % kTimedFrames)] = end - now;
     if (++frames_ == 1) {
+        firstFrameAt_ = end;
         webjs_page_started();
     }
     if (device_->quitRequested()) {
@@ -135,6 +137,13 @@ void App::frame(double now) {
     if (engine_.quitRequested()) {
         stop();
     }
+}
+
+double App::frameMsAgo(int ago) const {
+    if (ago < 0 || ago >= kTimedFrames || ago >= frames_) {
+        return 0;
+    }
+    return frameMs_[static_cast<std::size_t>((frames_ - 1 - ago) % kTimedFrames)];
 }
 
 double App::averageFrameMs() const {

@@ -56,6 +56,11 @@ public:
     bool ended() const override { return ended_; }
     // Mean time spent in frame() over the last kTimedFrames frames (fewer at first), in ms.
     double averageFrameMs() const;
+    // The time spent in frame() `ago` frames back (0: the last one), in ms; 0 beyond the last
+    // kTimedFrames frames.
+    double frameMsAgo(int ago) const;
+    // When the first frame ended, in ms of the page's clock (from its navigation); 0 before.
+    double firstFrameAt() const { return firstFrameAt_; }
 
     static constexpr float kMaxFrameTime = backend::kMaxFrameTime;
     static constexpr int kTimedFrames = 300;
@@ -78,6 +83,7 @@ private:
     bool ended_ = false;
     long long frames_ = 0;
     std::array<double, kTimedFrames> frameMs_{};
+    double firstFrameAt_ = 0;
 };
 
 } // namespace webbackend
