@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/names.h"
 #include "hud/follow_target.h"
 #include "hud/mini_map.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
+#include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_target.h"
+#include "platform/render/text_estimate.h"
 #include "platform/ui/label.h"
 #include "platform/ui/raw_image.h"
 #include "support/game_fixture.h"
@@ -275,6 +279,39 @@ TEST(MiniMap, ItsCameraDrawsIntoA256SquareTargetShownByTheRawImage) {
     EXPECT_EQ(minimap->rawimage->texture, rt);
     EXPECT_FALSE(rt->created());
     EXPECT_FALSE(minimap->cam->entity().activeSelf());
+}
+
+// Into its target the minimap draws the vehicles' markers, the holes, the pickups and the
+// arena's outline, and nothing else: no blocks, shots or debris at its scale.
+TEST(MiniMap, ItsPictureHoldsMarkersHolesPickupsAndTheOutlineOnly) {
+    engine::LogCapture quiet;
+    auto c = gametest::offlineMatch(65, 20, 6);
+    c->seconds(8); // vehicles grow and fire
+    MiniMap* minimap = findAnywhere(c->e(), "UI_Player")->getComponent<MiniMap>();
+    ASSERT_NE(minimap, nullptr);
+    render::DrawList list;
+    frame::buildDrawList(c->e(), list, render::EstimatedTextMeasurer());
+    const render::Pass* map = nullptr;
+    for (const render::Pass& pass : list.passes) {
+        if (pass.target == minimap->rt->id()) {
+            map = &pass;
+        }
+    }
+    ASSERT_NE(map, nullptr);
+    std::map<std::string, int> drawn;
+    for (const render::SpriteCmd& s : map->sprites) {
+        ++drawn[s.sprite.rfind("pickup_", 0) == 0 ? "pickup" : s.sprite];
+    }
+    const int heroes = c->e().countWithTag(names::tags::Player);
+    ASSERT_GT(heroes, 1);
+    EXPECT_EQ(drawn["spark"], heroes) << "one marker a vehicle";
+    EXPECT_GT(drawn["hole"], 0);
+    EXPECT_GT(drawn["pickup"], 0);
+    drawn.erase("spark");
+    drawn.erase("hole");
+    drawn.erase("pickup");
+    EXPECT_TRUE(drawn.empty()) << "also drew " << drawn.begin()->first;
+    EXPECT_EQ(map->lines.size(), 1u) << "the outline";
 }
 
 } // namespace

@@ -308,10 +308,13 @@ void buildRoomGame(Engine& e) {
     auto* mapCamera = mapCameraEntity->addComponent<render::Camera>();
     mapCamera->orthographicSize = balance::kArenaHalf + 3;
     mapCamera->background = {0.03f, 0.04f, 0.06f, 1};
-    // The minimap shows vehicles as markers, holes, pickups and the outline; no floor, no names.
-    mapCamera->cullingMask &= ~(1u << static_cast<unsigned>(e.layerFromName("UI")));
-    mapCamera->cullingMask &=
-        ~(1u << static_cast<unsigned>(e.layerFromName(content_layers::floor)));
+    // The minimap shows vehicles as markers, holes, pickups and the outline, and draws nothing
+    // else: no floor, no names, no blocks, shots or debris at its scale.
+    mapCamera->cullingMask = 0;
+    for (const std::string_view layer :
+         {content_layers::minimap, content_layers::hole, content_layers::pickup}) {
+        mapCamera->cullingMask |= 1u << static_cast<unsigned>(e.layerFromName(layer));
+    }
     mapCamera->background = {0.07f, 0.09f, 0.13f, 1};
 
     Entity* hudEntity = e.createEntity("UI_Player");
