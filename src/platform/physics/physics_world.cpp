@@ -322,38 +322,121 @@ void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
     }
 }
 
-// Uniform grid, hashed so that the covered area does not matter: every collider is entered in
-// each cell it covers; a pair is tested only in the first cell the two share, so once.
+// The proxies grouped by body (a static collider is a group of its own), each group with the
+// box round its members. Groups are made in proxy order; members keep proxy order.
+void PhysicsWorld::Impl::buildGroups() {
+    groups.clear();
+    groupOfBody.clear();
+    const std::size_t n = proxies.size();
+    groupOfProxy.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Proxy& p = proxies[i];
+        std::uint32_t g;
+        std::uint32_t* known = nullptr;
+        if (p.body != 0) {
+            const void* key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(p.body));
+            known = &groupOfBody[key];
+        }
+        if (known && *known != 0) {
+            g = *known - 1;
+            Group& group = groups[g];
+            group.box.minX = std::min(group.box.minX, p.box.minX);
+            group.box.minY = std::min(group.box.minY, p.box.minY);
+            group.box.maxX = std::max(group.box.maxX, p.box.maxX);
+            group.box.maxY = std::max(group.box.maxY, p.box.maxY);
+            ++group.count;
+        } else {
+            g = static_cast<std::uint32_t>(groups.size());
+            groups.push_back({p.box, 0, 0, 0, 0, p.body, 0, 1});
+            if (known) {
+                *known = g + 1;
+            }
+        }
+        groupOfProxy[i] = g;
+    }
+    std::uint32_t at = 0;
+    for (Group& group : groups) {
+        group.first = at;
+        at += group.count;
+        group.count = 0;
+    }
+    groupMembers.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Group& group = groups[groupOfProxy[i]];
+        groupMembers[group.first + group.count++] = i;
+    }
+}
+
+// Every pair of colliders of two groups whose boxes overlap: first the members of each that
+// reach into the other group's box, then those against each other.
+void PhysicsWorld::Impl::testGroups(std::uint32_t a, std::uint32_t b) {
+    const Group& ga = groups[a];
+    const Group& gb = groups[b];
+    if (ga.count == 1 && gb.count == 1) {
+        const std::uint32_t pa = groupMembers[ga.first];
+        const std::uint32_t pb = groupMembers[gb.first];
+        if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
+            testPair(pa, pb);
+        }
+        return;
+    }
+    auto reaching = [this](const Group& from, const Aabb& into, std::vector<std::uint32_t>& out) {
+        out.clear();
+        for (std::uint32_t k = 0; k < from.count; ++k) {
+            const std::uint32_t p = groupMembers[from.first + k];
+            if (boxesOverlap(proxies[p].box, into)) {
+                out.push_back(p);
+            }
+        }
+    };
+    reaching(ga, gb.box, nearA);
+    if (nearA.empty()) {
+        return;
+    }
+    reaching(gb, ga.box, nearB);
+    for (const std::uint32_t pa : nearA) {
+        for (const std::uint32_t pb : nearB) {
+            if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
+                testPair(pa, pb);
+            }
+        }
+    }
+}
+
+// Uniform grid over the groups, hashed so that the covered area does not matter: every group is
+// entered in each cell it covers; a pair of groups is tested only in the first cell the two
+// share, so once. Two groups of one body cannot exist, and two static colliders never meet.
 void PhysicsWorld::Impl::findPairs() {
     current.clear();
     large.clear();
     rawEntries.clear();
-    const std::size_t n = proxies.size();
-    if (n < 2) {
+    if (proxies.size() < 2) {
         return;
     }
+    buildGroups();
+    const std::size_t n = groups.size();
     double sum = 0;
-    for (const Proxy& p : proxies) {
-        sum += std::min(std::max(p.box.maxX - p.box.minX, p.box.maxY - p.box.minY), kExtentCap);
+    for (const Group& g : groups) {
+        sum += std::min(std::max(g.box.maxX - g.box.minX, g.box.maxY - g.box.minY), kExtentCap);
     }
     const float mean = static_cast<float>(sum / static_cast<double>(n));
     inverseCell = 1.0f / std::max(mean * kCellFactor, 1e-3f);
 
     for (std::uint32_t i = 0; i < n; ++i) {
-        Proxy& p = proxies[i];
-        p.cx0 = cellOf(p.box.minX, inverseCell);
-        p.cy0 = cellOf(p.box.minY, inverseCell);
-        p.cx1 = cellOf(p.box.maxX, inverseCell);
-        p.cy1 = cellOf(p.box.maxY, inverseCell);
+        Group& g = groups[i];
+        g.cx0 = cellOf(g.box.minX, inverseCell);
+        g.cy0 = cellOf(g.box.minY, inverseCell);
+        g.cx1 = cellOf(g.box.maxX, inverseCell);
+        g.cy1 = cellOf(g.box.maxY, inverseCell);
         const std::int64_t cells =
-            (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
+            (std::int64_t{g.cx1} - g.cx0 + 1) * (std::int64_t{g.cy1} - g.cy0 + 1);
         if (cells > kMaxCellsPerProxy) {
             large.push_back(i);
-            p.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
+            g.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
             continue;
         }
-        for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
-            for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
+        for (std::int32_t cy = g.cy0; cy <= g.cy1; ++cy) {
+            for (std::int32_t cx = g.cx0; cx <= g.cx1; ++cx) {
                 rawEntries.push_back({i, cx, cy});
             }
         }
@@ -388,32 +471,32 @@ void PhysicsWorld::Impl::findPairs() {
         const std::uint32_t end = bucketStart[b + 1];
         for (std::uint32_t i = begin; i + 1 < end; ++i) {
             const GridEntry ei = entries[i];
-            const Proxy& pa = proxies[ei.proxy];
+            const Group& ga = groups[ei.group];
             for (std::uint32_t j = i + 1; j < end; ++j) {
                 const GridEntry& ej = entries[j];
                 if (ej.cx != ei.cx || ej.cy != ei.cy) {
                     continue;
                 }
-                const Proxy& pb = proxies[ej.proxy];
-                if (pa.body == pb.body || !boxesOverlap(pa.box, pb.box) ||
-                    std::max(pa.cx0, pb.cx0) != ei.cx || std::max(pa.cy0, pb.cy0) != ei.cy) {
+                const Group& gb = groups[ej.group];
+                if (ga.body == gb.body || !boxesOverlap(ga.box, gb.box) ||
+                    std::max(ga.cx0, gb.cx0) != ei.cx || std::max(ga.cy0, gb.cy0) != ei.cy) {
                     continue;
                 }
-                testPair(ei.proxy, ej.proxy);
+                testGroups(ei.group, ej.group);
             }
         }
     }
 
     constexpr std::int32_t kLarge = std::numeric_limits<std::int32_t>::min();
     for (const std::uint32_t l : large) {
-        const Proxy& pl = proxies[l];
+        const Group& gl = groups[l];
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Proxy& p = proxies[i];
-            if (i == l || (p.cx0 == kLarge && i < l) || p.body == pl.body ||
-                !boxesOverlap(p.box, pl.box)) {
+            const Group& g = groups[i];
+            if (i == l || (g.cx0 == kLarge && i < l) || g.body == gl.body ||
+                !boxesOverlap(g.box, gl.box)) {
                 continue;
             }
-            testPair(l, i);
+            testGroups(l, i);
         }
     }
 }

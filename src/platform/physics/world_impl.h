@@ -155,8 +155,18 @@ struct Proxy {
     engine::Entity* bodyEntity; // where its contact reports go
 };
 
+// The colliders of one body taken together (a vehicle and all its parts), or one collider
+// without a body. The grid finds pairs of groups; pairs of colliders are then looked for only
+// between two groups that meet, never within one.
+struct Group {
+    Aabb box;
+    std::int32_t cx0, cy0, cx1, cy1; // covered grid cells, inclusive
+    std::uint32_t body;              // body serial, 0: a static collider
+    std::uint32_t first, count;      // its proxies in groupMembers
+};
+
 struct GridEntry {
-    std::uint32_t proxy;
+    std::uint32_t group;
     std::int32_t cx, cy;
 };
 
@@ -188,6 +198,8 @@ struct PhysicsWorld::Impl {
     void compact();
     void buildProxies();
     void findPairs();
+    void buildGroups();
+    void testGroups(std::uint32_t a, std::uint32_t b);
     void testPair(std::uint32_t a, std::uint32_t b);
     void collectReports();
     void dispatchReports();
@@ -211,7 +223,12 @@ struct PhysicsWorld::Impl {
 
     // Per-step buffers.
     std::vector<detail::Proxy> proxies;
-    std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
+    std::vector<detail::Group> groups;
+    std::vector<std::uint32_t> groupMembers; // proxy indexes, group by group
+    std::vector<std::uint32_t> groupOfProxy;
+    detail::PointerMap<std::uint32_t> groupOfBody; // body serial (as a key) -> 1 + group index
+    std::vector<std::uint32_t> nearA, nearB;       // scratch of testGroups
+    std::vector<std::uint32_t> large;              // groups covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
     std::vector<detail::GridEntry> entries;
     std::vector<std::uint32_t> bucketStart;
