@@ -6,6 +6,9 @@
 #include "platform/ui/label.h"
 
 void BotMark::lateUpdate() {
+    if (!engine().drawsFrames()) {
+        return; // the badge only matters in a drawn frame; it is put right at the next one
+    }
     ui::Widget* badge = mark.get();
     if (!badge) {
         return;
