@@ -416,11 +416,22 @@ void PhysicsWorld::Impl::findPairs() {
     buildGroups();
     const std::size_t n = groups.size();
     double sum = 0;
+    Aabb all = groups[0].box;
     for (const Group& g : groups) {
         sum += std::min(std::max(g.box.maxX - g.box.minX, g.box.maxY - g.box.minY), kExtentCap);
+        all.minX = std::min(all.minX, g.box.minX);
+        all.minY = std::min(all.minY, g.box.minY);
+        all.maxX = std::max(all.maxX, g.box.maxX);
+        all.maxY = std::max(all.maxY, g.box.maxY);
     }
     const float mean = static_cast<float>(sum / static_cast<double>(n));
-    inverseCell = 1.0f / std::max(mean * kCellFactor, 1e-3f);
+    // Cells no smaller than the share of the occupied area each group would have if spread
+    // evenly: a few big groups (vehicles) among many small ones (shots) then cover few cells.
+    const double area = (static_cast<double>(all.maxX) - all.minX) * (all.maxY - all.minY);
+    const float share = std::isfinite(area) && area > 0
+                            ? static_cast<float>(std::sqrt(area / static_cast<double>(n)))
+                            : 0.0f;
+    inverseCell = 1.0f / std::max({mean * kCellFactor, std::min(share, kExtentCap), 1e-3f});
 
     for (std::uint32_t i = 0; i < n; ++i) {
         Group& g = groups[i];
