@@ -8,13 +8,16 @@
 // are timed one by one. Last, the speed of a 12-hero match played by the scripted pilot, in
 // simulated seconds per wall second.
 //
+// Times are the CPU time of the benchmark's thread, in which the whole match runs: on a machine
+// shared with other builds they leave out the time the thread waited for a core.
+//
 // `bench_match grown` runs only the grown rooms (`bench_match grown HEROES PARTS [FRAMES]`
 // only that one, for a profiler), `bench_match speed` only the speed.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/names.h"
@@ -25,7 +28,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU clock, in seconds.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Figures {
     int heroes = 0;
@@ -47,7 +55,7 @@ void summarise(std::vector<double>& ms, Figures& f) {
 
 Figures measure(int heroes) {
     tools::MatchRunner match({.seed = 7, .bots = heroes});
-    const auto warmBegin = Clock::now();
+    const double warmBegin = cpuNow();
     int frames = 0;
     // Bots die about as fast as the arena adds them, so a large room is filled at once and
     // topped up while it plays.
@@ -57,14 +65,14 @@ Figures measure(int heroes) {
         }
         match.step();
     }
-    const double warmWall = std::chrono::duration<double>(Clock::now() - warmBegin).count();
+    const double warmWall = cpuNow() - warmBegin;
     std::vector<double> ms;
     ms.reserve(600);
     match.fillWithBots(heroes);
     for (int i = 0; i < 600 && match.inMatch(); ++i) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuNow();
         match.step();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back((cpuNow() - t0) * 1000);
     }
     Figures f;
     f.heroes = match.heroCount();
@@ -118,9 +126,9 @@ Figures measureGrown(int heroes, int parts, int warmFrames, int frames) {
                              match.heroCount(), match.partCount());
             }
         }
-        const auto t0 = Clock::now();
+        const double t0 = cpuNow();
         match.step();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back((cpuNow() - t0) * 1000);
     }
     if (off > 0) {
         std::fprintf(stderr, "bench: %d of %d frames did not hold %d heroes of %d parts\n", off,
@@ -136,12 +144,12 @@ double simSpeed() {
     double best = 0;
     for (int run = 0; run < 3; ++run) {
         tools::MatchRunner match({.seed = 7, .bots = 12});
-        const auto begin = Clock::now();
+        const double begin = cpuNow();
         int frames = 0;
         while (frames < 60 * 60 && match.step()) {
             ++frames;
         }
-        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double wall = cpuNow() - begin;
         if (wall > 0) {
             best = std::max(best, frames / 60.0 / wall);
         }
