@@ -28,9 +28,14 @@
 //   arena_craft_ghost_x(), _y  where the workshop's marker stands, world units; NaN outside
 // The page opens the scene named by a "#scene=NAME" fragment (a developer's shortcut, for
 // example #scene=room_craft for the workshop) instead of the usual first scene.
-//   arena_test_give_score(n)   TEST HOOK (test build only): adds n to the hero's score; the new
-//   score, or -1 arena_test_store_marker(v) TEST HOOK: stores int v under "web_test_marker" in
-//   settings arena_test_read_marker()   TEST HOOK: that stored int, -1 when absent
+// TEST HOOKS (test build only):
+//   arena_test_give_score(n)   adds n to the hero's score; the new score, or -1
+//   arena_test_store_marker(v) stores int v under "web_test_marker" in the settings
+//   arena_test_read_marker()   that stored int, -1 when absent
+//   arena_test_store_bytes(h)  stores the bytes written as hex digits in h (Module.ccall with
+//                              a string) as the text under "web_test_bytes" and saves; 1 when
+//                              the save succeeded
+//   arena_test_read_bytes()    that stored text as hex digits, "-" when absent (a string)
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -58,6 +63,7 @@
 namespace {
 
 constexpr const char* kMarkerKey = "web_test_marker";
+constexpr const char* kBytesKey = "web_test_bytes";
 
 struct Game {
     std::unique_ptr<engine::Engine> engine;
@@ -261,6 +267,35 @@ EMSCRIPTEN_KEEPALIVE int arena_test_read_marker() {
         return -1;
     }
     return game->engine->settings().getInt(kMarkerKey, -1);
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_test_store_bytes(const char* hex) {
+    if (!game || !hex) {
+        return 0;
+    }
+    std::string bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2) {
+        bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    }
+    engine::SettingsStore& store = game->engine->settings();
+    store.setString(kBytesKey, bytes);
+    store.flush();
+    return store.dirty() ? 0 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* arena_test_read_bytes() {
+    static std::string hex;
+    hex = "-";
+    if (game && game->engine->settings().hasKey(kBytesKey)) {
+        hex.clear();
+        static constexpr char kDigits[] = "0123456789abcdef";
+        for (const char c : game->engine->settings().getString(kBytesKey)) {
+            const auto b = static_cast<unsigned char>(c);
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 0xF];
+        }
+    }
+    return hex.c_str();
 }
 #endif
 

@@ -162,12 +162,16 @@ test('settings and the device id survive a reload', async () => {
   await context.close();
 });
 
-test('a damaged settings text is kept apart and the game still starts', async () => {
+test('a damaged settings text is kept apart, only the latest copy, and the game still starts',
+     async () => {
   const context = await newContext(h.browser);
   await context.addInitScript(() => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
       localStorage.setItem('arena-settings', 'not settings at all');
+      // Copies an earlier visit kept.
+      localStorage.setItem('arena-settings.damaged-1000', 'older');
+      localStorage.setItem('arena-settings.damaged-2000', 'old');
     }
   });
   const page = await openGame(context, h.url);
@@ -185,6 +189,24 @@ test('a damaged settings text is kept apart and the game still starts', async ()
   assert.equal(keys[aside[0]], 'not settings at all');
   assert.ok(keys['arena-settings'].startsWith('arena-settings 1\n'), keys['arena-settings']);
   assert.ok(page.arenaLog.some((l) => l.includes('is damaged')), 'the damage is logged');
+  await context.close();
+});
+
+// localStorage keeps text only: a value with a NUL byte and bytes that are not UTF-8 still
+// comes back exactly, after a save and a reload.
+test('a settings value with any bytes survives a save and a reload', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  const bytes = '61006200ff fe c080 eda080 e282 e697a5'.replace(/ /g, '');
+  const saved = await page.evaluate(
+    (hex) => Module.ccall('arena_test_store_bytes', 'number', ['string'], [hex]), bytes);
+  assert.equal(saved, 1, 'the save reports success');
+  const stored = await page.evaluate(() => localStorage.getItem('arena-settings'));
+  assert.ok(stored.includes('\tweb_test_bytes\ta\\0b\\0\\xff\\xfe'), JSON.stringify(stored));
+  await page.reload();
+  await waitForGame(page);
+  const back = await page.evaluate(() => Module.ccall('arena_test_read_bytes', 'string', [], []));
+  assert.equal(back, bytes);
   await context.close();
 });
 

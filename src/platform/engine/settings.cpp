@@ -1,6 +1,7 @@
 #include "platform/engine/settings.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/utf8_check.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,18 +10,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 namespace engine {
 namespace {
 
 // The stored text: this header line, then one "<type>\t<key>\t<value>" line per key in
-// key order, every line ending in '\n'. Keys and values escape backslash, tab, newline and
-// carriage return; ints are decimal, floats "%.9g" (enough digits to give the same float
-// back).
+// key order, every line ending in '\n'. Keys and values escape backslash, tab, newline,
+// carriage return and NUL, and write each byte that is not part of a UTF-8 sequence as
+// "\xHH", so that the text is valid UTF-8 without NUL bytes whatever it holds (a browser's
+// storage keeps only such text). Ints are decimal, floats "%.9g" (enough digits to give
+// the same float back). A reader takes "\r\n" line ends and a last line without its line
+// end as the writer meant them.
 constexpr std::string_view kHeader = "arena-settings 1";
 
 void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = wellFormedUtf8Length(text.substr(i));
+        if (n == 0) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
+            continue;
+        }
+        if (n > 1) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        const char c = text[i++];
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -34,11 +55,24 @@ void appendEscaped(std::string& out, std::string_view text) {
         case '\r':
             out += "\\r";
             break;
+        case '\0':
+            out += "\\0";
+            break;
         default:
             out += c;
             break;
         }
     }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
 }
 
 // Undoes appendEscaped; on failure sets reason and returns false.
@@ -72,6 +106,20 @@ bool unescape(std::string_view text, std::string& out, const char*& reason) {
         case 'r':
             out += '\r';
             break;
+        case '0':
+            out += '\0';
+            break;
+        case 'x': {
+            const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+            if (high < 0 || low < 0) {
+                reason = "bad \\x escape";
+                return false;
+            }
+            out += static_cast<char>(high << 4 | low);
+            i += 2;
+            break;
+        }
         default:
             reason = "unknown escape sequence";
             return false;
@@ -164,33 +212,46 @@ template <typename Map> std::optional<ParseError> parseEntry(std::string_view li
     return std::nullopt;
 }
 
-// Fills out from text, or reports the first bad line (1 is the header).
-template <typename Map> std::optional<ParseError> parse(std::string_view text, Map& out) {
+// What reading a stored text found: whether it is the store's text at all (its header),
+// and each line that could not be read, by number (1 is the header).
+struct Parsed {
+    bool ours = true;
+    std::vector<ParseError> skipped;
+};
+
+// Fills out from text with every line that can be read.
+template <typename Map> Parsed parse(std::string_view text, Map& out) {
+    Parsed result;
     if (text.empty()) {
-        return ParseError{1, "empty"};
+        result.ours = false;
+        result.skipped.push_back({1, "empty"});
+        return result;
     }
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         ++lineNumber;
         const std::size_t newline = text.find('\n', pos);
-        if (newline == std::string_view::npos) {
-            return ParseError{lineNumber, "line cut short"};
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1); // a "\r\n" line end
         }
-        const std::string_view line = text.substr(pos, newline - pos);
-        pos = newline + 1;
         if (lineNumber == 1) {
             if (line != kHeader) {
-                return ParseError{1, "not an arena-settings 1 header"};
+                result.ours = false;
+                result.skipped.push_back({1, "not an arena-settings 1 header"});
+                return result;
             }
             continue;
         }
         if (auto error = parseEntry(line, out)) {
             error->line = lineNumber;
-            return error;
+            result.skipped.push_back(*error);
         }
     }
-    return std::nullopt;
+    return result;
 }
 
 bool sameBits(float a, float b) {
@@ -210,23 +271,69 @@ void SettingsStore::load() {
     if (!backend_) {
         return;
     }
+    const bool locked = backend_->lock();
     try {
-        const std::optional<std::string> text = backend_->read();
-        if (!text) {
-            return;
-        }
-        if (const auto error = parse(*text, values_)) {
-            values_.clear();
-            logError("settings: " + backend_->describe() + " is damaged (line " +
-                     std::to_string(error->line) + ": " + error->reason +
-                     "); moved aside, starting empty");
-            backend_->setAside();
-        }
+        loadLocked();
     } catch (const std::exception& e) {
-        // Backends do not throw; this guards the game against one that does.
+        // Backends do not throw; this guards the game against one that does. What is stored
+        // is unknown, so it is not replaced.
         values_.clear();
-        logError(std::string("settings: loading failed (") + e.what() + "); starting empty");
+        refuseSaves_ = true;
+        logError(std::string("settings: loading failed (") + e.what() +
+                 "); starting empty, and nothing is saved in this session");
     }
+    if (locked) {
+        backend_->unlock();
+    }
+}
+
+void SettingsStore::loadLocked() {
+    const std::string where = backend_->describe();
+    const SettingsRead read = backend_->read();
+    switch (read.status) {
+    case SettingsRead::Status::Missing:
+        return;
+    case SettingsRead::Status::Unreadable:
+        refuseSaves_ = true;
+        logError("settings: cannot read " + where + " (" + read.problem +
+                 "); playing on the defaults, and nothing is saved in this session");
+        return;
+    case SettingsRead::Status::Damaged:
+        logError("settings: " + where + " is damaged (cannot be read: " + read.problem +
+                 "); moved aside, starting empty");
+        backend_->setAside();
+        return;
+    case SettingsRead::Status::Text:
+        break;
+    }
+    const Parsed parsed = parse(read.text, values_);
+    if (!parsed.ours) {
+        values_.clear();
+        const ParseError& e = parsed.skipped.front();
+        logError("settings: " + where + " is damaged (line " + std::to_string(e.line) + ": " +
+                 e.reason + "); moved aside, starting empty");
+        backend_->setAside();
+        return;
+    }
+    if (parsed.skipped.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(parsed.skipped.size());
+    for (int i = 0; i < count && i < kMaxLoggedLines; ++i) {
+        const ParseError& e = parsed.skipped[static_cast<std::size_t>(i)];
+        logError("settings: " + where + " line " + std::to_string(e.line) + " skipped (" +
+                 e.reason + ")");
+    }
+    if (count > kMaxLoggedLines) {
+        logError("settings: " + where + ": " + std::to_string(count - kMaxLoggedLines) +
+                 " more lines skipped");
+    }
+    logError("settings: " + where +
+             " had lines that cannot be read; the rest is loaded and "
+             "the original moved aside");
+    backend_->setAside();
+    // The lines that were read are saved at the next flush, in place of the original.
+    ++revision_;
 }
 
 std::string SettingsStore::toText() const {
@@ -336,11 +443,18 @@ void SettingsStore::flush() {
         savedRevision_ = revision_;
         return;
     }
+    if (refuseSaves_) {
+        return; // said once, when loading
+    }
     bool saved = false;
+    const bool locked = backend_->lock();
     try {
         saved = backend_->write(toText());
     } catch (const std::exception& e) {
         logError("settings: saving to " + backend_->describe() + " failed (" + e.what() + ")");
+    }
+    if (locked) {
+        backend_->unlock();
     }
     (saved ? savedRevision_ : failedRevision_) = revision_;
 }

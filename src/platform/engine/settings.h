@@ -1,8 +1,14 @@
 // Settings store: typed int / float / text values by key, held in memory and saved whole
 // through a backend (one file on the desktop, localStorage on the web, nothing in tests).
-// Invariants: a key holds exactly one type at a time; loading checks every stored line and
-// a damaged text is set aside by the backend while the store starts empty; writes only
-// mark the store dirty and flush() saves, so a frame's many writes cost one save.
+// Invariants: a key holds exactly one type at a time; writes only mark the store dirty and
+// flush() saves, so a frame's many writes cost one save. Loading checks every stored line:
+// a line that cannot be read is skipped (logged) and the rest loads, and the stored
+// original is set aside by the backend before anything replaces it; a text that is not the
+// store's at all (its first line is wrong) is set aside whole and the store starts empty.
+// A store that could not read what is stored (a transient failure: out of file
+// descriptors, a permission error) runs on what it has and saves nothing that session, so
+// that the stored values are never replaced by defaults. Any key and value survive a save,
+// NUL bytes and bytes that are not UTF-8 included: the stored text is always valid UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +22,36 @@
 
 namespace engine {
 
+// What a backend found when asked for the stored text.
+struct SettingsRead {
+    enum class Status {
+        Missing,    // nothing is stored yet
+        Text,       // `text` is what is stored
+        Damaged,    // something is stored that is not a text (`problem` says what)
+        Unreadable, // something is stored and could not be read just now (`problem`)
+    };
+    Status status = Status::Missing;
+    std::string text;
+    std::string problem;
+};
+
 // Where the store's text lives. The text format belongs to the store and is the same for
 // every backend; a backend only moves the text. A backend logs its own failures and never
 // throws.
 class SettingsBackend {
 public:
     virtual ~SettingsBackend();
-    // The stored text, or nullopt when nothing is stored yet.
-    virtual std::optional<std::string> read() = 0;
+    virtual SettingsRead read() = 0;
     // Replaces the stored text as a whole; false when that failed (already logged).
     virtual bool write(const std::string& text) = 0;
-    // Called after read() gave a damaged text: keep that text apart so that the next
-    // write() does not destroy it.
+    // Called after read() gave a damaged text (or one with lines that cannot be read): keep
+    // that text apart so that the next write() does not destroy it.
     virtual void setAside() {}
+    // Held by the store around each load (read, and set aside) and each write, so that two
+    // copies of the game on one storage never interleave them. False when it could not be
+    // had in reasonable time (logged by the backend); the store then goes without.
+    virtual bool lock() { return true; }
+    virtual void unlock() {}
     // Names the storage in log lines, for example the file path.
     virtual std::string describe() const = 0;
 };
@@ -61,12 +84,18 @@ public:
     void flush();
     // True while there are changes not yet saved.
     bool dirty() const { return revision_ != savedRevision_; }
+    // True when loading could not read what is stored: nothing is saved this session.
+    bool savesRefused() const { return refuseSaves_; }
+
+    // Lines that cannot be read are each logged, up to this many; then their number.
+    static constexpr int kMaxLoggedLines = 20;
 
 private:
     using Value = std::variant<int, float, std::string>;
 
     void put(std::string_view key, Value value);
     void load();
+    void loadLocked();
     std::string toText() const;
 
     std::map<std::string, Value, std::less<>> values_;
@@ -75,6 +104,7 @@ private:
     std::uint64_t revision_ = 0;
     std::uint64_t savedRevision_ = 0;
     std::uint64_t failedRevision_ = 0;
+    bool refuseSaves_ = false;
 };
 
 } // namespace engine

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 
 namespace engine {
@@ -46,6 +48,10 @@ void syncFolder(const std::filesystem::path& folder) {
 
 FileSettingsBackend::FileSettingsBackend(std::filesystem::path file) : file_(std::move(file)) {}
 
+FileSettingsBackend::~FileSettingsBackend() {
+    unlock();
+}
+
 std::filesystem::path FileSettingsBackend::defaultPath() {
     // A relative XDG_CONFIG_HOME is invalid by its own rules and is ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -59,53 +65,105 @@ std::filesystem::path FileSettingsBackend::defaultPath() {
     return std::filesystem::path(".") / "arena-settings.txt";
 }
 
-std::optional<std::string> FileSettingsBackend::read() {
+SettingsRead FileSettingsBackend::read() {
     // Non-blocking so that a FIFO in the file's place cannot stall the frame.
     const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    std::string problem;
-    std::string text;
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
-            return std::nullopt; // no such file, or a folder on its path is not a folder
+            return {}; // no such file, or a folder on its path is not a folder
         }
-        problem = errorText(error);
+        return {SettingsRead::Status::Unreadable, {}, errorText(error)};
+    }
+    SettingsRead result{SettingsRead::Status::Text, {}, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result = {SettingsRead::Status::Unreadable, {}, errorText(errno)};
+    } else if (!S_ISREG(info.st_mode)) {
+        result = {SettingsRead::Status::Damaged, {}, "not a regular file"};
     } else {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            problem = errorText(errno);
-        } else if (!S_ISREG(info.st_mode)) {
-            problem = "not a regular file";
-        } else {
-            char buffer[16384];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n < 0) {
-                    problem = errorText(errno);
-                    break;
-                }
-                if (n == 0) {
-                    break;
-                }
-                if (text.size() + static_cast<std::size_t>(n) > kMaxBytes) {
-                    problem = "larger than " + std::to_string(kMaxBytes) + " bytes";
-                    break;
-                }
-                text.append(buffer, static_cast<std::size_t>(n));
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
             }
+            if (n < 0) {
+                result = {SettingsRead::Status::Unreadable, {}, errorText(errno)};
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            if (result.text.size() + static_cast<std::size_t>(n) > kMaxBytes) {
+                result = {SettingsRead::Status::Damaged,
+                          {},
+                          "larger than " + std::to_string(kMaxBytes) + " bytes"};
+                break;
+            }
+            result.text.append(buffer, static_cast<std::size_t>(n));
         }
-        ::close(fd);
     }
-    if (problem.empty()) {
-        return text;
+    ::close(fd);
+    return result;
+}
+
+bool FileSettingsBackend::lock() {
+    if (locked_) {
+        return true;
     }
-    logError("settings: " + describe() + " is damaged (cannot be read: " + problem +
-             "); moved aside, starting empty");
-    setAside();
-    return std::nullopt;
+    std::filesystem::path lockFile = file_;
+    lockFile += ".lock";
+    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) {
+        return true; // no folder yet, or none that takes a lock file: nothing to keep in step
+    }
+    // Polled rather than blocking, so that a copy of the game stopped while it holds the
+    // lock costs the others a short wait at most.
+    const timespec pause{0, 2'000'000};
+    for (double waited = 0; waited < kLockWait; waited += 0.002) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            break;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+    const int error = errno;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    logError("settings: cannot lock " + lockFile.string() + " (" +
+             (error == EWOULDBLOCK ? std::string("another copy of the game holds it")
+                                   : errorText(error)) +
+             "); going on without it");
+    return false;
+}
+
+void FileSettingsBackend::unlock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_); // closing lets the lock go
+        lockFd_ = -1;
+    }
+    locked_ = false;
+}
+
+void FileSettingsBackend::removeLeftovers() const {
+    if (!locked_) {
+        return;
+    }
+    const std::string prefix = file_.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 &&
+            (name.size() == prefix.size() || name[prefix.size()] == '-')) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
 }
 
 bool FileSettingsBackend::write(const std::string& text) {
@@ -124,13 +182,20 @@ bool FileSettingsBackend::write(const std::string& text) {
             return fail("create folder " + folder.string() + ": " + ec.message());
         }
     }
-    std::filesystem::path temp = file_;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    removeLeftovers();
+    // A name of this write's own: another copy of the game saving at the same moment writes
+    // its own file, and each rename puts one whole text in place. mkstemp makes the file
+    // readable by its owner only, which suits what the game stores.
+    std::string pattern = file_.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     if (fd < 0) {
         const int error = errno;
-        return fail("open " + temp.string() + ": " + errorText(error));
+        return fail("create " + pattern + ": " + errorText(error));
     }
+    const std::filesystem::path temp = pattern;
     // Each step keeps errno before anything else can change it.
     std::string problem;
     const auto failed = [&problem, &temp](const char* step) {

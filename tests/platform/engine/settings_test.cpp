@@ -2,10 +2,12 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/settings_file.h"
+#include "platform/engine/utf8_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -17,8 +19,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -42,16 +48,29 @@ float floatFromBits(std::uint32_t u) {
 // What a fake backend did, kept outside it because the store owns the backend.
 struct FakeStorage {
     std::optional<std::string> text;
+    std::string readProblem; // when set, reading fails with it (a transient failure)
     int writes = 0;
     int setAsides = 0;
+    int locks = 0;
+    int unlocks = 0;
     bool failWrites = false;
 };
 
 class FakeBackend : public SettingsBackend {
 public:
     explicit FakeBackend(FakeStorage& storage) : storage_(storage) {}
-    std::optional<std::string> read() override { return storage_.text; }
+    SettingsRead read() override {
+        EXPECT_EQ(storage_.locks, storage_.unlocks + 1) << "read under the lock";
+        if (!storage_.readProblem.empty()) {
+            return {SettingsRead::Status::Unreadable, {}, storage_.readProblem};
+        }
+        if (!storage_.text) {
+            return {};
+        }
+        return {SettingsRead::Status::Text, *storage_.text, {}};
+    }
     bool write(const std::string& text) override {
+        EXPECT_EQ(storage_.locks, storage_.unlocks + 1) << "written under the lock";
         ++storage_.writes;
         if (storage_.failWrites) {
             return false;
@@ -60,6 +79,11 @@ public:
         return true;
     }
     void setAside() override { ++storage_.setAsides; }
+    bool lock() override {
+        ++storage_.locks;
+        return true;
+    }
+    void unlock() override { ++storage_.unlocks; }
     std::string describe() const override { return "fake"; }
 
 private:
@@ -188,6 +212,10 @@ TEST_F(SettingsFileTest, TextAndKeysWithAnyCharactersRoundTrip) {
         {"empty value", ""},
         {"", "empty key"},
         {"nul", "a\0b"s},
+        {"nul\0key"s, "\0"s},
+        {"latin-1", "caf\xe9"},
+        {"not utf-8 \xff", "\xff\xfe\x80 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82"},
+        {"escape-like \\x41", "\\0 and \\x41 are text"},
     };
     {
         SettingsStore store = openStore();
@@ -210,11 +238,35 @@ TEST(SettingsText, IsSortedEscapedAndTyped) {
     store.setString("c\tkey", "x\\y\nz\r");
     store.setInt("a", -3);
     store.setFloat("b", 0.5f);
+    store.setString("d", "\0é\xff"s);
     store.flush();
     EXPECT_EQ(storage.text, "arena-settings 1\n"
                             "i\ta\t-3\n"
                             "f\tb\t0.5\n"
-                            "s\tc\\tkey\tx\\\\y\\nz\\r\n");
+                            "s\tc\\tkey\tx\\\\y\\nz\\r\n"
+                            "s\td\t\\0é\\xff\n");
+}
+
+// A browser's storage keeps only valid UTF-8 without NUL bytes, so the text always is that,
+// whatever the keys and values hold, and still gives every byte back.
+TEST(SettingsText, IsValidUtf8WithoutNulWhateverItHolds) {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte += static_cast<char>(b);
+    }
+    FakeStorage storage;
+    {
+        SettingsStore store = fakeStore(storage);
+        store.setString(everyByte, everyByte + everyByte);
+        store.setString("cut utf-8", "\xe6\x97");
+        store.flush();
+    }
+    ASSERT_TRUE(storage.text);
+    EXPECT_EQ(storage.text->find('\0'), std::string::npos);
+    EXPECT_TRUE(isWellFormedUtf8(*storage.text));
+    const SettingsStore again = fakeStore(storage);
+    EXPECT_EQ(again.getString(everyByte), everyByte + everyByte);
+    EXPECT_EQ(again.getString("cut utf-8"), "\xe6\x97");
 }
 
 // --- Typed access -------------------------------------------------------------------------
@@ -404,38 +456,16 @@ TEST_F(SettingsFileTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
     EXPECT_FALSE(fs::exists(file_.parent_path()));
 }
 
-TEST_F(SettingsFileTest, DamagedFileLoadsEmptyAndIsKeptAside) {
+TEST_F(SettingsFileTest, ATextThatIsNotOursLoadsEmptyAndIsKeptAside) {
     struct Case {
         const char* name;
         std::string text;
         std::string detail;
     };
-    const std::string header = "arena-settings 1\n";
     const std::string good = "i\tgood\t1\n";
     const Case cases[] = {
         {"empty file", "", "line 1: empty"},
         {"bad header", "arena-settings 2\n" + good, "line 1: not an arena-settings 1 header"},
-        {"header only, no line end", "arena-settings 1", "line 1: line cut short"},
-        {"bad type letter", header + good + "x\tk\tv\n", "line 3: unknown type"},
-        {"long type", header + "ii\tk\t1\n", "line 2: unknown type"},
-        {"int overflow", header + good + "i\tk\t2147483648\n", "line 3: integer out of range"},
-        {"int underflow", header + "i\tk\t-2147483649\n", "line 2: integer out of range"},
-        {"int with junk", header + "i\tk\t12a\n", "line 2: not an integer"},
-        {"int with plus", header + "i\tk\t+1\n", "line 2: not an integer"},
-        {"empty int", header + "i\tk\t\n", "line 2: not an integer"},
-        {"bad float", header + good + "f\tk\t1.5x\n", "line 3: not a number"},
-        {"float with blank", header + "f\tk\t 1.5\n", "line 2: not a number"},
-        {"float overflow", header + "f\tk\t1e39\n", "line 2: number out of range or not finite"},
-        {"float nan", header + "f\tk\tnan\n", "line 2: number out of range or not finite"},
-        {"truncated line", header + good + "i\tk\t12", "line 3: line cut short"},
-        {"missing value", header + "i\tk\n", "line 2: missing value"},
-        {"missing key", header + "i\n", "line 2: missing key"},
-        {"blank line", header + good + "\n", "line 3: missing key"},
-        {"too many fields", header + "s\tk\tv\textra\n", "line 2: too many fields"},
-        {"bad escape", header + "s\tk\ta\\qb\n", "line 2: unknown escape sequence"},
-        {"lone backslash", header + "s\tk\\\tv\n", "line 2: backslash at end of field"},
-        {"windows line ends", header + "s\tk\tv\r\n", "line 2: unescaped carriage return"},
-        {"duplicate key", header + good + good, "line 3: key appears twice"},
         {"binary garbage", "\x89PNG\r\n\x1a\n\0\0\xff\xfe"s,
          "line 1: not an arena-settings 1 header"},
     };
@@ -449,7 +479,6 @@ TEST_F(SettingsFileTest, DamagedFileLoadsEmptyAndIsKeptAside) {
         LogCapture log;
         SettingsStore store = openStore();
         EXPECT_FALSE(store.hasKey("good"));
-        EXPECT_FALSE(store.hasKey("k"));
         EXPECT_EQ(log.lines(), std::vector<std::string>{damagedLine(c.detail)});
 
         EXPECT_FALSE(fs::exists(file_));
@@ -464,6 +493,166 @@ TEST_F(SettingsFileTest, DamagedFileLoadsEmptyAndIsKeptAside) {
         EXPECT_EQ(readFile(copies[0]), c.text);
         fs::remove(file_);
     }
+}
+
+// One line that cannot be read costs that line only: it is skipped with a log line, the
+// lines around it load, the original is kept aside, and the next save writes what loaded.
+TEST_F(SettingsFileTest, ALineThatCannotBeReadIsSkippedAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        std::string line; // line 3, between two good ones
+        std::string reason;
+    };
+    const std::string header = "arena-settings 1\n";
+    const std::string before = "i\tgood\t1\n";
+    const std::string after = "s\tlater\tstill here\n";
+    const Case cases[] = {
+        {"bad type letter", "x\tk\tv", "unknown type"},
+        {"long type", "ii\tk\t1", "unknown type"},
+        {"int overflow", "i\tk\t2147483648", "integer out of range"},
+        {"int underflow", "i\tk\t-2147483649", "integer out of range"},
+        {"int with junk", "i\tk\t12a", "not an integer"},
+        {"int with plus", "i\tk\t+1", "not an integer"},
+        {"empty int", "i\tk\t", "not an integer"},
+        {"bad float", "f\tk\t1.5x", "not a number"},
+        {"float with blank", "f\tk\t 1.5", "not a number"},
+        {"float overflow", "f\tk\t1e39", "number out of range or not finite"},
+        {"float nan", "f\tk\tnan", "number out of range or not finite"},
+        {"missing value", "i\tk", "missing value"},
+        {"missing key", "i", "missing key"},
+        {"blank line", "", "missing key"},
+        {"too many fields", "s\tk\tv\textra", "too many fields"},
+        {"bad escape", "s\tk\ta\\qb", "unknown escape sequence"},
+        {"bad byte escape", "s\tk\ta\\xg0", "bad \\x escape"},
+        {"short byte escape", "s\tk\ta\\x4", "bad \\x escape"},
+        {"lone backslash", "s\tk\\\tv", "backslash at end of field"},
+        {"carriage return inside", "s\tk\ta\rb", "unescaped carriage return"},
+        {"duplicate key", "i\tgood\t2", "key appears twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : damagedCopies()) {
+            fs::remove(old);
+        }
+        const std::string text = header + before + c.line + "\n" + after;
+        writeFile(file_, text);
+        {
+            LogCapture log;
+            SettingsStore store = openStore();
+            EXPECT_EQ(store.getInt("good"), 1);
+            EXPECT_EQ(store.getString("later"), "still here");
+            EXPECT_FALSE(store.hasKey("k"));
+            EXPECT_EQ(log.lines(),
+                      (std::vector<std::string>{
+                          "settings: " + file_.string() + " line 3 skipped (" + c.reason + ")",
+                          "settings: " + file_.string() +
+                              " had lines that cannot be read; the rest is loaded and the "
+                              "original moved aside"}));
+            const std::vector<fs::path> copies = damagedCopies();
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(readFile(copies[0]), text);
+            EXPECT_TRUE(store.dirty()) << "what loaded is saved in place of the original";
+            store.flush();
+        }
+        LogCapture quiet;
+        const SettingsStore again = openStore();
+        EXPECT_EQ(again.getInt("good"), 1);
+        EXPECT_EQ(again.getString("later"), "still here");
+        EXPECT_TRUE(quiet.lines().empty());
+    }
+}
+
+TEST_F(SettingsFileTest, ManyLinesThatCannotBeReadAreCountedAfterTheFirstOnes) {
+    std::string text = "arena-settings 1\ni\tgood\t1\n";
+    for (int i = 0; i < SettingsStore::kMaxLoggedLines + 5; ++i) {
+        text += "garbage\n";
+    }
+    writeFile(file_, text);
+    LogCapture log;
+    const SettingsStore store = openStore();
+    EXPECT_EQ(store.getInt("good"), 1);
+    ASSERT_EQ(log.lines().size(), static_cast<std::size_t>(SettingsStore::kMaxLoggedLines + 2));
+    EXPECT_EQ(log.lines()[SettingsStore::kMaxLoggedLines],
+              "settings: " + file_.string() + ": 5 more lines skipped");
+}
+
+// "\r\n" line ends (a file edited on another system) and a last line without its line end
+// are what the writer meant, not damage.
+TEST_F(SettingsFileTest, LineEndsAreReadAsTheWriterMeantThem) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::map<std::string, int> expected;
+    };
+    const Case cases[] = {
+        {"crlf", "arena-settings 1\r\ni\ta\t1\r\ni\tb\t2\r\n", {{"a", 1}, {"b", 2}}},
+        {"no final line end", "arena-settings 1\ni\ta\t1\ni\tb\t12", {{"a", 1}, {"b", 12}}},
+        {"crlf, no final line end", "arena-settings 1\r\ni\ta\t7", {{"a", 7}}},
+        {"header only, no line end", "arena-settings 1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file_, c.text);
+        LogCapture log;
+        const SettingsStore store = openStore();
+        for (const auto& [key, value] : c.expected) {
+            EXPECT_EQ(store.getInt(key, -1), value) << key;
+        }
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_TRUE(damagedCopies().empty());
+        EXPECT_FALSE(store.dirty());
+        EXPECT_EQ(readFile(file_), c.text) << "left as it is";
+    }
+}
+
+// Out of file descriptors (or a permission error) is not damage: the file is left where it
+// is, the game runs on the defaults, and nothing replaces the stored values in that session.
+TEST_F(SettingsFileTest, ATransientReadFailureLeavesTheFileAndSavesNothing) {
+    const std::string text = "arena-settings 1\ni\tscore\t120\n";
+    writeFile(file_, text);
+    // The lowest free descriptor becomes the limit, so that the next open fails.
+    const int probe = ::dup(0);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    LogCapture log;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    SettingsStore store = openStore();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+
+    EXPECT_EQ(store.getInt("score", -1), -1);
+    EXPECT_TRUE(store.savesRefused());
+    store.setInt("score", 5);
+    store.flush();
+    store.setInt("score", 6);
+    store.flush();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: cannot read " + file_.string() +
+                                                    " (" + std::strerror(EMFILE) +
+                                                    "); playing on the defaults, and nothing "
+                                                    "is saved in this session"});
+    EXPECT_EQ(readFile(file_), text);
+    EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_EQ(openStore().getInt("score"), 120);
+}
+
+TEST(SettingsStoreTest, AReadFailureIsNotDamage) {
+    FakeStorage storage;
+    storage.text = "arena-settings 1\ni\tscore\t120\n";
+    storage.readProblem = "Permission denied";
+    LogCapture log;
+    SettingsStore store = fakeStore(storage);
+    EXPECT_FALSE(store.hasKey("score"));
+    store.setInt("score", 1);
+    store.flush();
+    EXPECT_EQ(storage.writes, 0);
+    EXPECT_EQ(storage.setAsides, 0);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: cannot read fake (Permission "
+                                                    "denied); playing on the defaults, and "
+                                                    "nothing is saved in this session"});
+    EXPECT_EQ(storage.locks, storage.unlocks);
 }
 
 TEST_F(SettingsFileTest, EarlierDamagedCopiesAreNeverReplaced) {
@@ -491,7 +680,7 @@ TEST_F(SettingsFileTest, EarlierDamagedCopiesAreNeverReplaced) {
     EXPECT_EQ(kept, expected);
 }
 
-TEST_F(SettingsFileTest, UnreadableFileCountsAsDamaged) {
+TEST_F(SettingsFileTest, AFolderInThePlaceOfTheFileCountsAsDamaged) {
     // A folder where the file should be: it exists but cannot be read as a file.
     writeFile(file_ / "inside.txt", "keep me");
     LogCapture log;
@@ -514,10 +703,18 @@ TEST_F(SettingsFileTest, InterruptedWriteLosesNothingSaved) {
         store.setString("name", "Zoë");
         store.flush();
     }
-    fs::path temp = file_;
-    temp += ".tmp";
-    // A crash after writing part of the next save, before its rename.
-    writeFile(temp, "arena-settings 1\ni\tscore\t9\0\xff"s);
+    // Crashes after writing part of the next save, before its rename: an older version's
+    // temporary name and one of today's.
+    std::vector<fs::path> temps;
+    for (const char* suffix : {".tmp", ".tmp-Ab12Cd"}) {
+        fs::path temp = file_;
+        temp += suffix;
+        writeFile(temp, "arena-settings 1\ni\tscore\t9\0\xff"s);
+        temps.push_back(temp);
+    }
+    fs::path unrelated = file_;
+    unrelated += ".tmpfile-of-someone-else";
+    writeFile(unrelated, "not ours");
 
     LogCapture log;
     SettingsStore store = openStore();
@@ -528,8 +725,76 @@ TEST_F(SettingsFileTest, InterruptedWriteLosesNothingSaved) {
 
     store.setInt("score", 130);
     store.flush();
-    EXPECT_FALSE(fs::exists(temp));
+    for (const fs::path& temp : temps) {
+        EXPECT_FALSE(fs::exists(temp)) << temp;
+    }
+    EXPECT_EQ(readFile(unrelated), "not ours");
     EXPECT_EQ(openStore().getInt("score"), 130);
+}
+
+// Two copies of the game saving into one file at once, as fast as they can, each its own
+// text (of a length of its own, so that a mix would show), while one of them reads the file
+// back after each of its saves: every read finds one copy's whole text, nothing is ever
+// taken for damage, and the last complete save is what stays.
+TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
+    constexpr int kSaves = 300;
+    const auto save = [this](SettingsStore& store, char who, int n) {
+        store.setString("writer", std::string(1, who));
+        store.setString("body", std::string(who == 'a' ? 700 : 1900, who));
+        store.setInt("n", n);
+        store.flush();
+    };
+    {
+        SettingsStore first = openStore();
+        save(first, 'a', 0); // the folder exists before the race starts
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other copy: no test macros here, only its exit code.
+        int code = 0;
+        {
+            LogCapture quiet;
+            SettingsStore store = openStore();
+            for (int i = 1; i <= kSaves; ++i) {
+                save(store, 'b', i);
+                code |= store.dirty() ? 1 : 0;
+            }
+            code |= quiet.lines().empty() ? 0 : 2;
+        }
+        std::_Exit(code);
+    }
+    int mixed = 0;
+    std::vector<std::string> problems;
+    {
+        LogCapture log;
+        SettingsStore store = openStore();
+        for (int i = 1; i <= kSaves; ++i) {
+            save(store, 'a', i);
+            const SettingsStore reader = openStore();
+            const std::string who = reader.getString("writer");
+            const std::string body = reader.getString("body");
+            const bool whole = (who == "a" && body == std::string(700, 'a')) ||
+                               (who == "b" && body == std::string(1900, 'b'));
+            mixed += whole ? 0 : 1;
+        }
+        problems = log.lines();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a save failed, 2: the other copy logged";
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_TRUE(damagedCopies().empty());
+    const SettingsStore last = openStore();
+    EXPECT_EQ(last.getInt("n"), kSaves) << "the last complete save of one of them";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(file_.parent_path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
 }
 
 TEST_F(SettingsFileTest, CrashBeforeTheFirstRenameIsAnEmptyStore) {

@@ -508,6 +508,21 @@ var ArenaWeb = (function () {
         console.warn('settings: localStorage refused "' + key + '" (' + e + ')');
         return false;
       }
+    },
+    // Removes every key that starts with `prefix`, except `keep`.
+    removeWithPrefix: function (prefix, keep) {
+      try {
+        var doomed = [];
+        for (var i = 0; i < window.localStorage.length; ++i) {
+          var k = window.localStorage.key(i);
+          if (k !== keep && k.indexOf(prefix) === 0) {
+            doomed.push(k);
+          }
+        }
+        doomed.forEach(function (k) { window.localStorage.removeItem(k); });
+      } catch (e) {
+        console.warn('settings: localStorage refused to remove old copies (' + e + ')');
+      }
     }
   };
 
