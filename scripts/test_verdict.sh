@@ -24,9 +24,11 @@ count_ctest_log() {
     count_failed "$label: ctest gave no summary (exit code $code)"
     return 0
   fi
-  local fail total
+  local fail total skipped
   read -r fail total <<<"$summary"
-  count_passed $((total - fail))
+  # Tests that did not run (skipped) are neither passed nor failed.
+  skipped=$(sed -n '/^The following tests did not run:/,/^$/ s/^[[:space:]]*[0-9]* - .*$/x/p' "$log" | wc -l)
+  count_passed $((total - fail - skipped))
   local name named=0
   while IFS= read -r name; do
     count_failed "$label: $name"

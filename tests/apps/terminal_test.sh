@@ -71,6 +71,14 @@ if [ "$(wc -l <"$work/err")" != 1 ] || ! grep -q 'no display' "$work/err" || [ -
   problem "without a display the game did not say so in one line: $(head -5 "$work/err")"
 fi
 
+# ./arena itself says so before building or starting anything.
+code=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$root/arena" >"$work/out" 2>"$work/err" || code=$?
+if [ "$code" != 1 ] || [ "$(wc -l <"$work/err")" != 1 ] || ! grep -q 'no display' "$work/err" ||
+  [ -s "$work/out" ]; then
+  problem "./arena without a display: exit $code, said: $(head -5 "$work/err")"
+fi
+
 # The headless tool's --json: one JSON object on stdout, nothing else.
 if ! "$sim" --json --seconds 2 >"$work/json" 2>"$work/json.err"; then
   problem "arena-sim --json failed: $(head -5 "$work/json.err")"

@@ -34,6 +34,15 @@ The following tests FAILED:
 	  3 - Settings.A (Failed)
 	 70 - Settings.B (SEGFAULT)
 LOG
+cat >"$work/ctest-skipped.log" <<'LOG'
+100% tests passed, 0 tests failed out of 10
+
+Total Test time (real) =   1.00 sec
+
+The following tests did not run:
+	  4 - Settings.NeedsAFreeDescriptor (Skipped)
+	  5 - Settings.Other (Skipped)
+LOG
 cat >"$work/ctest-crashed.log" <<'LOG'
 CMake Error: Unknown argument --no-such-option
 LOG
@@ -98,6 +107,9 @@ check "each failed test is named" 1 "arena test: failed:
   browser: the game starts
 arena test: 109 passed, 3 failed" \
   'count_ctest_log release ctest-two-failed.log 8; count_tap_log browser tap-failed.log 1'
+
+check "skipped tests are not counted as passed" 0 "arena test: 8 passed, 0 failed" \
+  'count_ctest_log release ctest-skipped.log 0'
 
 check "ctest that gives no summary" 1 "arena test: failed:
   sanitizer: ctest gave no summary (exit code 2)

@@ -608,6 +608,10 @@ TEST_F(SettingsFileTest, LineEndsAreReadAsTheWriterMeantThem) {
 // Out of file descriptors (or a permission error) is not damage: the file is left where it
 // is, the game runs on the defaults, and nothing replaces the stored values in that session.
 TEST_F(SettingsFileTest, ATransientReadFailureLeavesTheFileAndSavesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors (the release build runs "
+                    "this test; AFileThatCannotBeOpenedIsLeftAlone takes the same way here)";
+#endif
     const std::string text = "arena-settings 1\ni\tscore\t120\n";
     writeFile(file_, text);
     // The lowest free descriptor becomes the limit, so that the next open fails.
@@ -636,6 +640,25 @@ TEST_F(SettingsFileTest, ATransientReadFailureLeavesTheFileAndSavesNothing) {
     EXPECT_EQ(readFile(file_), text);
     EXPECT_TRUE(damagedCopies().empty());
     EXPECT_EQ(openStore().getInt("score"), 120);
+}
+
+// A file that exists and cannot be opened (here a link that leads to itself) is not read as
+// damage either: it stays as it is and nothing replaces it in that session.
+TEST_F(SettingsFileTest, AFileThatCannotBeOpenedIsLeftAlone) {
+    fs::create_directories(file_.parent_path());
+    fs::create_symlink(file_.filename(), file_);
+    LogCapture log;
+    SettingsStore store = openStore();
+    store.setInt("score", 5);
+    store.flush();
+    EXPECT_TRUE(store.savesRefused());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"settings: cannot read " + file_.string() +
+                                                    " (" + std::strerror(ELOOP) +
+                                                    "); playing on the defaults, and nothing "
+                                                    "is saved in this session"});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
+    EXPECT_EQ(fs::read_symlink(file_), file_.filename());
+    EXPECT_TRUE(damagedCopies().empty());
 }
 
 TEST(SettingsStoreTest, AReadFailureIsNotDamage) {
