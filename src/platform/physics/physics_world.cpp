@@ -394,12 +394,39 @@ void PhysicsWorld::Impl::testGroups(std::uint32_t a, std::uint32_t b) {
         return;
     }
     reaching(gb, ga.box, nearB);
-    for (const std::uint32_t pa : nearA) {
-        for (const std::uint32_t pb : nearB) {
-            if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
-                testPair(pa, pb);
+    if (nearA.size() * nearB.size() <= 64) {
+        for (const std::uint32_t pa : nearA) {
+            for (const std::uint32_t pb : nearB) {
+                if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
+                    testPair(pa, pb);
+                }
             }
         }
+        return;
+    }
+    // Two big crowds (vehicles driving into each other): sweep both along x. Each collider,
+    // taken in order of its left edge, meets the other side's colliders it finds still open.
+    const auto left = [this](std::uint32_t p) { return proxies[p].box.minX; };
+    const auto byLeft = [&](std::uint32_t x, std::uint32_t y) { return left(x) < left(y); };
+    std::sort(nearA.begin(), nearA.end(), byLeft);
+    std::sort(nearB.begin(), nearB.end(), byLeft);
+    openA.clear();
+    openB.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < nearA.size() || j < nearB.size()) {
+        const bool takeA =
+            j == nearB.size() || (i < nearA.size() && left(nearA[i]) <= left(nearB[j]));
+        const std::uint32_t p = takeA ? nearA[i++] : nearB[j++];
+        const Aabb& box = proxies[p].box;
+        std::vector<std::uint32_t>& others = takeA ? openB : openA;
+        std::erase_if(others, [&](std::uint32_t q) { return proxies[q].box.maxX < box.minX; });
+        for (const std::uint32_t q : others) {
+            if (boxesOverlap(box, proxies[q].box)) {
+                testPair(takeA ? p : q, takeA ? q : p);
+            }
+        }
+        (takeA ? openA : openB).push_back(p);
     }
 }
 

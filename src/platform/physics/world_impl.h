@@ -227,8 +227,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> groupMembers; // proxy indexes, group by group
     std::vector<std::uint32_t> groupOfProxy;
     detail::PointerMap<std::uint32_t> groupOfBody; // body serial (as a key) -> 1 + group index
-    std::vector<std::uint32_t> nearA, nearB;       // scratch of testGroups
-    std::vector<std::uint32_t> large;              // groups covering too many cells for the grid
+    std::vector<std::uint32_t> nearA, nearB, openA, openB; // scratch of testGroups
+    std::vector<std::uint32_t> large; // groups covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
     std::vector<detail::GridEntry> entries;
     std::vector<std::uint32_t> bucketStart;
