@@ -19,12 +19,40 @@ const types = {
   '.ico': 'image/x-icon',
 };
 
-// Resolves with {server, url} once listening on 127.0.0.1.
-export function startServer(root, port = 0) {
+// The deployment settings the page hands to the game (see web/config.js).
+const configNames = ['ARENA_LEADERBOARD_URL', 'ARENA_LEADERBOARD_SECRET', 'ARENA_SCORE_URL',
+  'ARENA_AD_UNIT'];
+
+// config.js with the given settings, or the file in the folder when there are none.
+function configScript(settings) {
+  const chosen = {};
+  for (const name of configNames) {
+    if (typeof settings[name] === 'string' && settings[name] !== '') {
+      chosen[name] = settings[name];
+    }
+  }
+  if (Object.keys(chosen).length === 0) {
+    return null;
+  }
+  return `window.arenaConfig = ${JSON.stringify(chosen)};\n`;
+}
+
+// Resolves with {server, url} once listening on 127.0.0.1. `settings` (default: this
+// process's environment) fills the page's config.js with the ARENA_* deployment settings.
+export function startServer(root, port = 0, settings = process.env) {
   const base = resolve(root);
+  const config = configScript(settings);
   const server = createServer(async (req, res) => {
     try {
       const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+      if (path === '/config.js' && config !== null) {
+        res.writeHead(200, {
+          'Content-Type': types['.js'],
+          'Cache-Control': 'no-store',
+        });
+        res.end(req.method === 'HEAD' ? undefined : config);
+        return;
+      }
       const file = normalize(join(base, path.endsWith('/') ? path + 'index.html' : path));
       if (file !== base && !file.startsWith(base + sep)) {
         res.writeHead(403).end();

@@ -1,6 +1,9 @@
 #include "core/game_config.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "core/local_server.h"
 
 namespace config {
 namespace {
@@ -13,6 +16,12 @@ std::string fromEnvironment(const char* name, const char* fallback) {
 GameConfig load() {
     GameConfig c;
     c.interstitialAdUnit = fromEnvironment("ARENA_AD_UNIT", "arena-interstitial-test");
+    // By default the game's own server on this machine, as ./arena starts it.
+    const std::string local = "http://127.0.0.1:" + std::to_string(local_server::kPort);
+    c.leaderboardUrl = fromEnvironment("ARENA_LEADERBOARD_URL",
+                                       (local + "/leaderboard_game/addscore.php?").c_str());
+    c.leaderboardSecret = fromEnvironment("ARENA_LEADERBOARD_SECRET", local_server::kDefaultSecret);
+    c.scoreUrl = fromEnvironment("ARENA_SCORE_URL", (local + "/save.php?score=").c_str());
     return c;
 }
 

@@ -1,6 +1,7 @@
 // The deployment settings of the game: values left to whoever deploys it, never literals in
 // game code. Each comes from an environment variable (ARENA_AD_UNIT, ...) when set, else from
-// the default below. (The settings store holds only the game's own stored keys.)
+// the default below; the web build's host page hands the same names to the program through
+// its config object. (The settings store holds only the game's own stored keys.)
 #pragma once
 
 #include <string>
@@ -9,6 +10,12 @@ namespace config {
 
 struct GameConfig {
     std::string interstitialAdUnit; // ARENA_AD_UNIT
+    // ARENA_LEADERBOARD_URL: the leaderboard script, up to and including "addscore.php?".
+    std::string leaderboardUrl;
+    // ARENA_LEADERBOARD_SECRET: the 3-character shared secret of score posts; never logged.
+    std::string leaderboardSecret;
+    // ARENA_SCORE_URL: the score server, up to and including "/save.php?score=".
+    std::string scoreUrl;
 };
 
 const GameConfig& get();

@@ -2,18 +2,15 @@
 // certificate made for the test) and against addresses where nothing good answers.
 #include "platform/http/http_client.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "support/arena_server_process.h"
+#include "support/silent_listener.h"
 
 namespace {
 
@@ -21,6 +18,8 @@ using http::HttpClient;
 using http::HttpClientDef;
 using http::HttpResult;
 using testing_support::ArenaServerProcess;
+using testing_support::closedPort;
+using testing_support::SilentListener;
 using testing_support::TempDir;
 
 // Starts a GET in its start step and keeps what came back.
@@ -40,34 +39,6 @@ private:
         result = std::move(r);
     }
 };
-
-// A TCP port that takes connections and never says a word (accept queue only).
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 16);
-        socklen_t n = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentListener() { close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port that was free a moment ago: nothing listens there.
-int closedPort() {
-    SilentListener l;
-    return l.port();
-}
 
 class HttpClientTest : public testing::Test {
 protected:

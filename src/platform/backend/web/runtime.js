@@ -605,3 +605,22 @@ var ArenaWeb = (function () {
   return {canvas: canvas, audio: audio, storage: storage, device: device, toWasm: toWasm,
           log: log, page: page};
 })();
+
+// The deployment settings of the web build: the host page's config object
+// (window.arenaConfig, see web/config.js) carries the same ARENA_* names the desktop game reads
+// from its environment; they become the program's environment before main() runs.
+(function () {
+  'use strict';
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    if (typeof ENV === 'undefined') {
+      return; // a program that reads no environment
+    }
+    var config = (typeof window !== 'undefined' && window.arenaConfig) || {};
+    for (var name in config) {
+      if (/^ARENA_[A-Z0-9_]+$/.test(name) && typeof config[name] === 'string') {
+        ENV[name] = config[name];
+      }
+    }
+  });
+})();

@@ -1,0 +1,9 @@
+// The deployment settings of the web game, read once when it starts: the same names the
+// desktop game takes from its environment. A deployment serves its own copy of this file;
+// with none set, the game uses its defaults (the game's server on this machine,
+// http://127.0.0.1:8787, as ./arena web starts it).
+//   ARENA_LEADERBOARD_URL     the leaderboard script, up to and including "addscore.php?"
+//   ARENA_LEADERBOARD_SECRET  the 3-character shared secret of score posts
+//   ARENA_SCORE_URL           the score server, up to and including "/save.php?score="
+//   ARENA_AD_UNIT             the interstitial ad unit
+window.arenaConfig = window.arenaConfig || {};
