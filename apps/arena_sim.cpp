@@ -11,12 +11,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/http/http_client.h"
 #include "tools/command_line.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
@@ -113,10 +115,17 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    // The game's own log lines are many; the tool reports a summary instead.
-    engine::setLogSink([](engine::LogLevel level, std::string_view text) {
+    // The game's own log lines are many; the tool reports a summary instead, and what became
+    // of the match's score (the leaderboard post and the points it added).
+    engine::setLogSink([json = o.json](engine::LogLevel level, std::string_view text) {
         if (level == engine::LogLevel::Error) {
             std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
+        } else if (!json && (text == "Call : Add" || text == "Call : Error")) {
+            std::printf("leaderboard: %s\n",
+                        text == "Call : Add" ? "the score was posted" : "the score post failed");
+        } else if (!json && text.rfind("point", 0) == 0) {
+            std::printf("score server: the match was sent; points %.*s\n",
+                        static_cast<int>(text.size() - 5), text.data() + 5);
         }
     });
 
@@ -184,6 +193,15 @@ int main(int argc, char** argv) {
         }
         if (!still) {
             break;
+        }
+    }
+    // Requests still on their way (the score posts of a match that ended) get a few seconds
+    // of wall clock to reach the servers before the tool ends.
+    if (auto* http = match.engine().system<http::HttpClient>()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (http->inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+            http->deliverEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     const double wall =

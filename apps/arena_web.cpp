@@ -36,6 +36,8 @@
 //                              a string) as the text under "web_test_bytes" and saves; 1 when
 //                              the save succeeded
 //   arena_test_read_bytes()    that stored text as hex digits, "-" when absent (a string)
+//   arena_test_end_match()     the hero goes as at its death, and the end panel follows 2 s
+//                              later; -1 while there is no hero
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -253,6 +255,19 @@ EMSCRIPTEN_KEEPALIVE int arena_test_give_score(int points) {
     }
     hero->player_score += points;
     return hero->player_score;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_test_end_match() {
+    Player_Control* hero = localHero();
+    if (!hero) {
+        return -1;
+    }
+    engine::Engine::Scope scope(*game->engine);
+    game->engine->destroy(&hero->entity());
+    if (UI_Player* hud = UI_Player::In()) {
+        hud->invoke(names::calls::getEnd, 2);
+    }
+    return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void arena_test_store_marker(int value) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <thread>
 
 #include "platform/device/device.h"
@@ -13,32 +12,18 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/http/http_client.h"
-#include "support/arena_server_process.h"
+#include "scores_fixture.h"
 #include "support/canned_http_server.h"
 #include "support/silent_listener.h"
 
 namespace {
 
 using Board_Game::LB_ManagerBoard;
-using testing_support::ArenaServerProcess;
+using scorestest::kSecret;
+using scorestest::opensslMd5;
 using testing_support::CannedHttpServer;
 using testing_support::TempDir;
 using Strings = std::vector<std::string>;
-
-const char* const kSecret = "Qz7";
-
-std::string opensslMd5(const std::string& text) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-    std::string out;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", d[i]);
-        out += two;
-    }
-    return out;
-}
 
 struct ListAnswer {
     bool called = false;
@@ -56,26 +41,12 @@ private:
     std::string id_;
 };
 
-class LeaderboardClientTest : public testing::Test {
+class LeaderboardClientTest : public scorestest::ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        unsetenv("ARENA_HTTP_CA_FILE");
-        certs_ = new TempDir();
-        ASSERT_TRUE(testing_support::makeTestCertificate(certs_->path(), cert_, key_));
-        server_ = new ArenaServerProcess();
-        ASSERT_TRUE(server_->start(ARENA_SERVER_PROGRAM,
-                                   {.certFile = cert_, .keyFile = key_, .secret = kSecret}))
-            << server_->output();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete certs_;
-    }
-
     void SetUp() override {
-        ASSERT_NE(server_, nullptr);
+        ServerSuite::SetUp();
         ASSERT_FALSE(LB_ManagerBoard::onLoad) << "a request of another test is still in flight";
-        engine_.addSystem<http::HttpClient>(http::HttpClientDef{.caFile = cert_});
+        trustServer(engine_);
     }
     void TearDown() override { device::setCurrent(nullptr); }
 
@@ -84,22 +55,14 @@ protected:
     LB_ManagerBoard& makeBoard(std::string url = "") {
         engine::Engine::Scope scope(engine_);
         auto* b = engine_.createEntity("LB")->addComponent<LB_ManagerBoard>();
-        b->AddScoreURL = url.empty() ? server_->baseUrl() + "/leaderboard_game/addscore.php?" : url;
+        b->AddScoreURL = url.empty() ? leaderboardUrl() : url;
         b->privateKey = kSecret;
-        b->iGameID = "g" + std::to_string(++games_) + "-" + std::to_string(::getpid());
+        b->iGameID = uniqueGame();
         return *b;
     }
 
     bool framesUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            engine_.runFrame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return scorestest::framesUntil(engine_, done);
     }
 
     LB_ManagerBoard::Board_dataDelegateGetBoard into(ListAnswer& a) {
@@ -136,10 +99,6 @@ protected:
         return a;
     }
 
-    static inline TempDir* certs_ = nullptr;
-    static inline ArenaServerProcess* server_ = nullptr;
-    static inline std::string cert_, key_;
-    static inline int games_ = 0;
     engine::LogCapture log_;
     engine::Engine engine_;
 };

@@ -3,6 +3,7 @@
 // Header-only, for the test programs that link the game.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "arena/control_map.h"
 #include "content/game/game_content.h"
+#include "core/game_config.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
@@ -24,6 +26,14 @@ namespace gametest {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
+// The game's score requests go to a closed port of this machine in tests, never to a local
+// server a developer may be running; a test that wants a server names its own first.
+inline void keepScoresLocal() {
+    setenv("ARENA_LEADERBOARD_URL", "http://127.0.0.1:9/leaderboard_game/addscore.php?", 0);
+    setenv("ARENA_SCORE_URL", "http://127.0.0.1:9/save.php?score=", 0);
+    config::reload();
+}
+
 struct Client {
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<tools::MatchStats> stats; // after the engine: it goes first
@@ -32,6 +42,7 @@ struct Client {
     // A client on an engine of its own making (a settings store on a real file, a screen).
     explicit Client(engine::EngineDef def)
         : engine(std::make_unique<engine::Engine>(std::move(def))) {
+        keepScoresLocal();
         stats = std::make_unique<tools::MatchStats>(*engine);
         content::installGame(*engine);
     }

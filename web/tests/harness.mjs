@@ -41,11 +41,13 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (apt-get install chromium)');
 }
 
-export async function launch() {
+// `settings`: the ARENA_* deployment settings the page hands to the game (its config.js);
+// by default this process's environment (./arena test points them at a closed port).
+export async function launch(settings = process.env) {
   if (!existsSync(join(distDir, 'arena.wasm')) || !existsSync(join(distDir, 'index.html'))) {
     throw new Error(`the web build is missing in ${distDir} (./arena web builds it)`);
   }
-  const { server, url } = await startServer(distDir);
+  const { server, url } = await startServer(distDir, 0, settings);
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,

@@ -27,9 +27,14 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/raw_image.h"
 #include "scenes/connect_and_join_random.h"
 #include "scenes/quit_on_escape_or_back.h"
+#include "scores/lb_board_ex.h"
+#include "scores/lb_manager_board.h"
+#include "scores/save_dataphp.h"
+#include "scores/table.h"
 
 namespace content_scenes {
 namespace {
@@ -112,8 +117,39 @@ void buildArena(Engine& e) {
     }
 }
 
-// The HUD: score and boxes top left, ping, parts and the minimap top right, the purchase
-// bar along the bottom, the phone's turn buttons, and the end panel.
+constexpr int kTableRows = 5;
+
+// The leaderboard under the match's end: its title, then the player's own row (the row
+// template, first under the list) and the top ten, one row under the other.
+void buildLeaderboard(Engine& e, Entity* endPanel, render::Color gold) {
+    using namespace ui_build;
+    Entity* area =
+        group(e, endPanel, "panel_board",
+              {.anchor = {0.5f, 0}, .offset = {0, 12}, .size = {520, 290}, .pivot = {0.5f, 0}});
+    label(e, area, "board_title", "LEADERBOARD",
+          {.anchor = {0.5f, 1}, .offset = {0, -2}, .size = {500, 28}, .pivot = {0.5f, 1}}, 20,
+          gold);
+    Entity* list = e.createEntity("board_list", area);
+    auto* grid = list->addComponent<ui::GridLayout>();
+    grid->anchorMin = grid->anchorMax = grid->pivot = {0.5f, 1};
+    grid->anchoredPosition = {0, -32};
+    grid->sizeDelta = {480, 256};
+    grid->cellSize = {480, 21};
+    grid->spacing = {0, 2};
+    grid->columns = 1;
+    grid->raycastTarget = false;
+    Entity* row = &label(e, list, "txt_list", "", {.size = {480, 21}}, 17, {1, 1, 1, 1},
+                         render::TextAlign::Left)
+                       ->entity();
+    row->setActive(false);
+    auto* board = area->addComponent<LB_Board_Ex>();
+    board->txt_list = row;
+    board->board_list = list;
+}
+
+// The HUD: score and boxes top left with the room's score table below, ping, parts and the
+// minimap top right, the purchase bar along the bottom, the phone's turn buttons, and the end
+// panel with the leaderboard.
 void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom& room) {
     using namespace ui_build;
     Entity* canvasRoot = canvas(e, "HUD", 0);
@@ -241,34 +277,58 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     hud.obj_Rebox = rebox;
     rebox->setActive(false);
 
-    // The end panel.
+    // The room score table, below the score: everyone in the match by score.
+    panel(e, canvasRoot, "table_panel",
+          {.anchor = {0, 1},
+           .offset = {16, -116},
+           .size = {250, 8 + kTableRows * 22},
+           .pivot = {0, 1}},
+          {0.05f, 0.07f, 0.1f, 0.55f});
+    Table* table = canvasRoot->addComponent<Table>();
+    table->top = kTableRows;
+    for (int i = 0; i < kTableRows; ++i) {
+        table->info_player_obj.push_back(&label(e, canvasRoot, "table_row" + std::to_string(i), "",
+                                                {.anchor = {0, 1},
+                                                 .offset = {26, -120 - 22.0f * i},
+                                                 .size = {232, 22},
+                                                 .pivot = {0, 1}},
+                                                16, {1, 1, 1, 1}, render::TextAlign::Left)
+                                              ->entity());
+    }
+
+    // The end panel: how the match ended above, the leaderboard below (as narrow as before, for
+    // a phone held upright).
     ui::Image* end =
-        panel(e, canvasRoot, "panel_end", {.size = {560, 320}}, {0.04f, 0.05f, 0.08f, 0.92f});
+        panel(e, canvasRoot, "panel_end", {.size = {560, 640}}, {0.04f, 0.05f, 0.08f, 0.92f});
     Entity* endEntity = &end->entity();
-    label(e, endEntity, "title", "DESTROYED", {.offset = {0, 110}, .size = {480, 56}}, 44,
+    constexpr float kTop = 150; // the match's end sits this far above the middle
+    label(e, endEntity, "title", "DESTROYED", {.offset = {0, kTop + 110}, .size = {480, 56}}, 44,
           {1.0f, 0.45f, 0.4f, 1});
-    hud.txt_nameE =
-        label(e, endEntity, "txt_nameE", "", {.offset = {0, 50}, .size = {480, 36}}, 26, soft);
+    hud.txt_nameE = label(e, endEntity, "txt_nameE", "",
+                          {.offset = {0, kTop + 50}, .size = {480, 36}}, 26, soft);
     // The final score in the middle; who destroyed the vehicle and how long it lived beside it.
     constexpr float kColumn = 185;
     const render::Color dim{0.7f, 0.75f, 0.85f, 1};
     label(e, endEntity, "killer_caption", "DESTROYED BY",
-          {.offset = {-kColumn, 5}, .size = {180, 24}}, 16, dim);
+          {.offset = {-kColumn, kTop + 5}, .size = {180, 24}}, 16, dim);
     auto* killer = label(e, endEntity, "txt_killer", "-",
-                         {.offset = {-kColumn, -35}, .size = {180, 40}}, 20, soft);
-    label(e, endEntity, "score_caption", "FINAL SCORE", {.offset = {0, 5}, .size = {170, 24}}, 18,
-          soft);
-    hud.txt_scoreE =
-        label(e, endEntity, "txt_scoreE", "0", {.offset = {0, -35}, .size = {170, 56}}, 48, gold);
-    label(e, endEntity, "lived_caption", "LIVED", {.offset = {kColumn, 5}, .size = {180, 24}}, 16,
-          dim);
+                         {.offset = {-kColumn, kTop - 35}, .size = {180, 40}}, 20, soft);
+    label(e, endEntity, "score_caption", "FINAL SCORE",
+          {.offset = {0, kTop + 5}, .size = {170, 24}}, 18, soft);
+    hud.txt_scoreE = label(e, endEntity, "txt_scoreE", "0",
+                           {.offset = {0, kTop - 35}, .size = {170, 56}}, 48, gold);
+    label(e, endEntity, "lived_caption", "LIVED",
+          {.offset = {kColumn, kTop + 5}, .size = {180, 24}}, 16, dim);
     auto* lived = label(e, endEntity, "txt_lived", "0:00",
-                        {.offset = {kColumn, -35}, .size = {180, 40}}, 30, soft);
+                        {.offset = {kColumn, kTop - 35}, .size = {180, 40}}, 30, soft);
     auto* summary = endEntity->addComponent<EndSummary>();
     summary->killerLabel = killer;
     summary->livedLabel = lived;
+    // Posts the final score once the panel shows it.
+    endEntity->addComponent<save_dataphp>()->tScore = hud.txt_scoreE;
+    buildLeaderboard(e, endEntity, gold);
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
-                         {.offset = {0, -110}, .size = {220, 50}}, 20);
+                         {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
     leave->addListener([roomRef] {
         if (ConnectAndJoinRandom* r = roomRef.get()) {
             r->Btn_Exit();
@@ -281,6 +341,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
 } // namespace
 
 void buildRoomGame(Engine& e) {
+    e.createEntity("LB_ManagerBoard")->addComponent<Board_Game::LB_ManagerBoard>();
     Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
     auto* room = roomEntity->addComponent<ConnectAndJoinRandom>();
     roomEntity->addComponent<QuitOnEscapeOrBack>();

@@ -1,0 +1,89 @@
+// The web game's scores reach the game's real server: a finished match posts to the
+// leaderboard and to the score server over fetch (another port, so through CORS), and the end
+// panel's leaderboard shows the row the server sends back.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+import { READY_TIMEOUT, STEP_TIMEOUT, launch, newContext, openGame, waitForHero } from './harness.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const serverProgram = process.env.ARENA_SERVER_PROGRAM ||
+    join(here, '..', '..', 'build', 'bin', 'arena-server');
+const secret = 'w3b';
+
+// arena-server on a free loopback port with a data folder of its own; resolves with its
+// address once it listens.
+function startArenaServer() {
+  const data = mkdtempSync(join(tmpdir(), 'arena-web-scores-'));
+  const child = spawn(serverProgram, ['--http', '--port', '0', '--data', data, '--rate-limit', '0'],
+                      { env: { ...process.env, ARENA_LEADERBOARD_SECRET: secret },
+                        stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`arena-server did not start: ${output}`)),
+                             READY_TIMEOUT);
+    child.on('error', fail);
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (m) {
+        clearTimeout(timer);
+        done({
+          base: m[1],
+          async stop() {
+            const ended = new Promise((r) => child.once('exit', r));
+            child.kill('SIGTERM');
+            await ended;
+            rmSync(data, { recursive: true, force: true });
+          },
+        });
+      }
+    });
+  });
+}
+
+let h;
+let server;
+before(async () => {
+  server = await startArenaServer();
+  h = await launch({
+    ARENA_LEADERBOARD_URL: `${server.base}/leaderboard_game/addscore.php?`,
+    ARENA_SCORE_URL: `${server.base}/save.php?score=`,
+    ARENA_LEADERBOARD_SECRET: secret,
+  });
+});
+after(async () => {
+  await h?.close();
+  await server?.stop();
+});
+
+test('a finished match posts its score and the leaderboard shows it', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await waitForHero(page);
+  const score = await page.evaluate(() => Module._arena_test_give_score(30));
+  assert.ok(score >= 30, `the hero has at least 30 points, has ${score}`);
+  // The HUD shows the score at its next refresh; then the match ends as at a death.
+  const start = await page.evaluate(() => Module._arena_frame_count());
+  await page.waitForFunction((n) => Module._arena_frame_count() >= n, start + 40,
+                             { timeout: STEP_TIMEOUT });
+  assert.equal(await page.evaluate(() => Module._arena_test_end_match()), 0);
+  const seen = (text) => page.arenaLog.some((l) => l.includes(text));
+  const deadline = Date.now() + STEP_TIMEOUT * 2;
+  while (!(seen('Call : Add') && seen(`:Score: ${score}: UUID:`)) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.ok(seen('Call : Add'), `the leaderboard post succeeded:\n${page.arenaLog.join('\n')}`);
+  assert.ok(seen(`point${score}`), 'the points grew by the score');
+  assert.ok(seen(`:Score: ${score}: UUID:`), 'the own row came back');
+  const board = await (await fetch(
+      `${server.base}/leaderboard_game/addscore.php?f=BoardAll&game=tobraio&num=10&day=0`)).text();
+  assert.match(board, new RegExp(`\\t${score}\\t`), `the server holds the post: ${board}`);
+  const errors = page.arenaLog.filter((l) => l.startsWith('pageerror'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
