@@ -297,9 +297,9 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     }
 
     // The end panel: how the match ended above, the leaderboard below (as narrow as before, for
-    // a phone held upright).
-    ui::Image* end =
-        panel(e, canvasRoot, "panel_end", {.size = {560, 640}}, {0.04f, 0.05f, 0.08f, 0.92f});
+    // a phone held upright; a little above the middle, clear of the purchase bar).
+    ui::Image* end = panel(e, canvasRoot, "panel_end", {.offset = {0, 44}, .size = {560, 600}},
+                           {0.04f, 0.05f, 0.08f, 0.92f});
     Entity* endEntity = &end->entity();
     constexpr float kTop = 150; // the match's end sits this far above the middle
     label(e, endEntity, "title", "DESTROYED", {.offset = {0, kTop + 110}, .size = {480, 56}}, 44,
