@@ -22,6 +22,8 @@ GameConfig load() {
                                        (local + "/leaderboard_game/addscore.php?").c_str());
     c.leaderboardSecret = fromEnvironment("ARENA_LEADERBOARD_SECRET", local_server::kDefaultSecret);
     c.scoreUrl = fromEnvironment("ARENA_SCORE_URL", (local + "/save.php?score=").c_str());
+    c.androidStoreUrl = fromEnvironment("ARENA_STORE_ANDROID", "");
+    c.iosStoreUrl = fromEnvironment("ARENA_STORE_IOS", "");
     return c;
 }
 

@@ -16,6 +16,10 @@ struct GameConfig {
     std::string leaderboardSecret;
     // ARENA_SCORE_URL: the score server, up to and including "/save.php?score=".
     std::string scoreUrl;
+    // The game's store pages, opened by the rating button; empty until a deployer sets them,
+    // and then the button is not shown.
+    std::string androidStoreUrl; // ARENA_STORE_ANDROID
+    std::string iosStoreUrl;     // ARENA_STORE_IOS
 };
 
 const GameConfig& get();

@@ -26,8 +26,8 @@ const engine::MethodTable& ConnectAndJoinRandom::methodTable() const {
 
 void ConnectAndJoinRandom::start() {
     engine::Engine& e = engine();
-    interstitial = std::make_shared<device::InterstitialAd>(config::get().interstitialAdUnit);
-    interstitial->load();
+    interstitial = device::ads().createInterstitial(config::get().interstitialAdUnit);
+    interstitial->load(device::AdRequest{});
     e.publish(this);
     net::NetworkService& service = net::NetworkService::of(e);
     service.setBackgroundTimeout(5);

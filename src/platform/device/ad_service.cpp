@@ -3,29 +3,41 @@
 #include "platform/engine/log.h"
 
 namespace device {
+namespace {
 
-InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {
-    engine::logInfo("ads: interstitial created for unit " + adUnitId_);
-}
+AdService* gService = nullptr;
 
-void InterstitialAd::load() {
+} // namespace
+
+InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
+
+void InterstitialAd::load(const AdRequest&) {
     engine::logInfo("ads: load interstitial " + adUnitId_);
 }
 
 void InterstitialAd::show() {
-    if (loaded_) {
-        engine::logInfo("ads: show interstitial " + adUnitId_);
-        loaded_ = false;
-    }
+    engine::logInfo("ads: show interstitial " + adUnitId_ + ": nothing is loaded");
 }
 
-namespace ads {
-void initialize(const std::function<void()>& onComplete) {
+void AdService::initialize(const std::function<void()>& onComplete) {
     engine::logInfo("ads: initialize");
     if (onComplete) {
         onComplete();
     }
 }
-} // namespace ads
+
+std::shared_ptr<InterstitialAd> AdService::createInterstitial(const std::string& adUnitId) {
+    engine::logInfo("ads: interstitial created for unit " + adUnitId);
+    return std::make_shared<InterstitialAd>(adUnitId);
+}
+
+AdService& ads() {
+    static AdService fallback;
+    return gService ? *gService : fallback;
+}
+
+void setAdService(AdService* service) {
+    gService = service;
+}
 
 } // namespace device

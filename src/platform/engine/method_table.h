@@ -1,4 +1,5 @@
-// Methods that are addressed by name: scheduled calls ("setafk" every 30 s) and remote calls.
+// Methods that are addressed by name: scheduled calls ("setafk" every 30 s), remote calls and
+// the messages of the web page the game runs in.
 // Each component class lists them once, in one table; a name that is not in the table is a
 // programming error, reported loudly (assert in debug builds, an error line in release).
 #pragma once
@@ -19,6 +20,7 @@ struct MethodEntry {
     std::function<void(Component&, std::optional<int>)> call;
     bool remote = false;   // may be called through the network service
     bool takesInt = false; // the one argument remote calls carry
+    bool page = false;     // may be called by the host page (platform/device/page_messages.h)
 };
 
 class MethodTable {
@@ -58,6 +60,12 @@ template <class T> MethodEntry remote(std::string name, void (T::*fn)(int)) {
         std::move(name),
         [fn](Component& c, std::optional<int> arg) { (static_cast<T&>(c).*fn)(arg.value_or(0)); },
         true, true};
+}
+
+// A method the host page may call by name; it takes no argument.
+template <class T> MethodEntry fromPage(std::string name, void (T::*fn)()) {
+    return {std::move(name), [fn](Component& c, std::optional<int>) { (static_cast<T&>(c).*fn)(); },
+            false, false, true};
 }
 
 } // namespace engine
