@@ -1,0 +1,10 @@
+#include "ads/scr_rate.h"
+
+#include "core/game_config.h"
+#include "platform/device/device.h"
+
+void Scr_Rate::btnRate() {
+    device::Device& d = device::current();
+    const config::GameConfig& c = config::get();
+    d.openUrl(d.platform() == device::Platform::IPhone ? c.iosStoreUrl : c.androidStoreUrl);
+}
