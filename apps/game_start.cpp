@@ -21,8 +21,13 @@ bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene
         engine::logError("arena: there is no scene named \"" + std::string(scene) + "\"; opening " +
                          std::string(content::firstScene()));
     }
-    scenes::prepareMatchStart(engine);
-    engine.loadSceneNow(known && !scene.empty() ? scene : content::firstScene());
+    if (known && !scene.empty()) {
+        // Past the opening scene and the lobby: what they would have settled is settled.
+        scenes::prepareMatchStart(engine);
+        engine.loadSceneNow(scene);
+    } else {
+        engine.loadSceneNow(content::firstScene());
+    }
     return known;
 }
 

@@ -13,10 +13,10 @@ class Engine;
 namespace apps {
 
 // The generated art becomes the sprite source and the app's device the current device; the
-// game's content is installed, what the opening scene and the lobby would have settled is
-// settled (the game opens straight into the match), and the first scene is loaded, or the
-// scene named `scene` (a developer's shortcut: "room_craft" opens the workshop). A name that
-// names no scene is logged and the first scene opens instead; the result is false then.
+// game's content is installed and the first scene (the opening scene) is loaded, or the scene
+// named `scene` (a developer's shortcut: "room_craft" opens the workshop), after what the
+// opening scene and the lobby would have settled. A name that names no scene is logged and the
+// first scene opens instead; the result is false then.
 bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene = {});
 
 } // namespace apps

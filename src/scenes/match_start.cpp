@@ -1,7 +1,5 @@
 #include "scenes/match_start.h"
 
-#include <string>
-
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -9,18 +7,21 @@
 
 namespace scenes {
 
-void prepareMatchStart(engine::Engine& e) {
-    engine::SettingsStore& store = e.settings();
+void resetOpeningCounters(engine::SettingsStore& store) {
     store.setInt(names::keys::facebookgame, 1);
     store.setInt(names::keys::adsadin, 0);
     store.setInt(names::keys::ads, 0);
-    prepareNextMatch(e);
 }
 
-void prepareNextMatch(engine::Engine& e) {
+std::string freshPlayerName(engine::Random& random) {
+    return "Player" + std::to_string(random.range(100, 1000));
+}
+
+void prepareMatchStart(engine::Engine& e) {
     engine::SettingsStore& store = e.settings();
+    resetOpeningCounters(store);
     if (!store.hasKey(names::keys::name)) {
-        store.setString(names::keys::name, "Player" + std::to_string(e.random().range(100, 1000)));
+        store.setString(names::keys::name, freshPlayerName(e.random()));
     }
     net::NetworkService& service = net::NetworkService::of(e);
     service.setOfflineMode(true);

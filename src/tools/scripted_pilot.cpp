@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "content/balance/balance.h"
+#include "content/game/scenes.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
+#include "platform/ui/widget.h"
 #include "tools/scripted_pilot.h"
 
 namespace tools {
@@ -18,6 +20,7 @@ struct ScriptedPilot::State {
     double goalUntil = 0;
     double nextPurchase = 4;
     float wobblePhase = 0;
+    double lobbySince = -1; // game time the lobby was first seen in; < 0: not in it
     explicit State(std::uint64_t seed) : random(seed ^ 0x5EEDu) {}
 };
 
@@ -50,6 +53,11 @@ engine::Entity* nearest(engine::Engine& e, std::string_view tag, engine::Vec3 fr
 
 void ScriptedPilot::drive(engine::Engine& e) {
     State& s = *state_;
+    if (e.sceneName() == names::scenes::room_name) {
+        enterMatch(e);
+        return;
+    }
+    s.lobbySince = -1;
     UI_Player* hud = e.published<UI_Player>();
     Player_Control* hero = hud ? hud->player.get() : nullptr;
     render::Camera* camera = render::Camera::main(e);
@@ -115,6 +123,25 @@ void ScriptedPilot::drive(engine::Engine& e) {
             }
         }
     }
+}
+
+void ScriptedPilot::enterMatch(engine::Engine& e) {
+    State& s = *state_;
+    const double now = e.time().time;
+    if (s.lobbySince < 0) {
+        s.lobbySince = now;
+    }
+    engine::Entity* play = e.find(content_scenes::kPlayButton);
+    const auto* w = play ? play->getComponent<ui::Widget>() : nullptr;
+    if (!w || now - s.lobbySince < kLobbySeconds) {
+        return;
+    }
+    // A click in the middle of the button, as a person would make it.
+    const engine::Vec2 at = w->screenRect().center();
+    e.input().setMousePosition(at);
+    e.input().addPointerEvent({0, engine::PointerPhase::Down, at});
+    e.input().addPointerEvent({0, engine::PointerPhase::Up, at});
+    s.lobbySince = now; // once more after the same wait, should the first click be lost
 }
 
 void scriptedPlayerInput(engine::Engine& e, long long /*frame*/) {

@@ -1,6 +1,7 @@
-// The scripted player of the headless match and the screenshots: steers the local hero
-// towards pickups and vehicles the way a person might, and buys parts when it can. Its own
-// random stream (from `seed`) never touches the game's.
+// The scripted player of the headless match and the screenshots: in the lobby it clicks play
+// once the lobby has shown for kLobbySeconds; in a match it steers the local hero towards
+// pickups and vehicles the way a person might, and buys parts when it can. Its own random
+// stream (from `seed`) never touches the game's.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ namespace tools {
 
 class ScriptedPilot {
 public:
+    static constexpr double kLobbySeconds = 2;
+
     explicit ScriptedPilot(std::uint64_t seed);
     ~ScriptedPilot();
     ScriptedPilot(const ScriptedPilot&) = delete;
@@ -21,6 +24,8 @@ public:
     void drive(engine::Engine& e);
 
 private:
+    void enterMatch(engine::Engine& e);
+
     struct State;
     State* state_;
 };

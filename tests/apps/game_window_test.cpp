@@ -1,5 +1,5 @@
 // The real game in a desktop window on the dummy video driver, put together the way the
-// desktop program does it: the match is drawn (arena floor, the local vehicle where the main
+// desktop program does it and entered through the lobby's play button: the match is drawn (arena floor, the local vehicle where the main
 // camera puts it, the HUD's text), and a mouse click that enters as SDL events reaches the
 // purchase button and buys a part.
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "content/art/sprites.h"
+#include "content/game/scenes.h"
+#include "core/names.h"
 #include "game_start.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
@@ -27,6 +29,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/widget.h"
 #include "support/sdl_window.h"
 
 namespace {
@@ -82,6 +85,22 @@ protected:
         def.buildFrame = frame::buildDrawList;
         ASSERT_TRUE(app.open(std::move(def)));
         apps::startGame(app, eng);
+    }
+
+    // From the opening scene to a match as a player gets there: wait for the lobby, then a
+    // click on its play button.
+    void enterMatch() {
+        const ui::Widget* play = nullptr;
+        for (int i = 0; i < kFrameLimit && !play; ++i) {
+            ASSERT_TRUE(app.frame(kFrame));
+            engine::Entity* e = eng.sceneName() == names::scenes::room_name
+                                    ? eng.find(content_scenes::kPlayButton)
+                                    : nullptr;
+            play = e ? e->getComponent<ui::Widget>() : nullptr;
+        }
+        ASSERT_NE(play, nullptr) << "no lobby with a play button";
+        click(toWindow(play->screenRect().center()));
+        EXPECT_EQ(eng.sceneName(), names::scenes::room_game);
     }
 
     // Runs frames until the HUD knows the local hero; null if it never comes.
@@ -150,8 +169,9 @@ TEST_F(GameWindowTest, TheMatchIsDrawnWithArenaVehicleAndHud) {
     const std::string png = tempPng();
     sdlbackend::AppDef def;
     def.screenshotPath = png;
-    def.screenshotAfter = 1.0;
+    def.screenshotAfter = 5.0; // the opening scene's 3 s, the lobby, then the match
     open(std::move(def));
+    enterMatch();
     ASSERT_NE(waitForHero(), nullptr) << "no local hero";
     // The run ends with the frame that takes the screenshot.
     int frames = 0;
@@ -233,6 +253,7 @@ TEST_F(GameWindowTest, TheMatchIsDrawnWithArenaVehicleAndHud) {
 
 TEST_F(GameWindowTest, AClickOnAPurchaseButtonBuysAPart) {
     open({});
+    enterMatch();
     Player_Control* hero = waitForHero();
     ASSERT_NE(hero, nullptr) << "no local hero";
     engine::Entity* holder = hero->box.get();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A screenshot of a running match under a virtual X server: the desktop game must open its
-# window, play 3 seconds with the scripted player and write a picture with something in it.
-# Arguments after the program's path go to the game (--scene room_craft: the workshop).
+# window on the opening scene, pass to the lobby, where the scripted player presses play two
+# seconds later, play about 4 seconds of the match and write a picture with something in it.
+# Arguments after the program's path go to the game (--scene room_craft: the workshop, shot
+# after 3 seconds).
 #   tests/apps/screenshot_test.sh [path/to/arena [game options...]]  (default: build/bin/arena)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,13 +17,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 png="$work/shot.png"
 
+after=3
+[ $# -eq 0 ] && after=9
 # Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
 if ! line=$(XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
-  timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after 3 | grep '^screenshot: ' | tail -1); then
+  timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after "$after" 2>"$work/game.log" |
+  grep '^screenshot: ' | tail -1); then
   echo "screenshot_test: the game wrote no screenshot"
   exit 1
 fi
 echo "$line"
+# Through the lobby, the match scene tells the page (here: the log) that a match is on.
+if [ $# -eq 0 ] && ! grep -q 'offVideoAds' "$work/game.log"; then
+  echo "screenshot_test: the picture is not of a match: the scripted player never got into one"
+  exit 1
+fi
 
 if [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
   echo "screenshot_test: $png is not a PNG file"

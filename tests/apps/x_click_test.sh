@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A real click under a virtual X server: the desktop game opens its window in a match, the
-# pointer is moved onto the HUD's EXIT button with xdotool and clicked there, and the game
-# leaves the room ("match: left the room" in its log). Then SIGTERM closes the window the way
-# a window manager would, and the game must end by itself with code 0.
-# Every step waits for the game's state (the window mapped, the HUD drawn with the hero in
-# it), never for a time; the bounds only limit how long a broken game takes to fail, and are
+# Real clicks under a virtual X server: the desktop game opens its window on the opening
+# scene and passes to the lobby by itself ("dropboxSV:" in its log); the pointer is moved onto
+# the lobby's PLAY button with xdotool and clicked there, which starts a match (its page hook
+# "offVideoAds" is logged); then a click on the HUD's EXIT button leaves the room ("match: left
+# the room"). Then SIGTERM closes the window the way a window manager would, and the game must
+# end by itself with code 0.
+# Every step waits for the game's state (the window mapped, the lobby open, the HUD drawn with
+# the hero in it), never for a time; the bounds only limit how long a broken game takes to fail, and are
 # generous because a sanitizer build on a loaded machine starts slowly.
 #   tests/apps/x_click_test.sh [path/to/arena]      (default: build/bin/arena)
 set -euo pipefail
@@ -99,6 +101,37 @@ height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
 if [ "$width" != 1280 ] || [ "$height" != 720 ]; then
   fail "the window is ${width}x${height}, not the 1280x720 the HUD layout below assumes"
 fi
+
+# Clicks at x,y every half second until `condition` holds, for at most `seconds`.
+click_until() {
+  local x=$1 y=$2 seconds=$3
+  shift 3
+  local tries=$((seconds * 2))
+  while ! "$@"; do
+    tries=$((tries - 1))
+    if [ "$tries" -le 0 ]; then
+      return 1
+    fi
+    xdotool mousemove --window "$wid" "$x" "$y"
+    xdotool click 1
+    sleep 0.5
+  done
+}
+
+seen_lobby() { grep -q '^dropboxSV:' "$work/game.log"; }
+if ! wait_for 60 seen_lobby; then
+  alive "$game_pid" || fail "the game died"
+  fail "the lobby did not open within 60 s"
+fi
+# PLAY is the lobby's wide gold button, 75 px below the middle of the window.
+play_x=$((width / 2))
+play_y=$((height / 2 + 75))
+seen_match() { grep -q 'offVideoAds' "$work/game.log"; }
+if ! click_until "$play_x" "$play_y" 60 seen_match; then
+  alive "$game_pid" || fail "the game died"
+  fail "clicks on PLAY at $play_x,$play_y did not start a match within 60 s"
+fi
+echo "x_click_test: the click on PLAY started a match"
 
 # The EXIT button hangs from the top-right corner: 16 px in, 226 px down, 96 x 40.
 exit_x=$((width - 16 - 48))

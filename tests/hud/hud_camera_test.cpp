@@ -161,9 +161,15 @@ TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
     c->seconds(59.8f, 0.1f);
     EXPECT_TRUE(c->net().connected());
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_game);
-    c->seconds(0.4f, 0.1f);
+    for (int i = 0; i < 4 && c->e().sceneName() == names::scenes::room_game; ++i) {
+        c->frame({}, 0.1f);
+    }
+    // Disconnected, and so back in the lobby, whose start then goes offline again.
     EXPECT_FALSE(c->net().connected());
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);
+    c->frame();
+    EXPECT_TRUE(c->net().connected());
+    EXPECT_TRUE(c->net().offlineMode());
 }
 
 TEST(MatchHud, DelayReBoxShowsItsEntity) {

@@ -1,11 +1,12 @@
-// The web game in a desktop browser: it starts and draws a match, the mouse steers the hero, the
-// digit keys buy parts, other keys reach the page untouched, and the settings live in
-// localStorage across reloads (a damaged text is kept apart, not lost).
+// The web game in a desktop browser: it opens on its opening scene and passes to the lobby,
+// whose play button starts a match; the mouse steers the hero, the digit keys buy parts, other
+// keys reach the page untouched, and the settings live in localStorage across reloads (a
+// damaged text is kept apart, not lost).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  READY_TIMEOUT, STEP_TIMEOUT, hero, launch, newContext, openGame, screenToPage, waitForCentredHero,
-  waitForGame, waitForHero,
+  READY_TIMEOUT, STEP_TIMEOUT, enterMatch, hero, launch, newContext, openGame, scene,
+  screenToPage, waitForCentredHero, waitForGame, waitForLobby,
 } from './harness.mjs';
 
 let h;
@@ -43,10 +44,19 @@ function distinctColours(page, png) {
   }, png.toString('base64'));
 }
 
-test('the page starts the game and draws a match', async () => {
+test('the game opens on its opening scene and passes to the lobby', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
-  await waitForHero(page);
+  assert.equal(await scene(page), 'room_start');
+  await waitForLobby(page);
+  assert.equal(await scene(page), 'room_name');
+  await context.close();
+});
+
+test('the lobby\'s play button starts a match, which is drawn', async () => {
+  const context = await newContext(h.browser);
+  const page = await openGame(context, h.url);
+  await enterMatch(page);
   await frames(page, 10);
   assert.equal(await page.locator('#status').isVisible(), false, 'the loading line is gone');
   const size = await page.evaluate(() => {
@@ -80,6 +90,7 @@ test('the game writes its own log lines with console.debug', async () => {
 test('the hero turns towards the mouse', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
+  await enterMatch(page);
   await waitForCentredHero(page);
   // 200 CSS pixels above the hero, then below it. The camera keeps the hero near the middle, so
   // it ends up facing the pointer: within 10 degrees of the direction from it to the pointer.
@@ -107,7 +118,7 @@ test('the hero turns towards the mouse', async () => {
 test('key 1 buys a part once the score pays for it', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
-  const start = await waitForHero(page);
+  const start = await enterMatch(page);
   const give = (n) => page.evaluate((k) => Module._arena_test_give_score(k), n);
 
   // One point short: the key does nothing.
@@ -175,7 +186,7 @@ test('a damaged settings text is kept apart, only the latest copy, and the game 
     }
   });
   const page = await openGame(context, h.url);
-  await waitForHero(page);
+  await enterMatch(page);
   const keys = await page.evaluate(() => {
     const out = {};
     for (let i = 0; i < localStorage.length; ++i) {

@@ -108,6 +108,41 @@ export async function waitForGame(page) {
   }, null, { timeout: READY_TIMEOUT });
 }
 
+// The current scene's name.
+export function scene(page) {
+  return page.evaluate(() => UTF8ToString(Module._arena_scene()));
+}
+
+// The page point of the middle of the widget of that entity name, or null when not shown.
+export async function widgetPoint(page, name) {
+  const [x, y] = await page.evaluate((n) => [
+    Module.ccall('arena_widget_x', 'number', ['string'], [n]),
+    Module.ccall('arena_widget_y', 'number', ['string'], [n]),
+  ], name);
+  return Number.isFinite(x) && Number.isFinite(y) ? screenToPage(page, x, y) : null;
+}
+
+// Waits for the lobby (the opening scene passes to it after 3 s) and its play button.
+export async function waitForLobby(page) {
+  await page.waitForFunction(() => UTF8ToString(Module._arena_scene()) === 'room_name' &&
+      Number.isFinite(Module.ccall('arena_widget_x', 'number', ['string'], ['btn_play'])),
+  null, { timeout: STEP_TIMEOUT });
+}
+
+// From wherever the game is to a match, the way a player gets there: the lobby's play button,
+// clicked with the mouse or, with `tap` (a function of a page point), touched. Returns the
+// hero's state once the room is joined.
+export async function enterMatch(page, tap = null) {
+  await waitForLobby(page);
+  const play = await widgetPoint(page, 'btn_play');
+  if (tap) {
+    await tap(play);
+  } else {
+    await page.mouse.click(play.x, play.y);
+  }
+  return waitForHero(page);
+}
+
 // Waits until the local hero exists (the room is joined) and returns its state.
 export async function waitForHero(page) {
   await page.waitForFunction(() => Module._arena_hero_score() >= 0, null, { timeout: STEP_TIMEOUT });

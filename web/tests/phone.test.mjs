@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, angleDelta, hero, launch, newContext, openGame, screenToPage, waitForHero,
+  STEP_TIMEOUT, angleDelta, enterMatch, hero, launch, newContext, openGame, screenToPage,
 } from './harness.mjs';
 
 const phone = {
@@ -22,7 +22,11 @@ before(async () => {
   context = await newContext(h.browser, phone);
   page = await openGame(context, h.url);
   touch = await context.newCDPSession(page);
-  await waitForHero(page);
+  // Into a match as a phone player gets there: a tap on the lobby's play button.
+  await enterMatch(page, async (p) => {
+    await fingers([p]);
+    await liftAll();
+  });
 });
 after(async () => {
   await h?.close();

@@ -23,6 +23,7 @@ const Color kHazard = hex(0xf6bd2f);
 const Color kFlame = hex(0xff8a2a);
 const Color kCoreAccent = hex(0x22c4ff);
 const Color kButton = hex(0x3d9bff);
+const Color kButtonGold = hex(0xf2a91f); // the one button a screen wants pressed first
 
 Paint solid(Color c) {
     return Paint::solid(c);
@@ -652,17 +653,21 @@ Image makeEdge() {
 // ---- UI ---------------------------------------------------------------------------------------
 // Buttons and panels keep everything that is not flat inside an 8 px border, for 9-slicing.
 
-Image makeButton(bool pressed) {
-    Image img = makeImage(kCell, kCell);
-    fill(img, roundRect({1, 1, 63, 63}, 8), solid(hex(0x1b2233)));
+// A push button's face, w x h pixels: a dark frame, the face with a lip under it and a
+// catch-light along its top; pressed, the face sits lower and darker. Wide buttons get a
+// picture of their own so that stretching keeps the corners round.
+Image makeButton(bool pressed, Color colour = kButton, int w = kCell, int h = kCell) {
+    Image img = makeImage(w, h);
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    fill(img, roundRect({1, 1, fw - 1, fh - 1}, 8), solid(hex(0x1b2233)));
     if (!pressed) {
-        fill(img, roundRect({3, 3, 61, 61}, 6), solid(darken(kButton, 0.4f)));
-        fill(img, roundRect({3, 3, 61, 57}, 6), solid(kButton));
-        fill(img, roundRect({6, 4.5f, 58, 7}, 1.2f), solid(withAlpha(kWhite, 0.4f)));
+        fill(img, roundRect({3, 3, fw - 3, fh - 3}, 6), solid(darken(colour, 0.4f)));
+        fill(img, roundRect({3, 3, fw - 3, fh - 7}, 6), solid(colour));
+        fill(img, roundRect({6, 4.5f, fw - 6, 7}, 1.2f), solid(withAlpha(kWhite, 0.4f)));
     } else {
-        Color face = darken(kButton, 0.18f);
-        fill(img, roundRect({3, 3, 61, 61}, 6), solid(darken(face, 0.35f)));
-        fill(img, roundRect({3, 6, 61, 61}, 6), solid(face));
+        Color face = darken(colour, 0.18f);
+        fill(img, roundRect({3, 3, fw - 3, fh - 3}, 6), solid(darken(face, 0.35f)));
+        fill(img, roundRect({3, 6, fw - 3, fh - 3}, 6), solid(face));
     }
     return img;
 }
@@ -719,6 +724,35 @@ Image makeCraftCursor() {
     return img;
 }
 
+// A loudspeaker facing right: with two sound waves, or struck out with a cross.
+Image makeSpeaker(bool sounding) {
+    Image img = makeImage(kCell, kCell);
+    Shape s = polygon({{10, 25}, {20, 25}, {32, 13}, {32, 51}, {20, 39}, {10, 39}});
+    if (sounding) {
+        const Shape wedge = polygon({{34, 32}, {64, 2}, {64, 62}});
+        s = unite(s, intersect(ring({33, 32}, 10, 4), wedge));
+        s = unite(s, intersect(ring({33, 32}, 19, 4), wedge));
+    } else {
+        s = unite(s, line({40, 24}, {54, 40}, 4.5f));
+        s = unite(s, line({54, 24}, {40, 40}, 4.5f));
+    }
+    inked(img, s, vertical(12, kWhite, 52, hex(0xd3dcea)), 3);
+    return img;
+}
+
+// A five-pointed star, for rating the game.
+Image makeStar() {
+    Image img = makeImage(kCell, kCell);
+    std::vector<Vec> points;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        const float r = i % 2 == 0 ? 25.0f : 10.5f;
+        points.push_back({32 + r * std::cos(a), 34 + r * std::sin(a)});
+    }
+    inked(img, polygon(points), vertical(9, hex(0xffe28a), 56, kButtonGold), 3);
+    return img;
+}
+
 Image makeWhite() {
     Image img = makeImage(4, 4);
     std::fill(img.rgba.begin(), img.rgba.end(), std::uint8_t{255});
@@ -760,12 +794,19 @@ const Entry kSprites[] = {
     {"edge", makeEdge},
     {"ui_button", [] { return makeButton(false); }},
     {"ui_button_pressed", [] { return makeButton(true); }},
+    {"ui_button_wide", [] { return makeButton(false, kButton, 384, 64); }},
+    {"ui_button_wide_pressed", [] { return makeButton(true, kButton, 384, 64); }},
+    {"ui_button_gold", [] { return makeButton(false, kButtonGold, 384, 64); }},
+    {"ui_button_gold_pressed", [] { return makeButton(true, kButtonGold, 384, 64); }},
     {"ui_panel", makePanel},
     {"ui_round", makeRound},
     {"arrow_left", [] { return mirroredX(makeArrowRight()); }},
     {"arrow_right", makeArrowRight},
     {"craft_cell", makeCraftCell},
     {"craft_cursor", makeCraftCursor},
+    {"icon_sound_on", [] { return makeSpeaker(true); }},
+    {"icon_sound_off", [] { return makeSpeaker(false); }},
+    {"icon_star", makeStar},
     {"white", makeWhite},
 };
 

@@ -182,5 +182,15 @@ inline constexpr std::array<DesignPart, 8> defaultDesign{{
     {"box_light", 1, 1, 0},
     {"box_light", 1, -1, 0},
 }};
+// The opening scene and the lobby.
+namespace lobby {
+// Code points of a player's name: twelve average glyphs fit the name over a vehicle (240
+// reference pixels at 28) and the lobby's field, with room to spare.
+inline constexpr int kNameLimit = 12;
+// The camera drifting over the arena behind the menus: far enough out to pass holes and
+// beacons, slow enough to read over (one loop in about 100 s).
+inline constexpr float kFlyoverRadius = 38;   // units from the centre
+inline constexpr float kFlyoverSpeed = 0.06f; // radians per second
+} // namespace lobby
 
 } // namespace balance

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "content/balance/balance.h"
-#include "content/game/between_matches.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/templates.h"
@@ -44,17 +43,14 @@ void installGame(engine::Engine& e) {
     content_templates::installArena(e);
     content_templates::installWorkshop(e);
     e.resources().addAsset<Scr_GameData>(std::string(names::templates::GameSetting), makeCatalogue);
+    e.registerScene(std::string(names::scenes::room_start), content_scenes::buildRoomStart);
+    e.registerScene(std::string(names::scenes::room_name), content_scenes::buildRoomName);
     e.registerScene(std::string(names::scenes::room_game), content_scenes::buildRoomGame);
     e.registerScene(std::string(names::scenes::room_craft), content_scenes::buildRoomCraft);
-    for (auto scene : {names::scenes::room_start, names::scenes::room_name}) {
-        if (!e.hasScene(scene)) {
-            e.registerScene(std::string(scene), content_scenes::buildBetweenMatches);
-        }
-    }
 }
 
 std::string_view firstScene() {
-    return names::scenes::room_game;
+    return names::scenes::room_start;
 }
 
 } // namespace content

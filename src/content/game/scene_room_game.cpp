@@ -2,6 +2,7 @@
 // (floor, edges, holes, decorations), the cameras and the HUD.
 #include <string>
 
+#include "ads/page_hooks.h"
 #include "arena/arena_props.h"
 #include "arena/control_map.h"
 #include "content/balance/balance.h"
@@ -53,6 +54,8 @@ render::SpriteRenderer* sprite(Entity* e, const char* name, int order, Vec2 size
     s->color = c;
     return s;
 }
+
+} // namespace
 
 void buildArena(Engine& e) {
     const float half = balance::kArenaHalf;
@@ -116,6 +119,8 @@ void buildArena(Engine& e) {
         sprite(tip, "spark", -44, {0.8f, 0.8f}, {0.6f, 0.9f, 1.0f, 0.9f});
     }
 }
+
+namespace {
 
 constexpr int kTableRows = 5;
 
@@ -345,6 +350,8 @@ void buildRoomGame(Engine& e) {
     Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
     auto* room = roomEntity->addComponent<ConnectAndJoinRandom>();
     roomEntity->addComponent<QuitOnEscapeOrBack>();
+    // The page hears that a match is on: no video ads now.
+    roomEntity->addComponent<html_adsoff>();
     e.createEntity("Control_Map")->addComponent<Control_Map>();
 
     Entity* pickups = e.createEntity("BoxMapp");

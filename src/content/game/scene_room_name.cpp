@@ -1,0 +1,191 @@
+// The lobby "room_name": the points gathered so far, the name field, the region drop-down,
+// the play button, the workshop button, the sound switch and the rating button in one column
+// over the arena (it fits a 1280 x 720 window and a phone held either way), the network
+// state, and the panel shown while connecting.
+#include <string>
+
+#include "ads/page_hooks.h"
+#include "ads/placeholders.h"
+#include "ads/scr_audio_mute.h"
+#include "ads/scr_rate.h"
+#include "content/balance/balance.h"
+#include "content/game/menu_backdrop.h"
+#include "content/game/scenes.h"
+#include "content/game/ui_build.h"
+#include "core/game_config.h"
+#include "platform/device/device.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_input.h"
+#include "scenes/connect_lobby.h"
+#include "scenes/quit_on_escape_or_back.h"
+
+namespace content_scenes {
+namespace {
+
+using engine::Engine;
+using engine::Entity;
+using ui_build::Place;
+
+const render::Color kGold{1.0f, 0.86f, 0.35f, 1};
+const render::Color kSoft{0.85f, 0.9f, 1.0f, 1};
+const render::Color kMuted{0.62f, 0.68f, 0.78f, 1};
+
+// The width of the column's controls, reference pixels.
+constexpr float kColumn = 440;
+
+ui::Label* caption(Engine& e, Entity* parent, const std::string& name, const std::string& text,
+                   float y) {
+    return ui_build::label(e, parent, name, text, {.offset = {0, y}, .size = {kColumn, 22}}, 16,
+                           kMuted, render::TextAlign::Left);
+}
+
+// A square button showing an icon.
+ui::Button* iconButton(Engine& e, Entity* parent, const std::string& name, const char* icon,
+                       Place place) {
+    ui::Button* b = ui_build::button(e, parent, name, "", place);
+    ui_build::panel(e, &b->entity(), "icon", {.size = place.size * 0.7f}, {1, 1, 1, 1}, icon)
+        ->raycastTarget = false;
+    return b;
+}
+
+bool storePageSet() {
+    const config::GameConfig& c = config::get();
+    return !(device::current().platform() == device::Platform::IPhone ? c.iosStoreUrl
+                                                                      : c.androidStoreUrl)
+                .empty();
+}
+
+} // namespace
+
+void buildRoomName(Engine& e) {
+    using namespace ui_build;
+    Entity* root = buildMenuBackdrop(e);
+    Entity* lobbyEntity = e.createEntity("Connect_Lobby");
+    auto* lobby = lobbyEntity->addComponent<Connect_Lobby>();
+    engine::Ref<Connect_Lobby> lobbyRef(lobby);
+
+    auto* title =
+        label(e, root, "title", "ARENA", {.offset = {0, 250}, .size = {600, 84}}, 72, kGold);
+    title->bold = true;
+
+    ui::Image* board = panel(e, root, "panel", {.offset = {0, -45}, .size = {560, 490}},
+                             {0.07f, 0.09f, 0.14f, 0.88f}, "white");
+    board->cornerRadius = 18;
+    Entity* column = &board->entity();
+
+    lobby->dorvscore =
+        label(e, column, "dorvscore", "", {.offset = {0, 205}, .size = {kColumn, 30}}, 22, kGold);
+
+    caption(e, column, "name_caption", "YOUR NAME", 160);
+    auto* name = e.createEntity("inputName", column)->addComponent<ui::TextInput>();
+    name->sizeDelta = {kColumn, 52};
+    name->anchoredPosition = {0, 122};
+    name->fontSize = 26;
+    name->characterLimit = balance::lobby::kNameLimit;
+    name->placeholder = "Type your name";
+    lobby->inputName = name;
+
+    caption(e, column, "region_caption", "REGION", 78);
+    auto* region = e.createEntity("dropboxSV", column)->addComponent<ui::Dropdown>();
+    region->sizeDelta = {kColumn, 48};
+    region->anchoredPosition = {0, 42};
+    region->options = {"eu", "us", "asia"};
+    region->fontSize = 24;
+    region->addListener([lobbyRef](ui::Dropdown& d) {
+        if (Connect_Lobby* l = lobbyRef.get()) {
+            l->setServer(d);
+        }
+    });
+    lobby->dropboxSV = region;
+
+    auto* play = button(e, column, std::string(kPlayButton), "PLAY",
+                        {.offset = {0, -30}, .size = {kColumn, 72}}, 32, "ui_button_gold");
+    play->pressedSprite = "ui_button_gold_pressed";
+    ui::Label* playCaption = play->entity().getComponentInChildren<ui::Label>();
+    playCaption->bold = true;
+    playCaption->color = {0.1f, 0.09f, 0.12f, 1};
+    play->addListener([lobbyRef] {
+        if (Connect_Lobby* l = lobbyRef.get()) {
+            l->Btn_Play();
+        }
+    });
+
+    // The row under play: the workshop button, then the sound switch and, when the game has a
+    // store page here, the rating button, square at the right end.
+    const bool rated = storePageSet();
+    constexpr float kRow = -115, kSquare = 60, kGap = 12;
+    const float squares = rated ? 2 : 1;
+    const float craftWidth = kColumn - squares * (kSquare + kGap);
+    auto* craft =
+        button(e, column, "btn_craft", "WORKSHOP",
+               {.offset = {-kColumn / 2 + craftWidth / 2, kRow}, .size = {craftWidth, kSquare}}, 24,
+               "ui_button_wide");
+    craft->pressedSprite = "ui_button_wide_pressed";
+    craft->addListener([lobbyRef] {
+        if (Connect_Lobby* l = lobbyRef.get()) {
+            l->RoomCraft();
+        }
+    });
+    auto square = [&](float fromRight) {
+        return Place{.offset = {kColumn / 2 - kSquare / 2 - fromRight * (kSquare + kGap), kRow},
+                     .size = {kSquare, kSquare}};
+    };
+    auto* mute = lobbyEntity->addComponent<scr_audioMute>();
+    engine::Ref<scr_audioMute> muteRef(mute);
+    const Place soundPlace = square(rated ? 1 : 0);
+    auto* soundOn = iconButton(e, column, "btn_sound_on", "icon_sound_on", soundPlace);
+    auto* soundOff = iconButton(e, column, "btn_sound_off", "icon_sound_off", soundPlace);
+    soundOn->addListener([muteRef] {
+        if (scr_audioMute* m = muteRef.get()) {
+            m->btnMuteOn();
+        }
+    });
+    soundOff->addListener([muteRef] {
+        if (scr_audioMute* m = muteRef.get()) {
+            m->btnMuteOff();
+        }
+    });
+    mute->btnMute = {&soundOn->entity(), &soundOff->entity()};
+
+    auto* rating = lobbyEntity->addComponent<Scr_Rate>();
+    if (rated) {
+        auto* rate = iconButton(e, column, "btn_rate", "icon_star", square(0));
+        engine::Ref<Scr_Rate> rateRef(rating);
+        rate->addListener([rateRef] {
+            if (Scr_Rate* r = rateRef.get()) {
+                r->btnRate();
+            }
+        });
+    }
+
+    caption(e, column, "status_caption", "NETWORK", -200);
+    lobby->txt_status =
+        label(e, column, "txt_status", "", {.offset = {0, -200}, .size = {kColumn, 22}}, 16, kSoft,
+              render::TextAlign::Right);
+
+    // Shown while connecting: over everything, it takes the presses meant for the lobby.
+    auto* connecting = e.createEntity("panel_connecting", root)->addComponent<ui::Image>();
+    connecting->anchorMin = {0, 0};
+    connecting->anchorMax = {1, 1};
+    connecting->sizeDelta = {0, 0};
+    connecting->color = {0.02f, 0.03f, 0.05f, 0.85f};
+    Entity* connectingEntity = &connecting->entity();
+    label(e, connectingEntity, "title", "CONNECTING", {.offset = {0, 24}, .size = {600, 50}}, 40,
+          kGold);
+    lobby->text_connecting = label(e, connectingEntity, "text_connecting", "",
+                                   {.offset = {0, -28}, .size = {600, 30}}, 20, kSoft);
+    lobby->panel_connecting = connectingEntity;
+
+    lobbyEntity->addComponent<QuitOnEscapeOrBack>();
+    // The page hears that the game is in its menus: video ads may show; the banner and the
+    // removal of ads stand here.
+    lobbyEntity->addComponent<html_adson>();
+    lobbyEntity->addComponent<ads_banner>();
+    lobbyEntity->addComponent<ads_remove>();
+}
+
+} // namespace content_scenes

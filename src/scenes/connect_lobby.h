@@ -1,0 +1,51 @@
+// The lobby's component: shows the points gathered over all matches, keeps the player's name
+// and server region, keeps the network service connected (offline mode, as configured) and
+// shows its state, and starts a match ("room_game") or the workshop ("room_craft"). On the web,
+// with "facebookgame" 0, every fifth press of play asks the host page for an ad instead; the
+// page answers with the message "videocompleted", which starts the match.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/object.h"
+#include "platform/net/net_behaviour.h"
+
+namespace ui {
+class Dropdown;
+class Label;
+class TextInput;
+} // namespace ui
+
+class Connect_Lobby : public net::NetBehaviour {
+public:
+    // The caption of the points label, before the stored "dorvscore".
+    static constexpr const char* kPointsCaption = "TOBRA UNLOCK | POINT : ";
+
+    engine::Ref<ui::TextInput> inputName;
+    engine::Ref<engine::Entity> panel_connecting;
+    engine::Ref<ui::Label> text_connecting;
+    engine::Ref<ui::Label> txt_status;
+    engine::Ref<ui::Label> dorvscore;
+    engine::Ref<ui::Dropdown> dropboxSV; // index 0 eu, 1 us, 2 asia
+    std::string str_server;              // "eu", "us" or "asie"; empty until the start step
+    bool dis_recon = false;              // set when the player changed the server
+
+    void start() override;
+    void update() override;
+    const engine::MethodTable& methodTable() const override;
+
+    void setServer(ui::Dropdown& arg0);
+    void reLobby();
+    void onJoinedLobby() override;
+    void onDisconnected(net::DisconnectCause cause) override;
+    void Btn_Play();
+    void RoomCraft();
+
+private:
+    void videocompleted();
+    // Steps a to d of the play button: a name (made when the field is empty), stored and used
+    // as the nickname, then the room-synchronised load of the match.
+    void startMatch();
+
+    bool ConnectInUpdate = false;
+};

@@ -1,0 +1,21 @@
+// The opening scene's component: resets the counters the lobby and the match room keep since
+// the opening ("facebookgame" 1, "adsadin" and "ads" 0), initialises the ad service and, three
+// seconds later, loads the lobby "room_name" (on every platform).
+#pragma once
+
+#include <string>
+
+#include "platform/engine/component.h"
+
+class UI_Start : public engine::Component {
+public:
+    static constexpr float kSeconds = 3;
+
+    void start() override;
+    void Btn_Start() {}
+
+private:
+    engine::Routine ads();
+
+    std::string appKey;
+};

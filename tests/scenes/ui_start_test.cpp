@@ -1,0 +1,66 @@
+// The opening scene: it resets the counters kept since the opening, initialises the ad service
+// once, and opens the lobby three seconds later; without internet a lost connection brings the
+// game back here, and from here to the lobby again.
+#include <gtest/gtest.h>
+
+#include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+#include "support/fake_services.h"
+#include "support/lobby_fixture.h"
+
+namespace {
+
+using gametest::kFrame;
+
+TEST(OpeningScene, TheGameStartsHereOnEveryPlatform) {
+    EXPECT_EQ(content::firstScene(), names::scenes::room_start);
+}
+
+TEST(OpeningScene, ResetsTheCountersKeptSinceTheOpening) {
+    auto c = std::make_unique<gametest::Client>();
+    engine::SettingsStore& store = c->e().settings();
+    store.setInt(names::keys::facebookgame, 0);
+    store.setInt(names::keys::adsadin, 17);
+    store.setInt(names::keys::ads, 4);
+    store.setInt(names::keys::dorvscore, 250); // not one of them
+    c->e().loadSceneNow(names::scenes::room_start);
+    c->frame();
+    EXPECT_EQ(store.getInt(names::keys::facebookgame), 1);
+    EXPECT_EQ(store.getInt(names::keys::adsadin), 0);
+    EXPECT_EQ(store.getInt(names::keys::ads), 0);
+    EXPECT_EQ(store.getInt(names::keys::dorvscore), 250);
+}
+
+TEST(OpeningScene, InitialisesTheAdServiceOnceWithACallbackThatDoesNothing) {
+    fakes::Calls calls;
+    fakes::RecordingAdService ads(calls);
+    auto c = gametest::atOpening();
+    const engine::SettingsStore& store = c->e().settings();
+    c->seconds(1);
+    EXPECT_EQ(calls, (fakes::Calls{"ads initialize"}));
+    EXPECT_EQ(ads.completions, 1);
+    EXPECT_EQ(store.getInt(names::keys::facebookgame), 1) << "the callback changed nothing";
+}
+
+TEST(OpeningScene, OpensTheLobbyAfterThreeSeconds) {
+    auto c = gametest::atOpening();
+    const int frames = static_cast<int>(3.0f / kFrame + 0.5f);
+    c->frames(frames - 2);
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_start);
+    c->frames(3);
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);
+    ASSERT_NE(gametest::lobbyOf(*c), nullptr);
+}
+
+TEST(OpeningScene, ALostConnectionWithoutInternetComesBackHereAndThenToTheLobby) {
+    fakes::FakeDevice device(device::Platform::Other, device::Reachability::NotReachable);
+    engine::LogCapture log;
+    auto c = gametest::inLobby();
+    c->net().disconnect();
+    c->frame();
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_start);
+    c->seconds(3.1f);
+    EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);
+}
+
+} // namespace
