@@ -1,7 +1,7 @@
 // The real game in a desktop window on the dummy video driver, put together the way the
-// desktop program does it and entered through the lobby's play button: the match is drawn (arena floor, the local vehicle where the main
-// camera puts it, the HUD's text), and a mouse click that enters as SDL events reaches the
-// purchase button and buys a part.
+// desktop program does it and entered through the lobby's play button: the match is drawn (arena
+// floor, the local vehicle where the main camera puts it, the HUD's text), and a mouse click that
+// enters as SDL events reaches the purchase button and buys a part.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
