@@ -19,16 +19,17 @@ png="$work/shot.png"
 
 after=3
 [ $# -eq 0 ] && after=9
-# Settings go to a folder of our own; no sound card is needed; llvmpipe keeps to few threads.
-if ! line=$(XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
-  timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after "$after" 2>"$work/game.log" |
+# Settings and the log file go to folders of our own; no sound card is needed; llvmpipe keeps
+# to few threads.
+if ! line=$(XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
+  LP_NUM_THREADS=2 timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after "$after" |
   grep '^screenshot: ' | tail -1); then
   echo "screenshot_test: the game wrote no screenshot"
   exit 1
 fi
 echo "$line"
 # Through the lobby, the match scene tells the page (here: the log) that a match is on.
-if [ $# -eq 0 ] && ! grep -q 'offVideoAds' "$work/game.log"; then
+if [ $# -eq 0 ] && ! grep -q 'offVideoAds' "$work/state/arena/arena.log"; then
   echo "screenshot_test: the picture is not of a match: the scripted player never got into one"
   exit 1
 fi

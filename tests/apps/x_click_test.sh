@@ -118,7 +118,7 @@ click_until() {
   done
 }
 
-seen_lobby() { grep -q '^dropboxSV:' "$work/game.log"; }
+seen_lobby() { grep -q '^dropboxSV:' "$log" 2>/dev/null; }
 if ! wait_for 60 seen_lobby; then
   alive "$game_pid" || fail "the game died"
   fail "the lobby did not open within 60 s"
@@ -126,7 +126,7 @@ fi
 # PLAY is the lobby's wide gold button, 75 px below the middle of the window.
 play_x=$((width / 2))
 play_y=$((height / 2 + 75))
-seen_match() { grep -q 'offVideoAds' "$work/game.log"; }
+seen_match() { grep -q 'offVideoAds' "$log" 2>/dev/null; }
 if ! click_until "$play_x" "$play_y" 60 seen_match; then
   alive "$game_pid" || fail "the game died"
   fail "clicks on PLAY at $play_x,$play_y did not start a match within 60 s"
