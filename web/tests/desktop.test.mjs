@@ -77,7 +77,7 @@ test('the lobby\'s play button starts a match, which is drawn', async () => {
 test('the game writes its own log lines with console.debug', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
-  await waitForHero(page);
+  await enterMatch(page);
   // The HUD writes its score line every 30 frames once the hero is in the room.
   await frames(page, 65);
   assert.ok(page.arenaLog.some((l) => l.startsWith('debug: ErSCOROOREEE')),
