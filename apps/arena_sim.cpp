@@ -219,13 +219,15 @@ int main(int argc, char** argv) {
                     "\"pickups_taken\": %lld, "
                     "\"player_alive\": %s, "
                     "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
+                    "\"player_last_died_at\": %.3f, "
                     "\"parts_alive\": %d, "
                     "\"scene\": \"%s\"}\n",
                     static_cast<unsigned long long>(o.seed), match.matches(), match.playerDeaths(),
                     ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
                     s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
                     s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
-                    p && p->box ? p->box->childCount() : 0, match.playerDiedAt(), match.partCount(),
+                    p && p->box ? p->box->childCount() : 0, match.playerDiedAt(),
+                    match.playerLastDiedAt(), match.partCount(),
                     match.engine().sceneName().c_str());
     } else {
         std::printf("%lld frames, %.1f s of game in %.2f s; matches %d, player deaths %d; heroes "

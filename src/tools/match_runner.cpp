@@ -93,6 +93,7 @@ void MatchRunner::watch() {
     } else if (sawPlayer_ && net::NetworkService::of(*engine_).inRoom()) {
         sawPlayer_ = false;
         ++deaths_;
+        lastDiedAt_ = engine_->time().time;
         if (diedAt_ < 0) {
             diedAt_ = engine_->time().time;
         }

@@ -57,6 +57,8 @@ public:
     int partCount() const;
     // Game time of the player's first death, or a negative value while it has not died.
     double playerDiedAt() const { return diedAt_; }
+    // Game time of its latest death, or a negative value while it has not died.
+    double playerLastDiedAt() const { return lastDiedAt_; }
     // Times the player's hero was killed, over every match so far.
     int playerDeaths() const { return deaths_; }
     // Matches ("room_game") entered so far, the first and the one under way included.
@@ -76,6 +78,7 @@ private:
     bool stuck_ = false;
     double inPlayAt_ = 0; // game time last seen in a match or in the scene it opened
     double diedAt_ = -1;
+    double lastDiedAt_ = -1;
     int deaths_ = 0;
     int matches_ = 0;
 };

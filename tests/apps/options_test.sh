@@ -73,8 +73,15 @@ else
   if [ "$game" != 600 ]; then
     problem "--seconds 600 played $game s of game time"
   fi
-  if ! [ "$deaths" -ge 1 ] 2>/dev/null || ! [ "$matches" -gt "$deaths" ] 2>/dev/null; then
-    problem "600 s: $matches matches and $deaths deaths; wanted a death and a match after each"
+  # A new match follows a death about 64 s later (the end panel's 2 s, its minute, the lobby
+  # until play is pressed): a death in the last 70 s may have none yet.
+  last=$(json "$work/long.json" player_last_died_at || echo missing)
+  wanted=$((deaths + 1))
+  if awk -v t="$last" 'BEGIN { exit !(t > 600 - 70) }'; then
+    wanted=$deaths
+  fi
+  if ! [ "$deaths" -ge 1 ] 2>/dev/null || ! [ "$matches" -ge "$wanted" ] 2>/dev/null; then
+    problem "600 s: $matches matches and $deaths deaths (the last at $last s); wanted a death and a match after each but a late one"
   fi
 fi
 if ! timeout 600 "$sim" --seconds 600 --until-death --json >"$work/one.json" 2>"$work/one.err"; then
