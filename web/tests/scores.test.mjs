@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { READY_TIMEOUT, STEP_TIMEOUT, launch, newContext, openGame, waitForHero } from './harness.mjs';
+import { READY_TIMEOUT, STEP_TIMEOUT, enterMatch, launch, newContext, openGame } from './harness.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const serverProgram = process.env.ARENA_SERVER_PROGRAM ||
@@ -64,7 +64,7 @@ after(async () => {
 test('a finished match posts its score and the leaderboard shows it', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
-  await waitForHero(page);
+  await enterMatch(page);
   const score = await page.evaluate(() => Module._arena_test_give_score(30));
   assert.ok(score >= 30, `the hero has at least 30 points, has ${score}`);
   // The HUD shows the score at its next refresh; then the match ends as at a death.
