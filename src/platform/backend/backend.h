@@ -16,6 +16,10 @@
 //                     fingers; pixels, origin bottom-left) and typed text.
 //   Device services   a device::Device (platform/device/device.h) that the program installs with
 //                     device::setCurrent while it lives; its quit request ends the run.
+//   Host page         (web) a device::HostPage (platform/device/host_page.h) installed with
+//                     device::setHostPage while the app lives: the page's functions, its
+//                     script evaluation, and its messages to the game (device::PageMessages);
+//                     elsewhere the page-less bridge logs each call.
 //   Settings backend  an engine::SettingsBackend the program hands to the engine's settings
 //                     store (desktop: engine::FileSettingsBackend; web: localStorage).
 //   Audio             makes Device::playSound and setMasterVolume heard (desktop: an SDL

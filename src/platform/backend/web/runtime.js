@@ -5,7 +5,9 @@
 // canvas_replay.cpp for the layout: both sides must agree on the opcodes and field counts).
 // ArenaWeb.audio plays the synthesised sound effects through WebAudio; the AudioContext is
 // made on the first user gesture, as browsers require. ArenaWeb.storage wraps localStorage,
-// which may be missing or throw (private modes, blocked cookies, a full quota).
+// which may be missing or throw (private modes, blocked cookies, a full quota). ArenaWeb.host
+// calls the page's functions and evaluates its script texts; ArenaWeb.textField is the page's
+// text field behind the game's text inputs.
 var ArenaWeb = (function () {
   'use strict';
 
@@ -602,9 +604,177 @@ var ArenaWeb = (function () {
     }
   }
 
+
+  // The host page bridge: the page's global functions by name, script texts to evaluate.
+  var host = {
+    call: function (name, arg) {
+      var f = typeof window !== 'undefined' ? window[name] : undefined;
+      if (typeof f !== 'function') {
+        console.warn('page: the page has no function ' + name);
+        return;
+      }
+      try {
+        f(arg);
+      } catch (e) {
+        console.error('page: ' + name + ' failed: ' + e);
+      }
+    },
+    evaluate: function (script) {
+      try {
+        (0, eval)(script);
+      } catch (e) {
+        console.error('page: evaluating ' + script + ' failed: ' + e);
+      }
+    }
+  };
+
+  // The page's text field behind the game's text inputs (see web_text_field.h).
+  var textField = {
+    element: null,
+    limit: 0,           // code points; 0: none
+    changed: false,     // a text or caret the game has not taken yet
+    lostFocus: false,   // the field lost the focus by itself
+    moving: false,      // we move the focus ourselves
+
+    create: function () {
+      if (this.element || typeof document === 'undefined') {
+        return this.element;
+      }
+      var e = document.createElement('input');
+      e.type = 'text';
+      e.id = 'arena-text-field';
+      ['autocomplete', 'autocorrect', 'autocapitalize'].forEach(function (a) {
+        e.setAttribute(a, 'off');
+      });
+      e.setAttribute('spellcheck', 'false');
+      e.setAttribute('enterkeyhint', 'done');
+      e.setAttribute('aria-label', 'Name');
+      // Invisible, over the game's field, 16 px so that a phone does not zoom in on it.
+      var s = e.style;
+      s.position = 'fixed';
+      s.left = '0';
+      s.top = '0';
+      s.width = '1px';
+      s.height = '1px';
+      s.margin = '0';
+      s.padding = '0';
+      s.border = '0';
+      s.opacity = '0';
+      s.fontSize = '16px';
+      s.background = 'transparent';
+      s.color = 'transparent';
+      s.caretColor = 'transparent';
+      s.pointerEvents = 'none';
+      var self = this;
+      e.addEventListener('input', function () {
+        var v = self.clean(e.value);
+        if (v !== e.value) {
+          e.value = v;
+          e.setSelectionRange(v.length, v.length);
+        }
+        self.changed = true;
+      });
+      // Caret moves (arrow keys, a tap inside the text) come as key-ups and selection changes.
+      e.addEventListener('keyup', function () { self.changed = true; });
+      document.addEventListener('selectionchange', function () {
+        if (document.activeElement === e) {
+          self.changed = true;
+        }
+      });
+      e.addEventListener('blur', function () {
+        if (!self.moving) {
+          self.lostFocus = true;
+        }
+      });
+      document.body.appendChild(e);
+      this.element = e;
+      return e;
+    },
+
+    // No control characters, at most `limit` code points.
+    clean: function (text) {
+      var points = Array.from(String(text).replace(/[\u0000-\u001f\u007f]/g, ''));
+      if (this.limit > 0 && points.length > this.limit) {
+        points = points.slice(0, this.limit);
+      }
+      return points.join('');
+    },
+
+    focus: function (text, limit, left, top, width, height) {
+      var e = this.create();
+      if (!e) {
+        return;
+      }
+      this.limit = limit;
+      e.style.left = left + 'px';
+      e.style.top = top + 'px';
+      e.style.width = Math.max(1, width) + 'px';
+      e.style.height = Math.max(1, height) + 'px';
+      e.value = this.clean(text);
+      this.moving = true;
+      try {
+        e.focus({preventScroll: true});
+      } finally {
+        this.moving = false;
+      }
+      e.setSelectionRange(e.value.length, e.value.length);
+      this.changed = false;
+      this.lostFocus = false;
+    },
+
+    blur: function () {
+      var e = this.element;
+      if (e && document.activeElement === e) {
+        this.moving = true;
+        try {
+          e.blur();
+        } finally {
+          this.moving = false;
+        }
+      }
+      this.changed = false;
+      this.lostFocus = false;
+    },
+
+    active: function () {
+      return !!this.element && document.activeElement === this.element;
+    },
+
+    // For the module: the text as malloc'd UTF-8 when it changed since the last take (0 when
+    // not), and the caret in code points at `caret`.
+    take: function (caret) {
+      if (!this.changed || !this.active()) {
+        return 0;
+      }
+      this.changed = false;
+      var e = this.element;
+      var at = e.selectionStart === null ? e.value.length : e.selectionStart;
+      HEAP32[caret >> 2] = Array.from(e.value.slice(0, at)).length;
+      return toWasm(e.value);
+    },
+
+    takeLostFocus: function () {
+      var lost = this.lostFocus;
+      this.lostFocus = false;
+      return lost;
+    }
+  };
+
   return {canvas: canvas, audio: audio, storage: storage, device: device, toWasm: toWasm,
-          log: log, page: page};
+          log: log, page: page, host: host, textField: textField};
 })();
+
+// The page's messages to the game: Module.sendMessage('Connect_Lobby', 'videocompleted') runs
+// that method of that entity in the game's next frame, if it is one the page may call.
+if (typeof Module !== 'undefined') {
+  Module.sendMessage = function (entity, method) {
+    try {
+      ccall('arena_page_message', null, ['string', 'string'], [String(entity), String(method)]);
+    } catch (e) {
+      console.warn('page: the game cannot take a message yet (' + e + ')');
+    }
+  };
+}
 
 // The deployment settings of the web build: the host page's config object
 // (window.arenaConfig, see web/config.js) carries the same ARENA_* names the desktop game reads

@@ -45,6 +45,9 @@ App::~App() {
     if (device_ && &device::current() == device_.get()) {
         device::setCurrent(nullptr);
     }
+    if (page_ && &device::hostPage() == page_.get()) {
+        device::setHostPage(nullptr);
+    }
 }
 
 bool App::open(AppDef def) {
@@ -55,6 +58,8 @@ bool App::open(AppDef def) {
     }
     input_ = std::make_unique<InputBridge>(engine_, std::string("#") + def_.canvasId);
     device_ = std::make_unique<WebDevice>();
+    page_ = std::make_unique<WebHostPage>(engine_);
+    device::setHostPage(page_.get());
     syncCanvas();
     engine_.setDrawHook([this] { draw(); });
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
@@ -123,6 +128,7 @@ void App::frame(double now) {
     }
     last_ = now;
     engine_.runFrame(dt);
+    input_->textField().sync();
     // What happens on the page until the next call belongs to the next frame.
     engine_.input().beginFrame();
     const double end = emscripten_get_now();

@@ -3,11 +3,12 @@
 // animation frame (emscripten_set_main_loop on requestAnimationFrame); each frame is:
 // fit the canvas to the window (setScreenSize when it changed), measure the frame time from
 // performance.now (clamped to kMaxFrameTime), run the engine's frame (its drawing slot builds
-// the draw list and replays it on the canvas), then start the next input frame, which gathers
-// the DOM events until the next call. Nothing in it waits. A hidden page pauses the engine
-// (visibilitychange) and the first frame after it counts as a normal one. When the game or
-// the device asks to quit, the loop stops and the page's Module.arenaEnded() (if any) is
-// called; the page cannot close itself.
+// the draw list and replays it on the canvas), let the page's text field follow the game's
+// (web_text_field.h), then start the next input frame, which gathers the DOM events until the
+// next call. The app installs the host page bridge (web_host_page.h) while it lives. Nothing in it
+// waits. A hidden page pauses the engine (visibilitychange) and the first frame after it counts as
+// a normal one. When the game or the device asks to quit, the loop stops and the page's
+// Module.arenaEnded() (if any) is called; the page cannot close itself.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/web/canvas_replay.h"
 #include "platform/backend/web/web_device.h"
+#include "platform/backend/web/web_host_page.h"
 #include "platform/backend/web/web_input.h"
 #include "platform/engine/engine.h"
 #include "platform/render/draw_list.h"
@@ -75,6 +77,7 @@ private:
     CanvasReplayer replayer_;
     std::unique_ptr<InputBridge> input_;
     std::unique_ptr<WebDevice> device_;
+    std::unique_ptr<WebHostPage> page_;
     render::DrawList list_;
     int width_ = 0, height_ = 0;
     double last_ = -1; // performance.now of the previous frame; <0: none yet

@@ -135,7 +135,13 @@ bool InputBridge::mouse(int type, float clientX, float clientY, int button) {
             mouseHeld_ = down;
             in.addPointerEvent(
                 {0, down ? engine::PointerPhase::Down : engine::PointerPhase::Up, p});
+            if (!down) {
+                textField_.pointerReleased(p);
+            }
         }
+        // A press on the canvas would take the focus from the page's text field; the game
+        // decides instead whether the editing ends.
+        return down && textField_.active();
     }
     return false; // the page keeps its own mouse behaviour
 }
@@ -143,8 +149,16 @@ bool InputBridge::mouse(int type, float clientX, float clientY, int button) {
 bool InputBridge::key(bool down, std::string_view code, std::string_view key, bool repeat,
                       bool ctrl, bool alt, bool meta) {
     engine::Input& in = engine_.input();
-    const bool editing = textFocused();
     engine::Key k;
+    if (textField_.active()) {
+        // The page's text field types and moves its caret itself; the game hears only the
+        // keys that end the editing or the game.
+        if (mapKey(code, key, k) && (k == engine::Key::Enter || k == engine::Key::Escape)) {
+            in.keyEvent(k, down, repeat);
+        }
+        return false;
+    }
+    const bool editing = textFocused();
     if (mapKey(code, key, k)) {
         in.keyEvent(k, down, repeat);
         return editing;
@@ -181,6 +195,7 @@ bool InputBridge::touch(engine::PointerPhase phase, long identifier, float clien
     in.addPointerEvent({it->second, phase, p});
     if (phase == engine::PointerPhase::Up) {
         fingers_.erase(it);
+        textField_.pointerReleased(p); // inside the gesture: a phone raises its keyboard
     }
     return true;
 }

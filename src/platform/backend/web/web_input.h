@@ -12,13 +12,18 @@
 // Escape, Backspace, Enter, the left and right arrows, Delete, Home and End; while one of the
 // game's text inputs has the focus, printable keys become typed text. Only those keys, and
 // only while a text input has the focus, are kept from the page; every other key event goes
-// through to it untouched. Losing the window's focus releases every key.
+// through to it untouched. Losing the window's focus releases every key. While the page's text
+// field behind a game text input has the focus (web_text_field.h), it types and edits by itself:
+// only Enter and Escape reach the game, nothing is kept from the page, and a press on the canvas
+// does not take the focus from it. A release of the mouse or of a finger over a game text input
+// hands the page's field the focus at once, inside the gesture.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "platform/backend/web/web_text_field.h"
 #include "platform/engine/engine.h"
 
 namespace webbackend {
@@ -47,6 +52,8 @@ public:
     InputBridge& operator=(const InputBridge&) = delete;
 
     void setGeometry(const CanvasGeometry& g) { geometry_ = g; }
+    // The page's text field behind the game's text inputs.
+    TextFieldBridge& textField() { return textField_; }
     const CanvasGeometry& geometry() const { return geometry_; }
     int fingersDown() const { return static_cast<int>(fingers_.size()); }
 
@@ -66,6 +73,7 @@ private:
     CanvasGeometry geometry_;
     bool mouseHeld_ = false;
     std::map<long, int> fingers_; // DOM touch identifier -> pointer id
+    TextFieldBridge textField_{engine_, geometry_};
 };
 
 } // namespace webbackend
