@@ -123,9 +123,9 @@ if ! wait_for 60 seen_lobby; then
   alive "$game_pid" || fail "the game died"
   fail "the lobby did not open within 60 s"
 fi
-# PLAY is the lobby's wide gold button, 75 px below the middle of the window.
+# PLAY is the lobby's wide gold button, 80 px below the middle of the window.
 play_x=$((width / 2))
-play_y=$((height / 2 + 75))
+play_y=$((height / 2 + 80))
 seen_match() { grep -q 'offVideoAds' "$log" 2>/dev/null; }
 if ! click_until "$play_x" "$play_y" 60 seen_match; then
   alive "$game_pid" || fail "the game died"

@@ -22,6 +22,7 @@
 #include "platform/ui/text_input.h"
 #include "scenes/connect_lobby.h"
 #include "scenes/quit_on_escape_or_back.h"
+#include "scenes/upright_fit.h"
 
 namespace content_scenes {
 namespace {
@@ -64,37 +65,38 @@ bool storePageSet() {
 void buildRoomName(Engine& e) {
     using namespace ui_build;
     Entity* root = buildMenuBackdrop(e);
+    root->addComponent<UprightFit>()->uprightWidth = 600; // the column's 560 and a margin
     Entity* lobbyEntity = e.createEntity("Connect_Lobby");
     auto* lobby = lobbyEntity->addComponent<Connect_Lobby>();
     engine::Ref<Connect_Lobby> lobbyRef(lobby);
 
     auto* title =
-        label(e, root, "title", "ARENA", {.offset = {0, 250}, .size = {600, 84}}, 72, kGold);
+        label(e, root, "title", "ARENA", {.offset = {0, 256}, .size = {600, 84}}, 72, kGold);
     title->bold = true;
 
-    ui::Image* board = panel(e, root, "panel", {.offset = {0, -45}, .size = {560, 490}},
+    ui::Image* board = panel(e, root, "panel", {.offset = {0, -50}, .size = {560, 520}},
                              {0.07f, 0.09f, 0.14f, 0.88f}, "white");
     board->cornerRadius = 18;
     Entity* column = &board->entity();
 
     lobby->dorvscore =
-        label(e, column, "dorvscore", "", {.offset = {0, 205}, .size = {kColumn, 30}}, 22, kGold);
+        label(e, column, "dorvscore", "", {.offset = {0, 222}, .size = {kColumn, 30}}, 22, kGold);
 
-    caption(e, column, "name_caption", "YOUR NAME", 160);
+    caption(e, column, "name_caption", "YOUR NAME", 182);
     auto* name = e.createEntity("inputName", column)->addComponent<ui::TextInput>();
-    name->sizeDelta = {kColumn, 52};
-    name->anchoredPosition = {0, 122};
-    name->fontSize = 26;
+    name->sizeDelta = {kColumn, 60};
+    name->anchoredPosition = {0, 142};
+    name->fontSize = 28;
     name->characterLimit = balance::lobby::kNameLimit;
     name->placeholder = "Type your name";
     lobby->inputName = name;
 
-    caption(e, column, "region_caption", "REGION", 78);
+    caption(e, column, "region_caption", "REGION", 96);
     auto* region = e.createEntity("dropboxSV", column)->addComponent<ui::Dropdown>();
-    region->sizeDelta = {kColumn, 48};
-    region->anchoredPosition = {0, 42};
+    region->sizeDelta = {kColumn, 60};
+    region->anchoredPosition = {0, 56};
     region->options = {"eu", "us", "asia"};
-    region->fontSize = 24;
+    region->fontSize = 26;
     region->addListener([lobbyRef](ui::Dropdown& d) {
         if (Connect_Lobby* l = lobbyRef.get()) {
             l->setServer(d);
@@ -117,7 +119,7 @@ void buildRoomName(Engine& e) {
     // The row under play: the workshop button, then the sound switch and, when the game has a
     // store page here, the rating button, square at the right end.
     const bool rated = storePageSet();
-    constexpr float kRow = -115, kSquare = 60, kGap = 12;
+    constexpr float kRow = -122, kSquare = 60, kGap = 12;
     const float squares = rated ? 2 : 1;
     const float craftWidth = kColumn - squares * (kSquare + kGap);
     auto* craft =
@@ -162,9 +164,9 @@ void buildRoomName(Engine& e) {
         });
     }
 
-    caption(e, column, "status_caption", "NETWORK", -200);
+    caption(e, column, "status_caption", "NETWORK", -218);
     lobby->txt_status =
-        label(e, column, "txt_status", "", {.offset = {0, -200}, .size = {kColumn, 22}}, 16, kSoft,
+        label(e, column, "txt_status", "", {.offset = {0, -218}, .size = {kColumn, 22}}, 16, kSoft,
               render::TextAlign::Right);
 
     // Shown while connecting: over everything, it takes the presses meant for the lobby.
