@@ -23,6 +23,10 @@
 //   arena_widget_x(name), _y   the centre of the widget of the active entity of that name
 //                              (Module.ccall with a string), screen pixels as above; NaN when
 //                              there is none
+//   arena_widget_width(name), _height(name)  its size in screen pixels; NaN when there is none
+//   arena_text(name)           the text of the text input or label of the active entity of that
+//                              name (a UTF-8 string, as above); empty when there is none
+//   arena_hero_name()          the local player's hero's name (a UTF-8 string); empty without one
 //   arena_craft_parts()        the parts of the workshop's design; -1 outside the workshop
 //   arena_craft_point()        the workshop's point total; -1 outside the workshop
 //   arena_craft_ghost_x(), _y  where the workshop's marker stands, world units; NaN outside
@@ -32,6 +36,8 @@
 //   arena_test_give_score(n)   adds n to the hero's score; the new score, or -1
 //   arena_test_store_marker(v) stores int v under "web_test_marker" in the settings
 //   arena_test_read_marker()   that stored int, -1 when absent
+//   arena_test_set_int(key, v) stores int v under the stored key `key` (a string), as the game
+//                              would ("facebookgame" 0 switches the lobby's ad rule on)
 //   arena_test_store_bytes(h)  stores the bytes written as hex digits in h (Module.ccall with
 //                              a string) as the text under "web_test_bytes" and saves; 1 when
 //                              the save succeeded
@@ -58,6 +64,8 @@
 #include "platform/engine/settings.h"
 #include "platform/frame/scene_renderer.h"
 #include "platform/render/camera.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_input.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
 #include "workshop/scr_inventory_craft.h"
@@ -223,6 +231,33 @@ EMSCRIPTEN_KEEPALIVE double arena_widget_y(const char* name) {
     return static_cast<double>(widgetRect(name ? name : "").center().y);
 }
 
+EMSCRIPTEN_KEEPALIVE double arena_widget_width(const char* name) {
+    return static_cast<double>(widgetRect(name ? name : "").width);
+}
+
+EMSCRIPTEN_KEEPALIVE double arena_widget_height(const char* name) {
+    return static_cast<double>(widgetRect(name ? name : "").height);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* arena_text(const char* name) {
+    static std::string text;
+    text.clear();
+    engine::Entity* e = game && name ? game->engine->find(name) : nullptr;
+    if (const auto* field = e ? e->getComponent<ui::TextInput>() : nullptr) {
+        text = field->text;
+    } else if (const auto* label = e ? e->getComponent<ui::Label>() : nullptr) {
+        text = label->text;
+    }
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* arena_hero_name() {
+    static std::string name;
+    const Player_Control* hero = localHero();
+    name = hero ? hero->player_name : std::string();
+    return name.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int arena_craft_parts() {
     const Scr_InventoryCraft* craft = workshop();
     const engine::Entity* holder = craft ? craft->partHolder() : nullptr;
@@ -274,6 +309,12 @@ EMSCRIPTEN_KEEPALIVE void arena_test_store_marker(int value) {
     if (game) {
         game->engine->settings().setInt(kMarkerKey, value);
         game->engine->settings().flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void arena_test_set_int(const char* key, int value) {
+    if (game && key && *key) {
+        game->engine->settings().setInt(key, value);
     }
 }
 

@@ -6,4 +6,6 @@
 //   ARENA_LEADERBOARD_SECRET  the 3-character shared secret of score posts
 //   ARENA_SCORE_URL           the score server, up to and including "/save.php?score="
 //   ARENA_AD_UNIT             the interstitial ad unit
+//   ARENA_STORE_ANDROID       the game's Android store page (http or https), for the rating
+//   ARENA_STORE_IOS           button; the iOS page on an iPhone; none: no rating button
 window.arenaConfig = window.arenaConfig || {};
