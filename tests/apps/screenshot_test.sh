@@ -14,6 +14,8 @@ if [ ! -x "$bin" ]; then
   exit 1
 fi
 work=$(mktemp -d)
+# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own,
+# whose removal can fail on a busy machine and turn a passing run into exit 5.
 trap 'rm -rf "$work"' EXIT
 png="$work/shot.png"
 
@@ -22,7 +24,7 @@ after=3
 # Settings and the log file go to folders of our own; no sound card is needed; llvmpipe keeps
 # to few threads.
 if ! line=$(XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
-  LP_NUM_THREADS=2 timeout 120 xvfb-run -a "$bin" "$@" --screenshot "$png" --after "$after" |
+  LP_NUM_THREADS=2 timeout 120 xvfb-run -a -f "$work/Xauthority" "$bin" "$@" --screenshot "$png" --after "$after" |
   grep '^screenshot: ' | tail -1); then
   echo "screenshot_test: the game wrote no screenshot"
   exit 1

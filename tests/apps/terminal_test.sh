@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 sim=$2
 work=$(mktemp -d)
+# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own,
+# whose removal can fail on a busy machine and turn a passing run into exit 5.
 trap 'rm -rf "$work"' EXIT
 problems=0
 problem() {
@@ -35,7 +37,7 @@ done
 # A screenshot run into a match (the opening scene, the lobby, whose play button the scripted
 # player presses, then a few seconds of the match): the terminal shows its one result line and
 # nothing else; the log file has the game's lines, the HUD's score line among them.
-if ! game xvfb-run -a "$bin" --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
+if ! game xvfb-run -a -f "$work/Xauthority" "$bin" --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
   problem "the screenshot run failed: $(cat "$work/err")"
 fi
 if [ "$(grep -vc '^screenshot: ' "$work/out")" != 0 ] || [ "$(grep -c '^screenshot: ' "$work/out")" != 1 ]; then
@@ -50,7 +52,7 @@ fi
 
 # --verbose: the game's lines on the terminal too.
 rm -f "$log"
-if ! game xvfb-run -a "$bin" --verbose --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
+if ! game xvfb-run -a -f "$work/Xauthority" "$bin" --verbose --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
   problem "the verbose screenshot run failed: $(tail -5 "$work/err")"
 fi
 if ! grep -q '^ErSCOROOREEE' "$work/err"; then
