@@ -5,6 +5,7 @@
 
 #include "content/balance/balance.h"
 #include "core/names.h"
+#include "hero/scr_box.h"
 #include "hud/follow_target.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
@@ -112,8 +113,43 @@ void Player_Control::start() {
         }
         invokeRepeating(names::calls::setScore, 3, 5);
     } else if (isMine() && ai) {
-        invokeRepeating(names::calls::getMove, 2, 10);
-        invokeRepeating(names::calls::creBotBuild, 2, 5);
+        scheduleBotWork(false);
+    }
+}
+
+// The calls a bot's controlling client runs for it; "setScoreai" is scheduled apart in the
+// start routine, before the local hero's steps, and is taken over with the others.
+void Player_Control::scheduleBotWork(bool withScore) {
+    if (withScore) {
+        invokeRepeating(names::calls::setScoreai, 3, 5);
+    }
+    invokeRepeating(names::calls::getMove, 2, 10);
+    invokeRepeating(names::calls::creBotBuild, 2, 5);
+}
+
+void Player_Control::onMasterClientSwitched(const net::Player&) {
+    if (!ai || !started()) {
+        return; // a player's hero stays with its player
+    }
+    const bool mine = isMine();
+    const bool scheduled = isInvoking(names::calls::setScoreai);
+    if (mine && !scheduled) {
+        scheduleBotWork(true);
+    } else if (!mine && scheduled) {
+        for (std::string_view call :
+             {names::calls::setScoreai, names::calls::getMove, names::calls::creBotBuild}) {
+            cancelInvoke(call);
+        }
+    }
+    if (auto* core = getComponent<ScrBox>()) {
+        core->controlChanged();
+    }
+    if (box) {
+        for (engine::Entity* child : box->children()) {
+            if (auto* part = child->getComponent<ScrBox>()) {
+                part->controlChanged();
+            }
+        }
     }
 }
 

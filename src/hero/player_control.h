@@ -55,6 +55,9 @@ public:
     void lateUpdate() override;
     void onContactBegin(const engine::Contact& contact) override;
     void onDestroy() override;
+    // A bot goes with the master role: the new master takes over its scheduled movement,
+    // growth and score calls and its parts' bonuses; the former one lets them go.
+    void onMasterClientSwitched(const net::Player& master) override;
     const engine::MethodTable& methodTable() const override;
 
     // Scheduled calls.
@@ -103,6 +106,7 @@ private:
     void turnTowards(float degrees, float fraction);
     void botStep(float dt);
     void refreshPartCounter() const;
+    void scheduleBotWork(bool withScore);
 
     engine::Vec3 AI_move;
     engine::Ref<render::Camera> cam;

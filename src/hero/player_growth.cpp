@@ -112,8 +112,13 @@ bool Player_Control::ins_box(int row, int col) {
     const float u1 = e.random().range(1.0f, 2.0f);
     const float u2 = e.random().range(1.0f, 2.0f);
     const engine::Vec3 at{u1 * static_cast<float>(row), u2 * static_cast<float>(col), 0};
+    // A bot's parts belong to the room as the bot does, so that control of them passes with
+    // the bot when the master changes.
+    net::NetworkService& service = net::NetworkService::of(e);
     engine::Entity* part =
-        net::NetworkService::of(e).instantiate(templateName, at, {}, 0, std::move(data));
+        view && view->isRoomObject()
+            ? service.instantiateRoomObject(templateName, at, {}, 0, std::move(data))
+            : service.instantiate(templateName, at, {}, 0, std::move(data));
     if (!part) {
         nothingToPlace_ = true; // the service said why; another cell would fare no better
         return false;

@@ -91,11 +91,40 @@ void ScrBox::start() {
             return;
         }
     }
-    if (engine::Entity* hero = player.get()) {
-        if (auto* pc = hero->getComponent<Player_Control>()) {
-            pc->player_Addspeed += addSpeed;
-            pc->player_Addrotate += addRotate;
-        }
+    countBonus(true);
+}
+
+// Every part adds its bonuses on its controlling client, a bot's core too; a player's core
+// adds none.
+bool ScrBox::addsBonus() const {
+    if (!viewIsMine(networkView())) {
+        return false;
+    }
+    if (typebox == ScrType::type_box::hero) {
+        const auto* own = getComponent<Player_Control>();
+        return !own || own->ai;
+    }
+    return true;
+}
+
+void ScrBox::countBonus(bool on) {
+    if (on == bonusCounted) {
+        return;
+    }
+    engine::Entity* hero = player.get();
+    auto* pc = hero ? hero->getComponent<Player_Control>() : nullptr;
+    if (!pc) {
+        return;
+    }
+    const float sign = on ? 1.0f : -1.0f;
+    pc->player_Addspeed += sign * addSpeed;
+    pc->player_Addrotate += sign * addRotate;
+    bonusCounted = on;
+}
+
+void ScrBox::controlChanged() {
+    if (started()) {
+        countBonus(addsBonus());
     }
 }
 
@@ -113,11 +142,8 @@ void ScrBox::onDestroy() {
             craft->point -= point;
         }
     }
-    if (typebox != ScrType::type_box::hero && player) {
-        if (auto* pc = player->getComponent<Player_Control>()) {
-            pc->player_Addspeed -= addSpeed;
-            pc->player_Addrotate -= addRotate;
-        }
+    if (typebox != ScrType::type_box::hero) {
+        countBonus(false); // only what this copy added
     }
 }
 

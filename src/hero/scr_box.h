@@ -30,6 +30,10 @@ public:
 
     void onNetworkInstantiate() override;
     void start() override;
+    // Control of the part moved to or away from this client (a bot's parts pass with the bot
+    // to a new master): its bonuses move with it. They count on the hero's copy of the client
+    // that controls the part, and only there; a copy takes off only what it added.
+    void controlChanged();
     void onDestroy() override;
     void onApplicationQuit() override { quit = true; }
 
@@ -45,7 +49,12 @@ private:
     void Effect();
     engine::Vec2 sidePoint(ScrType::type_dir d) const;
 
+    // Whether the bonuses count for this client's copy of the hero (see controlChanged).
+    bool addsBonus() const;
+    void countBonus(bool on);
+
     std::array<engine::Vec3, 4> array_dir{engine::Vec3{0, 1, 0}, engine::Vec3{0, -1, 0},
                                           engine::Vec3{1, 0, 0}, engine::Vec3{-1, 0, 0}};
     bool quit = false;
+    bool bonusCounted = false;
 };

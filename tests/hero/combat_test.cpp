@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "content/game/room_rules.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "hud/ui_player.h"
@@ -274,7 +275,10 @@ TEST_F(CombatTest, TheKillRewardSaturatesAtTheTopOfTheIntRange) {
 class TwoClientsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        room.host = std::make_shared<net::RoomHost>(net::RoomHostDef{.pingMs = 37});
+        room.host = std::make_shared<net::RoomHost>(
+            net::RoomHostDef{.pingMs = 37, .rules = content::roomRules(), .clock = [this] {
+                                 return room.gameTime();
+                             }});
         a = &room.join(21, 0);
         b = &room.join(22, 0);
         room.frames(3);
@@ -286,7 +290,9 @@ protected:
         ASSERT_NE(heroB, nullptr);
         matchtest::pin(*heroA, {-20, 20, 0});
         matchtest::pin(*heroB, {20, 20, 0});
-        room.frames(2);
+        // Long enough for each copy to glide to where its pin holds the hero (a hero far from
+        // a client's own reaches it five times a second).
+        room.frames(30);
     }
 
     engine::LogCapture quiet;

@@ -161,15 +161,26 @@ TEST(HeroStartup, EveryClientSeesTheOthersOnBoxKillNamedByTheirOwners) {
     }
 
     // Only the owner steers a hero: the other client's copy does not drive itself, it takes
-    // the owner's moves (a runs first in each round, so b holds a's place of one frame ago).
+    // the owner's moves (a little behind: the network rate, lower for a far hero, and the
+    // glide over one interval).
     Player_Control* aOnA = copyOwnedBy(a, a);
     Player_Control* aOnB = copyOwnedBy(b, a);
     const engine::Vec3 startOnA = aOnA->entity().position();
-    room.frames(29);
-    const engine::Vec3 before = aOnA->entity().position();
-    room.frames(1);
+    room.frames(30);
     EXPECT_GT(distance(aOnA->entity().position(), startOnA), 1.0f);
-    EXPECT_EQ(aOnB->entity().position(), before);
+    EXPECT_GT(distance(aOnB->entity().position(), startOnA), 1.0f) << "the copy follows";
+    const float perFrame = distance(aOnA->entity().position(), startOnA) / 30;
+    EXPECT_LT(distance(aOnB->entity().position(), aOnA->entity().position()), 20 * perFrame)
+        << "within a third of a second of the owner";
+    // With a gone quiet, b's copy stops where a last put it: it never drives on its own.
+    const engine::Vec3 last = aOnA->entity().position();
+    for (int i = 0; i < 30; ++i) {
+        b.frame();
+    }
+    const engine::Vec3 stopped = aOnB->entity().position();
+    b.frame();
+    EXPECT_EQ(aOnB->entity().position(), stopped);
+    EXPECT_LT(distance(stopped, last), 20 * perFrame);
 }
 
 TEST(HeroStartup, ThePurchaseButtonsActOnTheLocalHeroOnly) {

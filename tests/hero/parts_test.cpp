@@ -289,12 +289,12 @@ TEST(Parts, APartGrownByOneClientAttachesToTheHerosCopyOnTheOther) {
     EXPECT_FLOAT_EQ(hero->player_Addspeed, ownBefore + bonus);
     EXPECT_FLOAT_EQ(copy->player_Addspeed, copyBefore) << "counted on the controlling client";
 
-    // Every client that destroys the part takes its bonus off its copy of the hero.
+    // The part's bonus comes off only where it was counted: the other copy never had it.
     b.net().destroy(part);
     room.frames(3);
     EXPECT_EQ(a.net().find(partView), nullptr);
     EXPECT_FLOAT_EQ(hero->player_Addspeed, ownBefore);
-    EXPECT_FLOAT_EQ(copy->player_Addspeed, copyBefore - bonus);
+    EXPECT_FLOAT_EQ(copy->player_Addspeed, copyBefore);
 }
 
 } // namespace

@@ -275,7 +275,7 @@ TEST(MatchRoomPause, AloneAPauseKeepsTheMasterAndIsLogged) {
     EXPECT_TRUE(c->net().isMasterClient());
 }
 
-TEST(MatchRoomPause, WithOthersEachPauseAndResumeHandTheMasterToTheNextPlayer) {
+TEST(MatchRoomPause, WithOthersEachPauseAndResumeOfTheMasterHandTheRoleToTheNextPlayer) {
     Room room;
     Client& a = room.join(11, 0);
     Client& b = room.join(12, 0);
@@ -283,35 +283,37 @@ TEST(MatchRoomPause, WithOthersEachPauseAndResumeHandTheMasterToTheNextPlayer) {
     room.frames(3);
     ASSERT_TRUE(a.net().isMasterClient());
     auto masterActor = [&] { return room.host->rooms()[0].masterActor; };
+    const int actorA = a.net().localPlayer()->actorNumber;
     const int actorB = b.net().localPlayer()->actorNumber;
     const int actorC = c.net().localPlayer()->actorNumber;
 
     engine::LogCapture log;
-    // b's next player in actor order is c, not the first player.
+    // A client that is not the master asks too, and the room refuses it: only the master
+    // hands its role on.
     b.e().pause(true);
     room.frames(2);
-    EXPECT_EQ(masterActor(), actorC);
-    EXPECT_TRUE(c.net().isMasterClient());
+    EXPECT_EQ(masterActor(), actorA);
+    EXPECT_EQ(log.count("net host: refused: master change to actor " + std::to_string(actorC) +
+                        " from actor " + std::to_string(actorB) + ", which is not the master"),
+              1);
+    EXPECT_EQ(b.net().refusedCount(), 0) << "the game's own request is no rule breaking";
 
-    // The resume asks again, whatever happened to the role meanwhile.
-    const int actorA = a.net().localPlayer()->actorNumber;
-    for (const net::Player* p : c.net().players()) {
-        if (p->actorNumber == actorA) {
-            c.net().setMasterClient(*p);
-        }
-    }
+    // The master's pause hands the role to its next player in actor order, b; b's resume
+    // then hands it to c.
+    a.e().pause(true);
     room.frames(2);
-    ASSERT_EQ(masterActor(), actorA);
+    EXPECT_EQ(masterActor(), actorB);
+    EXPECT_TRUE(b.net().isMasterClient());
     b.e().pause(false);
     room.frames(2);
     EXPECT_EQ(masterActor(), actorC);
+    EXPECT_TRUE(c.net().isMasterClient());
 
     // The last player in actor order wraps round to the first.
     c.e().pause(true);
     room.frames(2);
     EXPECT_EQ(masterActor(), actorA);
-    EXPECT_NE(masterActor(), actorB);
-    EXPECT_EQ(log.count("Pause"), 3);
+    EXPECT_EQ(log.count("Pause"), 4);
 }
 
 // ---------------------------------------------------------------------------------------

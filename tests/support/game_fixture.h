@@ -11,6 +11,7 @@
 
 #include "arena/control_map.h"
 #include "content/game/game_content.h"
+#include "content/game/room_rules.h"
 #include "core/game_config.h"
 #include "core/names.h"
 #include "hero/player_control.h"
@@ -100,9 +101,17 @@ inline std::unique_ptr<Client> offlineMatch(std::uint64_t seed = 1, int pickups 
 
 // Several clients in one in-process room. Each connects to the shared host and plays the
 // match scene with "facebookgame" 0, so the service stays online; the first to join
-// creates the room and is its master.
+// creates the room and is its master. The host enforces the game's rules, as a room server's.
+// Its clock (the far heroes' rate, the strikes) is the game time of the first client.
 struct Room {
-    std::shared_ptr<net::RoomHost> host = std::make_shared<net::RoomHost>();
+    std::shared_ptr<net::RoomHost> host = std::make_shared<net::RoomHost>(
+        net::RoomHostDef{.rules = content::roomRules(), .clock = [this] { return gameTime(); }});
+    double gameTime() const { return clients.empty() ? 0 : clients[0]->engine->time().time; }
+    // The clients go first (they leave the host), out of the list the clock reads.
+    ~Room() {
+        auto leaving = std::move(clients);
+        clients.clear();
+    }
     std::vector<std::unique_ptr<Client>> clients;
 
     // Adds a client, connects it, loads the match and lets it join (and create its hero).

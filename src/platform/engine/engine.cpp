@@ -90,7 +90,8 @@ void Engine::setScreenSize(int width, int height) {
 //   7. drawing (systems' draw, then the backend's draw hook);
 //   8. destructions requested this frame take effect (destroy hooks run while everything is
 //      still whole, then the objects are freed and their refs read empty), the settings are
-//      written if they changed, and a requested scene load happens.
+//      written if they changed, the systems end the frame (the network service sends what
+//      the frame produced), and a requested scene load happens.
 // Components created during a slot join the loops from the next slot on (loops run over the
 // count taken when the slot began); nothing is removed before step 8.
 // ---------------------------------------------------------------------------------------
@@ -134,6 +135,7 @@ void Engine::runFrame(float deltaTime) {
 
     flushDestroyed();
     settings_->flush();
+    forEachSystem([&](EngineSystem& s) { s.endFrame(); });
     if (!pendingScene_.empty()) {
         const std::string next = std::move(pendingScene_);
         pendingScene_.clear();

@@ -154,6 +154,7 @@ public:
 
     // The frame: see the contract at the top of runFrame in engine.cpp.
     void runFrame(float deltaTime);
+    bool inFrame() const { return inFrame_; }
     // Draw hook of the backend, called in the frame's drawing slot.
     void setDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
 

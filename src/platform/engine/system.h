@@ -19,6 +19,8 @@ public:
     virtual void dispatchPointerEvents() {}
     // After the late steps.
     virtual void draw() {}
+    // Last: after the frame's destructions have taken effect, before a requested scene load.
+    virtual void endFrame() {}
     // The scene is about to be unloaded (every entity will be destroyed).
     virtual void sceneUnloading() {}
 };

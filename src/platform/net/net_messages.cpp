@@ -58,6 +58,15 @@ public:
             item(items[i], *this);
         }
     }
+    void blobs(const std::vector<std::vector<std::uint8_t>>& items, const char*, std::size_t,
+               std::size_t) {
+        const std::size_t n = std::min(items.size(), kMaxCount);
+        u16(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            u32(static_cast<std::uint32_t>(items[i].size()));
+            out.insert(out.end(), items[i].begin(), items[i].end());
+        }
+    }
     void properties(const Properties& props, const char*) {
         u16(props.size());
         for (const auto& [key, value] : props) {
@@ -217,6 +226,32 @@ public:
             item(items[i], *this);
         }
     }
+    void blobs(std::vector<std::vector<std::uint8_t>>& items, const char* name,
+               std::size_t minCount, std::size_t maxCount) {
+        std::size_t n = 0;
+        if (!u16(n, name)) {
+            return;
+        }
+        if (n < minCount || n > maxCount) {
+            fail(std::string("list \"") + name + "\" has a bad count: " + std::to_string(n));
+            return;
+        }
+        items.clear();
+        for (std::size_t i = 0; i < n && ok(); ++i) {
+            std::uint32_t length = 0;
+            if (!u32(length, name)) {
+                return;
+            }
+            if (length == 0 || length > kMaxMessageBytes ||
+                static_cast<std::size_t>(end_ - p_) < length) {
+                fail(std::string("an item of \"") + name +
+                     "\" has a bad length: " + std::to_string(length));
+                return;
+            }
+            items.emplace_back(p_, p_ + length);
+            p_ += length;
+        }
+    }
     void properties(Properties& props, const char* name) {
         std::size_t n = 0;
         if (!u16(n, name)) {
@@ -338,6 +373,12 @@ const char* kindName(Kind k) {
         return "LoadScene";
     case Kind::Transforms:
         return "Transforms";
+    case Kind::Batch:
+        return "Batch";
+    case Kind::Refused:
+        return "Refused";
+    case Kind::JoinRoom:
+        return "JoinRoom";
     }
     return "unknown";
 }
@@ -362,7 +403,9 @@ std::optional<Message> decode(const std::uint8_t* bytes, std::size_t size, std::
     Reader r(bytes, size);
     std::uint8_t kindByte = 0;
     std::optional<Message> m;
-    if (r.byte(kindByte, "kind")) {
+    if (size > kMaxMessageBytes) {
+        r.fail("longer than " + std::to_string(kMaxMessageBytes) + " bytes");
+    } else if (r.byte(kindByte, "kind")) {
         m = decodeAs(static_cast<Kind>(kindByte), r);
         if (m && !r.atEnd()) {
             r.fail("bytes left over after the last field");
@@ -380,6 +423,13 @@ std::optional<Message> decode(const std::uint8_t* bytes, std::size_t size, std::
         }
     }
     return m;
+}
+
+std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded) {
+    if (encoded.size() == 1) {
+        return encoded.front();
+    }
+    return encode(Batch{encoded});
 }
 
 std::string checkData(const InstantiationData& data) {

@@ -7,8 +7,8 @@
 // Encoding: one kind byte, then the fields in order; ints as 4 bytes little-endian, floats
 // as their IEEE bits (must be finite and within kMaxCoordinate), rotations as four floats
 // (x, y, z, w) that must form a unit quaternion within kUnitTolerance, flags as one byte 0 or
-// 1, texts and lists as a 2-byte count followed by the bytes or items. Nothing may follow the
-// last field.
+// 1, texts and lists as a 2-byte count followed by the bytes or items, the items of a batch
+// as a 4-byte length followed by one encoded message. Nothing may follow the last field.
 #pragma once
 
 #include <climits>
@@ -46,6 +46,10 @@ inline constexpr std::size_t kMaxTransformsPerMessage = 1024;
 // How far the squared length of a received rotation may be from 1. The engine keeps its
 // rotations normalised, so only float rounding is allowed for.
 inline constexpr float kUnitTolerance = 1.0e-3f;
+// The largest encoded message (a batch included) a peer takes, and the most messages in one
+// batch. A client sends what one frame produced as one batch.
+inline constexpr std::size_t kMaxMessageBytes = 256 * 1024;
+inline constexpr std::size_t kMaxBatchItems = 4096;
 
 enum class Kind : std::uint8_t {
     Hello = 1,
@@ -70,6 +74,9 @@ enum class Kind : std::uint8_t {
     Rpc,
     LoadScene,
     Transforms,
+    Batch,
+    Refused,
+    JoinRoom,
 };
 const char* kindName(Kind k);
 
@@ -79,22 +86,27 @@ struct PlayerInfo {
     int actor = 0;
     std::string nickname;
     Properties properties;
+    bool keeper = false; // the room's keeper: a client of the server's own, not a player
     template <class Self, class V> static void fields(Self& m, V& v) {
         v.integer(m.actor, "actor", 1, kMaxActor);
         v.text(m.nickname, "nickname", 0, kMaxText);
         v.properties(m.properties, "properties");
+        v.flag(m.keeper, "keeper");
     }
     bool operator==(const PlayerInfo&) const = default;
 };
 
-// Client to host: the first message on a connection.
+// Client to host: the first message on a connection. `keeperPass` is empty for a player; a
+// room keeper gives the pass its server handed it (a secret: never logged).
 struct Hello {
     static constexpr Kind kKind = Kind::Hello;
     std::string region;
     std::string gameVersion;
+    std::string keeperPass;
     template <class Self, class V> static void fields(Self& m, V& v) {
         v.text(m.region, "region", 1, kMaxName);
         v.text(m.gameVersion, "game version", 0, kMaxName);
+        v.text(m.keeperPass, "keeper pass", 0, kMaxName);
     }
     bool operator==(const Hello&) const = default;
 };
@@ -126,6 +138,20 @@ struct JoinRandom {
         v.properties(m.properties, "properties");
     }
     bool operator==(const JoinRandom&) const = default;
+};
+
+// Joins the room of that name (a keeper joins the room it was asked to keep this way).
+struct JoinRoom {
+    static constexpr Kind kKind = Kind::JoinRoom;
+    std::string name;
+    std::string nickname;
+    Properties properties;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.name, "room name", 1, kMaxName);
+        v.text(m.nickname, "nickname", 0, kMaxText);
+        v.properties(m.properties, "properties");
+    }
+    bool operator==(const JoinRoom&) const = default;
 };
 
 // An empty name lets the host choose one.
@@ -362,10 +388,36 @@ struct Transforms {
     bool operator==(const Transforms&) const = default;
 };
 
-using Message = std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed,
-                             Joined, PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected,
-                             MasterChange, CloseConnection, PlayerProperty, PlayerNickname, Create,
-                             Destroy, DestroyAll, Rpc, LoadScene, Transforms>;
+// Several encoded messages in one, handled in order as one unit: a client sends what one
+// frame produced as one batch, so that the host sees a kill's remote call together with the
+// destruction that earned it. A batch never holds a batch.
+struct Batch {
+    static constexpr Kind kKind = Kind::Batch;
+    std::vector<std::vector<std::uint8_t>> items;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.blobs(m.items, "items", 1, kMaxBatchItems);
+    }
+    bool operator==(const Batch&) const = default;
+};
+
+// Host to a client: a request of that kind broke the room's rules and was dropped. Only what
+// an honest client never sends is answered so; a client that keeps at it is disconnected.
+struct Refused {
+    static constexpr Kind kKind = Kind::Refused;
+    int request = 0; // the Kind of the refused request; 0 for bytes that were no message
+    std::string reason;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.integer(m.request, "request", 0, 255);
+        v.text(m.reason, "reason", 0, kMaxText);
+    }
+    bool operator==(const Refused&) const = default;
+};
+
+using Message =
+    std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed, Joined,
+                 PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected, MasterChange,
+                 CloseConnection, PlayerProperty, PlayerNickname, Create, Destroy, DestroyAll, Rpc,
+                 LoadScene, Transforms, Batch, Refused, JoinRoom>;
 
 Kind kindOf(const Message& m);
 
@@ -380,6 +432,9 @@ inline std::optional<Message> decode(const std::vector<std::uint8_t>& bytes,
                                      std::string* whyNot = nullptr) {
     return decode(bytes.data(), bytes.size(), whyNot);
 }
+
+// One batch of several messages, or the message itself when there is one.
+std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded);
 
 // The limits of creation data, checked before sending as well: the empty text when it fits.
 std::string checkData(const InstantiationData& data);

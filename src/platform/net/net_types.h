@@ -23,6 +23,7 @@ struct Player {
     std::string nickname;
     bool isLocal = false;
     std::map<std::string, int> properties; // "score" is the player score property
+    bool isKeeper = false; // the room's keeper (a client of the server's own), not a player
 };
 
 inline constexpr const char* kScoreProperty = "score";
@@ -60,5 +61,14 @@ struct RoomOptions {
 };
 
 enum class RpcTarget { All };
+
+// How motion travels. The controller of a view sends the transforms that changed `sendRate`
+// times a second of game time (0: at the end of every frame); the other copies glide from
+// where they are to each update over the time between the last two updates (with
+// `interpolate` off they take each update at once).
+struct MotionDef {
+    float sendRate = 20;
+    bool interpolate = true;
+};
 
 } // namespace net

@@ -1,5 +1,6 @@
 #include "platform/net/network_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,7 +48,8 @@ bool sameBits(engine::Quat a, engine::Quat b) {
 }
 
 Player toPlayer(const PlayerInfo& info, int localActor) {
-    return Player{info.actor, info.nickname, info.actor == localActor, info.properties};
+    return Player{info.actor, info.nickname, info.actor == localActor, info.properties,
+                  info.keeper};
 }
 
 void notifyInstantiated(engine::Entity& root) {
@@ -68,36 +70,83 @@ Player* NetworkService::Impl::findPlayer(int actor) {
     return it == players.end() ? nullptr : &it->second;
 }
 
-void NetworkService::Impl::open(std::shared_ptr<RoomHost> h) {
+void NetworkService::Impl::open(std::unique_ptr<Link> l) {
     ++session;
-    host = std::move(h);
-    const std::uint32_t s = session;
-    std::weak_ptr<Inbox> weak = inbox;
-    connection = host->attach([weak, s](std::vector<std::uint8_t> bytes) {
-        if (auto in = weak.lock()) {
-            in->push_back({s, false, std::move(bytes)});
-        }
-    });
+    link = std::move(l);
+    welcomed = false;
+    outbox.clear();
 }
 
 void NetworkService::Impl::close() {
-    if (host && connection) {
-        host->detach(connection);
+    if (link) {
+        flush(); // a goodbye (leaving the room) still goes out
+        link->close();
     }
-    host.reset();
-    connection = 0;
+    link.reset();
+    welcomed = false;
+    outbox.clear();
     pingMs = 0;
     ++session; // whatever the old connection still has queued is dropped
 }
 
 void NetworkService::Impl::send(const Message& m) {
-    if (host && connection) {
-        host->receive(connection, encode(m));
+    if (!link) {
+        return;
+    }
+    outbox.push_back(encode(m));
+    if (!engine.inFrame()) {
+        flush();
     }
 }
 
+// Batches of at most kMaxBatchItems messages and kMaxMessageBytes bytes, in order.
+void NetworkService::Impl::flush() {
+    if (!link || outbox.empty()) {
+        return;
+    }
+    std::vector<std::vector<std::uint8_t>> pending;
+    pending.swap(outbox);
+    std::vector<std::vector<std::uint8_t>> batch;
+    std::size_t bytes = 0;
+    auto ship = [&] {
+        if (!batch.empty()) {
+            link->send(encodeBatch(batch));
+            batch.clear();
+            bytes = 0;
+        }
+    };
+    for (auto& m : pending) {
+        // A batch spends 3 bytes on itself and 4 on each item's length.
+        if (!batch.empty() &&
+            (batch.size() == kMaxBatchItems || bytes + m.size() + 4 + 3 > kMaxMessageBytes)) {
+            ship();
+        }
+        bytes += m.size() + 4;
+        batch.push_back(std::move(m));
+    }
+    ship();
+}
+
 void NetworkService::Impl::pushLocal(const Message& m) {
-    inbox->push_back({session, true, encode(m)});
+    inbox.push_back({session, true, encode(m)});
+}
+
+void NetworkService::Impl::linkLost(bool opened, DisconnectCause cause) {
+    const bool wasOffline = offline;
+    close();
+    dropRoom();
+    offline = false;
+    state = ClientState::Disconnected;
+    engine::logWarning(std::string("net: the connection ") +
+                       (opened ? "was lost" : "could not be made") + " (" + causeName(cause) + ")" +
+                       (wasOffline ? " in offline mode" : ""));
+    // An attempt that never got through is a failed connection, not a lost one: the match
+    // room only logs it and stays where it is.
+    if (opened) {
+        fire([&](NetBehaviour& b) { b.onDisconnected(cause); });
+    } else {
+        fire([&](NetBehaviour& b) { b.onConnectFailed(cause); });
+    }
 }
 
 void NetworkService::Impl::dropRoom() {
@@ -108,6 +157,7 @@ void NetworkService::Impl::dropRoom() {
     }
     views.clear();
     mine.clear();
+    gliding.clear();
     players.clear();
     room.clear();
     localActor = 0;
@@ -320,6 +370,15 @@ void NetworkService::Impl::sendTransforms() {
     if (offline || !joined()) {
         return; // offline this is the only copy; outside a room there is no one to tell
     }
+    if (motion.sendRate > 0) {
+        const double t = engine.time().time;
+        const double period = 1.0 / motion.sendRate;
+        if (t + 1e-4 < nextTransformsAt) {
+            return;
+        }
+        // A fixed cadence; after a long stall, the next one period from now.
+        nextTransformsAt = t - nextTransformsAt > period ? t + period : nextTransformsAt + period;
+    }
     Transforms batch;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < mine.size(); ++i) {
@@ -373,17 +432,72 @@ void NetworkService::Impl::applyTransforms(const Transforms& m) {
             continue;
         }
         engine::Entity& e = v->entity();
-        e.setLocalPosition(t.position);
-        e.setLocalRotation(t.rotation);
-        // As stored, so that a client that takes control later sends only real moves.
-        v->heardPosition_ = e.localPosition();
-        v->heardRotation_ = e.localRotation();
+        if (!motion.interpolate) {
+            e.setLocalPosition(t.position);
+            e.setLocalRotation(t.rotation);
+            // As stored, so that a client that takes control later sends only real moves.
+            v->heardPosition_ = e.localPosition();
+            v->heardRotation_ = e.localRotation();
+            continue;
+        }
+        // From the update before to this one, over the time between them: at 60 frames a
+        // second and 20 updates, each frame moves a third of the way, and the glide over one
+        // interval ends where the next begins. (Starting from where the copy stands would
+        // never move it when the updates come every frame.)
+        const double now = engine.time().time;
+        const double fallback = motion.sendRate > 0 ? 1.0 / motion.sendRate : 1.0 / 60;
+        const double since = v->lastHeardAt_ < 0 ? fallback : now - v->lastHeardAt_;
+        v->lastHeardAt_ = now;
+        v->glideFromPosition_ = v->heardPosition_;
+        v->glideFromRotation_ = v->heardRotation_;
+        v->glideStart_ = now;
+        v->glideSeconds_ = std::clamp(since, 1.0 / 240, 0.25);
+        v->heardPosition_ = t.position;
+        v->heardRotation_ = t.rotation.normalized();
+        if (!v->gliding_) {
+            v->gliding_ = true;
+            gliding.emplace_back(v);
+        }
     }
     if (refused > 0) {
         engine::logWarning("net: " + std::to_string(refused) + " transform(s) from actor " +
                            std::to_string(m.senderActor) + " dropped: it does not control view " +
                            std::to_string(firstRefused) + " here");
     }
+}
+
+void NetworkService::Impl::glide() {
+    if (gliding.empty()) {
+        return;
+    }
+    const double now = engine.time().time;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < gliding.size(); ++i) {
+        NetworkView* v = gliding[i].get();
+        if (!v || v->destroyed() || !v->gliding_) {
+            continue;
+        }
+        engine::Entity& e = v->entity();
+        if (controls(v->ownerActor_)) {
+            // Control came here mid-glide: the copy stands where the room last heard it.
+            v->gliding_ = false;
+            e.setLocalPosition(v->heardPosition_);
+            e.setLocalRotation(v->heardRotation_);
+            continue;
+        }
+        const double a = std::clamp((now - v->glideStart_) / v->glideSeconds_, 0.0, 1.0);
+        if (a >= 1.0) {
+            v->gliding_ = false;
+            e.setLocalPosition(v->heardPosition_);
+            e.setLocalRotation(v->heardRotation_);
+            continue;
+        }
+        const float f = static_cast<float>(a);
+        e.setLocalPosition(engine::lerp(v->glideFromPosition_, v->heardPosition_, f));
+        e.setLocalRotation(engine::slerp(v->glideFromRotation_, v->heardRotation_, f));
+        gliding[kept++] = gliding[i];
+    }
+    gliding.resize(kept);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -394,6 +508,7 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
         [&](const auto& m) {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, Welcome>) {
+                welcomed = true;
                 pingMs = m.pingMs;
                 if (state == ClientState::ConnectingToMasterServer) {
                     state = idleState();
@@ -443,6 +558,7 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                 if (holdsRoom()) {
                     masterActor = m.actor;
                     rebuildMine();
+                    glide(); // what control came to stops gliding
                     if (Player* p = findPlayer(m.actor)) {
                         const Player master = *p;
                         fire([&](NetBehaviour& b) { b.onMasterClientSwitched(master); });
@@ -526,6 +642,24 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                     state = ClientState::Disconnected;
                 }
                 fire([&](NetBehaviour& b) { b.onDisconnected(m.cause); });
+            } else if constexpr (std::is_same_v<M, Refused>) {
+                ++refusedCount;
+                engine::logWarning("net: the room refused a request (" +
+                                   std::string(kindName(static_cast<Kind>(m.request))) +
+                                   "): " + m.reason);
+            } else if constexpr (std::is_same_v<M, Batch>) {
+                const std::uint32_t at = session;
+                for (const auto& item : m.items) {
+                    if (!local && session != at) {
+                        break; // a handler closed the connection
+                    }
+                    std::optional<Message> inner = decode(item);
+                    if (inner && std::holds_alternative<Batch>(*inner)) {
+                        engine::logWarning("net: dropped a message: a batch inside a batch");
+                    } else if (inner) {
+                        apply(*inner, local);
+                    }
+                }
             } else {
                 engine::logWarning(std::string("net: dropped a message: ") + kindName(M::kKind) +
                                    " is not for a client");
@@ -566,15 +700,15 @@ bool NetworkService::setOfflineMode(bool on) {
     if (im.offline) {
         return true;
     }
-    if (im.host) {
+    if (im.link) {
         engine::logWarning(std::string("net: offline mode refused: connected online (state ") +
                            net::stateName(im.state) + ")");
         return false;
     }
     im.offline = true;
-    im.open(std::make_shared<RoomHost>(RoomHostDef{0}));
+    im.open(connectInProcess(std::make_shared<RoomHost>(RoomHostDef{.pingMs = 0})));
     im.state = ClientState::ConnectedToMasterServer;
-    im.send(Hello{kOfflineRegion, ""});
+    im.send(Hello{kOfflineRegion, "", ""});
     return true;
 }
 
@@ -610,7 +744,7 @@ std::string NetworkService::stateName() const {
 
 bool NetworkService::connectToRegion(std::string_view region, std::string_view gameVersion) {
     Impl& im = *impl_;
-    if (im.offline || im.host) {
+    if (im.offline || im.link) {
         engine::logWarning(std::string("net: connect refused: ") +
                            (im.offline ? "offline mode is on" : "already connected"));
         return false;
@@ -620,7 +754,7 @@ bool NetworkService::connectToRegion(std::string_view region, std::string_view g
         im.pushLocal(ConnectFailed{DisconnectCause::InvalidRegion});
         return false;
     }
-    if (!im.configuredHost) {
+    if (!im.configuredHost && im.serverAddress.empty()) {
         engine::logWarning("net: connect failed: no room host to connect to");
         im.pushLocal(ConnectFailed{DisconnectCause::ExceptionOnConnect});
         return false;
@@ -630,15 +764,15 @@ bool NetworkService::connectToRegion(std::string_view region, std::string_view g
         im.pushLocal(ConnectFailed{DisconnectCause::ExceptionOnConnect});
         return false;
     }
-    im.open(im.configuredHost);
+    im.open(im.configuredHost ? connectInProcess(im.configuredHost) : connectTo(im.serverAddress));
     im.state = ClientState::ConnectingToMasterServer;
-    im.send(Hello{std::string(region), std::string(gameVersion)});
+    im.send(Hello{std::string(region), std::string(gameVersion), im.keeperPass});
     return true;
 }
 
 void NetworkService::disconnect() {
     Impl& im = *impl_;
-    if (!im.host) {
+    if (!im.link) {
         return; // nothing to close: no event either
     }
     im.close();
@@ -685,7 +819,7 @@ const std::string& NetworkService::nickname() const {
 
 bool NetworkService::joinRandomRoom() {
     Impl& im = *impl_;
-    if (!im.host || im.state != im.idleState()) {
+    if (!im.link || im.state != im.idleState()) {
         engine::logWarning(std::string("net: joinRandomRoom refused in state ") +
                            net::stateName(im.state));
         return false;
@@ -700,9 +834,25 @@ bool NetworkService::joinRandomRoom() {
     return true;
 }
 
+bool NetworkService::joinRoom(std::string_view name) {
+    Impl& im = *impl_;
+    if (!im.link || im.state != im.idleState() || im.offline) {
+        engine::logWarning(std::string("net: joinRoom refused in state ") +
+                           net::stateName(im.state) + (im.offline ? " (offline)" : ""));
+        return false;
+    }
+    if (name.empty() || name.size() > kMaxName) {
+        engine::logError("net: joinRoom refused: the room name is not usable");
+        return false;
+    }
+    im.state = ClientState::Joining;
+    im.send(JoinRoom{std::string(name), im.outside.nickname, im.outside.properties});
+    return true;
+}
+
 bool NetworkService::createRoom(std::optional<std::string> name, RoomOptions options) {
     Impl& im = *impl_;
-    if (!im.host || im.state != im.idleState()) {
+    if (!im.link || im.state != im.idleState()) {
         engine::logWarning(std::string("net: createRoom refused in state ") +
                            net::stateName(im.state));
         return false;
@@ -862,8 +1012,10 @@ void NetworkService::destroyAll() {
         engine::logError("net: destroyAll is for the master client");
         return;
     }
+    // What this client controls: offline that is everything; online the other players'
+    // entities stay theirs (the host takes only these from the room).
     for (const auto& [id, ref] : im.views) {
-        if (NetworkView* v = ref.get()) {
+        if (NetworkView* v = ref.get(); v && im.controls(v->ownerActor_)) {
             im.engine.destroy(&v->entity());
         }
     }
@@ -895,19 +1047,53 @@ void NetworkService::setRemoteCallObserver(RemoteCallObserver observer) {
 
 void NetworkService::useRoomHost(std::shared_ptr<RoomHost> host) {
     impl_->configuredHost = std::move(host);
+    impl_->serverAddress.clear();
 }
 
-// The frame's first slot. What has arrived is applied first (events, remote calls, creations,
-// destructions, other clients' transforms), so that control is up to date; then the local
-// transforms of the views this client controls that changed since they were last sent go
-// out: what the previous frame's steps did, and what the event handlers just did. The
-// others apply them at their next deliverEvents, so a copy trails its original by one frame
-// (two when the receiving client runs its frame before the sender in the same round).
+void NetworkService::useRoomServer(std::string address) {
+    impl_->serverAddress = std::move(address);
+    impl_->configuredHost.reset();
+}
+
+const std::string& NetworkService::roomServer() const {
+    return impl_->serverAddress;
+}
+
+void NetworkService::setKeeperPass(std::string pass) {
+    impl_->keeperPass = std::move(pass);
+}
+
+void NetworkService::setMotion(MotionDef motion) {
+    impl_->motion = motion;
+}
+
+const MotionDef& NetworkService::motion() const {
+    return impl_->motion;
+}
+
+int NetworkService::refusedCount() const {
+    return impl_->refusedCount;
+}
+
+// The frame's first slot. What has arrived is applied (events, remote calls, creations,
+// destructions, other clients' transforms), so that control is up to date, and the copies
+// that glide move on to this frame's time. What this client's steps and handlers do goes out
+// at the frame's end (endFrame), so a copy trails its original by the network rate and the
+// glide over one interval.
 void NetworkService::deliverEvents() {
     Impl& im = *impl_;
-    if (!im.inbox->empty()) {
+    Link* source = im.link.get();
+    const std::uint32_t sourceSession = im.session;
+    Link::Arrivals arrivals;
+    if (source) {
+        arrivals = source->take();
+        for (auto& bytes : arrivals.messages) {
+            im.inbox.push_back({sourceSession, false, std::move(bytes)});
+        }
+    }
+    if (!im.inbox.empty()) {
         Impl::Inbox batch;
-        batch.swap(*im.inbox);
+        batch.swap(im.inbox);
         for (const Impl::Envelope& env : batch) {
             // Re-read each time: a handler may close the connection.
             if (!env.local && env.session != im.session) {
@@ -918,7 +1104,21 @@ void NetworkService::deliverEvents() {
             }
         }
     }
+    if (arrivals.closed && im.link.get() == source && im.session == sourceSession) {
+        im.linkLost(arrivals.opened && im.welcomed, arrivals.cause);
+    }
+    if (source && im.link.get() == source) {
+        if (const int rt = source->roundTripMs(); rt > 0) {
+            im.pingMs = rt;
+        }
+    }
+    im.glide();
+}
+
+void NetworkService::endFrame() {
+    Impl& im = *impl_;
     im.sendTransforms();
+    im.flush();
 }
 
 void NetworkService::sceneUnloading() {

@@ -1,8 +1,9 @@
 // The room-based network service of one client. Every networked operation of the game goes
 // through it. In offline mode it carries everything out on this client: connecting and
 // joining succeed without a server, the local player is the master, and the events still
-// arrive between frames (never inside the call). Online, the client talks to a room host
-// (in-process for tests; an online transport later carries the same messages).
+// arrive between frames (never inside the call). Online, the client talks to a room host:
+// one in this process (tests), or a room server over the network (see link.h). What the
+// client sends during a frame goes out as one batch at the frame's end.
 #pragma once
 
 #include <functional>
@@ -57,6 +58,7 @@ public:
 
     // Rooms.
     bool joinRandomRoom();
+    bool joinRoom(std::string_view name);
     bool createRoom(std::optional<std::string> name, RoomOptions options);
     void leaveRoom();
     std::string roomName() const;
@@ -83,6 +85,8 @@ public:
                                           engine::Quat rotation, int group, InstantiationData data);
     // Destroys the entity on every client (only the controlling client may).
     void destroy(engine::Entity* entity);
+    // Master client only: destroys every networked entity this client controls, on every
+    // client (offline: all of them; online the other players' own stay).
     void destroyAll();
     NetworkView* find(int viewId) const;
     // Room-synchronised scene load: this client loads it, and so does every client of the
@@ -94,14 +98,29 @@ public:
     using RemoteCallObserver = std::function<void(engine::Component&, std::string_view method)>;
     void setRemoteCallObserver(RemoteCallObserver observer);
 
-    // In-process rooms: the host this client connects to when not offline.
+    // Where this client connects when not offline: a host in this process, or a room server
+    // ("ws://..." or "wss://..."); the last one given counts.
     void useRoomHost(std::shared_ptr<RoomHost> host);
+    void useRoomServer(std::string address);
+    const std::string& roomServer() const;
+    // A room keeper greets its server with the pass the server gave it (never logged).
+    void setKeeperPass(std::string pass);
 
-    // The frame's first slot: applies what has arrived, then sends the local position and
-    // rotation of every view this client controls whose entity moved or turned since it was
-    // last sent (one batch per frame; nothing when nothing changed, nothing offline). Every
-    // other client applies them to its copy at its next deliverEvents.
+    // How motion travels (see MotionDef).
+    void setMotion(MotionDef motion);
+    const MotionDef& motion() const;
+
+    // Requests of this client that the room refused as breaking its rules (0 for an honest
+    // client); each is logged as it comes back.
+    int refusedCount() const;
+
+    // The frame's first slot: applies what has arrived, and moves the copies that glide.
     void deliverEvents() override;
+    // The frame's last slot: when the network rate says so, the local position and rotation
+    // of every view this client controls whose entity moved or turned since it was last sent
+    // (nothing when nothing changed, nothing offline); then all that the frame produced goes
+    // out as one batch. Every other client applies it at its next deliverEvents.
+    void endFrame() override;
     void sceneUnloading() override;
 
     struct Impl;

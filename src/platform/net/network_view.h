@@ -4,8 +4,8 @@
 // for room-owned entities.
 //
 // The entity's local position and rotation follow the controlling client's: the controller
-// sends them when they change, once per frame (see NetworkService::deliverEvents), and every
-// other copy takes them over. Scale, and children without a view of their own, are not sent.
+// sends them when they change, at the network rate (see NetworkService::endFrame), and every
+// other copy glides to them. Scale, and children without a view of their own, are not sent.
 #pragma once
 
 #include <optional>
@@ -47,6 +47,13 @@ private:
     // controller's last update, or what this client sent last when it is the controller.
     engine::Vec3 heardPosition_;
     engine::Quat heardRotation_;
+    // On a copy another client controls: the glide from where it was to the last update.
+    bool gliding_ = false;
+    engine::Vec3 glideFromPosition_;
+    engine::Quat glideFromRotation_;
+    double glideStart_ = 0;
+    double glideSeconds_ = 0;
+    double lastHeardAt_ = -1; // game time of the last update, -1 before the first
 };
 
 } // namespace net

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/net/link.h"
 #include "platform/net/net_behaviour.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/network_service.h"
@@ -19,9 +20,10 @@ namespace net {
 
 struct NetworkService::Impl {
     // Everything that reaches this client waits in one queue, swapped out and drained at
-    // deliverEvents (what arrives during the drain waits for the next one). Messages of a
-    // connection that has since been closed are dropped by their session; local ones (this
-    // client's own "disconnected" and "connect failed") always count.
+    // deliverEvents (what arrives during the drain waits for the next one): what the link
+    // brought, in order, after this client's own local notices ("disconnected", "connect
+    // failed"). Messages of a link that has since been closed are dropped by their session;
+    // local ones always count.
     struct Envelope {
         std::uint32_t session = 0;
         bool local = false;
@@ -37,15 +39,25 @@ struct NetworkService::Impl {
     // Connection.
     ClientState state = ClientState::PeerCreated;
     bool offline = false;
-    std::shared_ptr<RoomHost> configuredHost; // the host to connect to online
-    std::shared_ptr<RoomHost> host;           // the connected one (private when offline)
+    std::shared_ptr<RoomHost> configuredHost; // an in-process host to connect to online
+    std::string serverAddress;                // else a room server to connect to
+    std::string keeperPass;
+    std::unique_ptr<Link> link; // the open connection (to a private host when offline)
+    bool welcomed = false;      // the link has carried the host's welcome
     NetworkService::RemoteCallObserver callObserver;
-    int connection = 0;
     std::uint32_t session = 0;
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    Inbox inbox;
+    // What this client sends during a frame goes out as one batch at the frame's end (from
+    // outside a frame, at once), so that the host sees a frame's requests as one unit.
+    std::vector<std::vector<std::uint8_t>> outbox;
     int pingMs = 0;
+    int refusedCount = 0;
     bool autoSync = false;
     float backgroundTimeout = 60;
+    MotionDef motion;
+    double nextTransformsAt = 0;
+    // Copies of other clients' views gliding from where they were to the last update heard.
+    std::vector<engine::Ref<NetworkView>> gliding;
 
     // Players. `outside` is the local player outside a room; it keeps the nickname and the
     // properties, which go along into the next room.
@@ -60,7 +72,7 @@ struct NetworkService::Impl {
     int nextSerial = 1;
     // The views this client controls, the ones whose transforms it sends: added as they are
     // made, rebuilt from `views` when the master changes, and pruned of dead or no longer
-    // controlled ones at each send. A flat list so that the per-frame sweep stays cheap with
+    // controlled ones at each send. A flat list so that the sweep stays cheap with
     // thousands of parts in the room.
     std::vector<engine::Ref<NetworkView>> mine;
 
@@ -76,9 +88,12 @@ struct NetworkService::Impl {
     int controllerOf(int ownerActor) const { return ownerActor == 0 ? masterActor : ownerActor; }
     Player* findPlayer(int actor);
 
-    void open(std::shared_ptr<RoomHost> h);
+    void open(std::unique_ptr<Link> l);
     void close();
     void send(const wire::Message& m);
+    void flush();
+    // The link closed by itself: a connection that never opened failed, an open one is lost.
+    void linkLost(bool opened, DisconnectCause cause);
     void pushLocal(const wire::Message& m);
     void apply(const wire::Message& m, bool local);
     // Destroys this client's copies of the room and forgets its players.
@@ -99,6 +114,8 @@ struct NetworkService::Impl {
     // sent (or heard), in batches of at most kMaxTransformsPerMessage.
     void sendTransforms();
     void applyTransforms(const wire::Transforms& m);
+    // Moves the gliding copies on to where they are at this frame's time.
+    void glide();
 
     // Calls `f` on every started, live behaviour of the engine, in creation order; those
     // created or destroyed meanwhile are left out.

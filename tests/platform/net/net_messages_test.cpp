@@ -67,14 +67,16 @@ Raw transformWith(float x, float qx, float qy, float qz, float qw, std::int32_t 
 
 TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
     const PlayerInfo ann{1, "ann", {{"score", 30}, {"team", -1}}};
+    const PlayerInfo keeper{3, "", {}, true};
     const std::vector<Message> samples{
-        Hello{"eu", "1.0"},
+        Hello{"eu", "1.0", "pass"},
         Welcome{5},
         ConnectFailed{net::DisconnectCause::InvalidRegion},
         JoinRandom{"ann", {{"score", 0}}},
         CreateRoom{"", false, true, 10, std::string(kMaxText, 'n'), {}},
         JoinFailed{true, "no open room"},
-        Joined{"room-1", 2, 1, {ann, PlayerInfo{2, "", {}}}},
+        Joined{"room-1", 2, 3, {ann, PlayerInfo{2, "", {}}, keeper}},
+        JoinRoom{"room-1", "ann", {{"score", 3}}},
         PlayerJoined{ann},
         PlayerLeft{kMaxActor},
         LeaveRoom{},
@@ -100,6 +102,8 @@ TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
                     {kMaxViewId, {0.5f, -kMaxCoordinate, 1}, {}},
                     {200002, {1e-30f, 3, -0.0f}, engine::Quat::fromZ(359.5f)},
                     {300003, {}, {0, 0, 0.6f, 0.8004f}}}}, // within float rounding of unit
+        Batch{{encode(LeaveRoom{}), encode(Rpc{1, 100001, "addkill", false, 0})}},
+        Refused{static_cast<int>(Kind::Rpc), "a forged call"},
     };
     std::set<Kind> kinds;
     for (const Message& m : samples) {
@@ -169,6 +173,14 @@ TEST(NetCodec, RejectsMalformedBytesWithALoggedReason) {
         {"a rotation of length two", transformWith(0, 0, 0, 0, 2).b, "not a unit rotation"},
         {"a rotation a little too long", transformWith(0, 0, 0, 0.6f, 0.8f * 1.001f).b,
          "not a unit rotation"},
+        {"a batch of nothing", Raw().kind(Kind::Batch).u16(0).b, "\"items\" has a bad count: 0"},
+        {"a batch item of no bytes", Raw().kind(Kind::Batch).u16(1).i32(0).b,
+         "has a bad length: 0"},
+        {"a batch item longer than the batch",
+         Raw().kind(Kind::Batch).u16(1).i32(5).u8(static_cast<std::uint8_t>(Kind::LeaveRoom)).b,
+         "has a bad length: 5"},
+        {"more bytes than any message may have", Bytes(kMaxMessageBytes + 1, 0),
+         "longer than 262144 bytes"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -199,6 +211,15 @@ TEST(NetCodec, ATransformIsThirtyTwoBytes) {
     const Bytes two = encode(Transforms{1, {{100001, {1, 2, 3}, {}}, {100002, {}, {}}}});
     EXPECT_EQ(one.size(), 1u + 4 + 2 + 32) << "kind, sender, count, one transform";
     EXPECT_EQ(two.size() - one.size(), 32u);
+}
+
+TEST(NetCodec, OneMessageGoesAloneAndSeveralGoAsOneBatchInOrder) {
+    const Bytes leave = encode(LeaveRoom{});
+    EXPECT_EQ(encodeBatch({leave}), leave);
+    const Bytes rpc = encode(Rpc{0, 100001, "ping", false, 0});
+    const std::optional<Message> both = decode(encodeBatch({rpc, leave}));
+    ASSERT_TRUE(both && std::holds_alternative<Batch>(*both));
+    EXPECT_EQ(std::get<Batch>(*both).items, (std::vector<Bytes>{rpc, leave}));
 }
 
 TEST(NetCodec, CreationDataLimitsAreCheckedBeforeSending) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "host_peer.h"
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/room_host.h"
@@ -13,27 +14,7 @@ using net::RoomHost;
 
 namespace {
 
-// One connection, keeping what the host sends it.
-struct Peer {
-    Peer(RoomHost& h) : host(h) {
-        id = host.attach([this](std::vector<std::uint8_t> bytes) { got.push_back(bytes); });
-    }
-    void send(const Message& m) { host.receive(id, encode(m)); }
-    // The kinds received since the last call.
-    std::vector<Kind> take() {
-        std::vector<Kind> out;
-        for (const auto& bytes : got) {
-            out.push_back(kindOf(*decode(bytes)));
-        }
-        got.clear();
-        return out;
-    }
-    Message last() const { return *decode(got.back()); }
-
-    RoomHost& host;
-    int id = 0;
-    std::vector<std::vector<std::uint8_t>> got;
-};
+using nettest::Peer;
 
 class HostRoom : public ::testing::Test {
 protected:
@@ -82,7 +63,7 @@ TEST_F(HostRoom, AnEmptyRoomCloses) {
     EXPECT_EQ(host.connectionCount(), 1);
 }
 
-TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsNobody) {
+TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsOnlyTheSender) {
     struct Case {
         const char* name;
         std::function<void()> send;
@@ -144,8 +125,9 @@ TEST_F(HostRoom, RefusesWhatTheSenderMayNotDoAndTellsNobody) {
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find(k.logged), std::string::npos) << log.lines()[0];
         EXPECT_TRUE(master.take().empty());
-        EXPECT_TRUE(other.take().empty());
+        ASSERT_EQ(other.take(), std::vector<Kind>{Kind::Refused}) << "the sender is told";
     }
+    EXPECT_EQ(host.traffic().refused, static_cast<std::int64_t>(std::size(cases)));
     EXPECT_EQ(host.rooms()[0].objectCount, 1) << "the master's entity is still there";
     EXPECT_EQ(host.rooms()[0].masterActor, 1);
 
@@ -217,6 +199,6 @@ TEST(RoomHost, NothingBeforeTheHello) {
     Peer p(host);
     engine::LogCapture log;
     p.send(JoinRandom{"ann", {}});
-    EXPECT_TRUE(p.take().empty());
+    EXPECT_EQ(p.take(), std::vector<Kind>{Kind::Refused});
     EXPECT_EQ(log.lines(), std::vector<std::string>{"net host: refused: JoinRandom before hello"});
 }

@@ -263,7 +263,7 @@ TEST_F(SharedRoom, NetworkedDestructionReachesEveryClientAndOnlyTheControllerMay
     EXPECT_EQ(host->rooms().at(0).objectCount, 0);
 }
 
-TEST_F(SharedRoom, DestroyAllIsForTheMasterAndReachesEveryClient) {
+TEST_F(SharedRoom, DestroyAllIsForTheMasterAndTakesWhatItControlsFromEveryClient) {
     enterAll();
     b.net.instantiate("Unit", {}, {}, 0, {});
     c.net.instantiate("Unit", {}, {}, 0, {});
@@ -282,8 +282,11 @@ TEST_F(SharedRoom, DestroyAllIsForTheMasterAndReachesEveryClient) {
     a.net.destroyAll();
     frame();
     for (Client* x : all) {
-        EXPECT_EQ(x->engine.countWithTag("Unit"), 0);
+        SCOPED_TRACE(x->net.nickname());
+        EXPECT_EQ(x->engine.countWithTag("Unit"), 2)
+            << "the room's entity goes; the players' own stay theirs";
     }
+    EXPECT_EQ(host->rooms().at(0).objectCount, 2);
 }
 
 TEST_F(SharedRoom, SetMasterClientHandsTheRoomsEntitiesOver) {

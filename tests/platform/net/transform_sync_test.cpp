@@ -1,7 +1,8 @@
-// Transform synchronisation: the controlling client moves and turns a networked entity, and
-// every other client's copy follows within a frame or two; nobody else can move the copies,
-// entities that stand still cost no messages, and a late joiner creates its copies where
-// they are now.
+// Transform synchronisation, sent at the end of every frame and taken at once: the
+// controlling client moves and turns a networked entity, and every other client's copy
+// follows within a frame or two; nobody else can move the copies, entities that stand still
+// cost no messages, and a late joiner creates its copies where they are now. (The network
+// rate and the glide of the copies are in motion_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,11 @@ namespace {
 
 class TransformSync : public ::testing::Test {
 protected:
+    void SetUp() override {
+        for (Client* x : all) {
+            x->net.setMotion({.sendRate = 0, .interpolate = false});
+        }
+    }
     void enter(Client& x) { nettest::enterRoom(x); }
     void enterAll() {
         for (Client* x : all) {

@@ -1,0 +1,167 @@
+// The game's rules of control in a room that enforces them: honest clients never break one;
+// a bot's parts, its scheduled work and its bonuses pass with the master role; and what a
+// modified client forges is refused while nothing of another player changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../platform/net/host_peer.h"
+#include "core/names.h"
+#include "hero/player_control.h"
+#include "hero/scr_box.h"
+#include "platform/engine/log.h"
+#include "platform/net/net_messages.h"
+#include "platform/net/network_view.h"
+#include "support/combat_fixture.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using gametest::Client;
+using gametest::Room;
+using namespace net::wire;
+
+int viewOf(const engine::Entity& e) {
+    return e.getComponent<net::NetworkView>()->viewId();
+}
+
+Player_Control* copyOf(Client& c, int view) {
+    net::NetworkView* v = c.net().find(view);
+    return v ? v->entity().getComponent<Player_Control>() : nullptr;
+}
+
+float partBonuses(const Player_Control& hero) {
+    float sum = 0;
+    for (engine::Entity* child : hero.box->children()) {
+        sum += child->getComponent<ScrBox>()->addSpeed;
+    }
+    return sum + hero.getComponent<ScrBox>()->addSpeed; // a bot's core counts too
+}
+
+bool botWork(const Player_Control& bot) {
+    return bot.isInvoking(names::calls::getMove) && bot.isInvoking(names::calls::creBotBuild) &&
+           bot.isInvoking(names::calls::setScoreai);
+}
+
+} // namespace
+
+TEST(RoomControl, HonestClientsBreakNoRuleInAMatchWithBots) {
+    engine::LogCapture quiet;
+    Room room;
+    Client& a = room.join(51, -1, 8);
+    Client& b = room.join(52, -1, 8);
+    room.frames(60 * 40);
+    EXPECT_GE(a.e().countWithTag(names::tags::Player), 4) << "the master made bots";
+    EXPECT_EQ(room.host->traffic().refused, 0);
+    EXPECT_EQ(a.net().refusedCount(), 0);
+    EXPECT_EQ(b.net().refusedCount(), 0);
+}
+
+TEST(RoomControl, ABotsPartsWorkAndBonusesPassWithTheMasterRole) {
+    engine::LogCapture quiet;
+    Room room;
+    Client& a = room.join(53, 0);
+    Client& b = room.join(54, 0);
+    Player_Control* bot = matchtest::spawnBot(a, {30, -30, 0});
+    ASSERT_NE(bot, nullptr);
+    matchtest::addPart(a, *bot, 1);
+    matchtest::addPart(a, *bot, 4);
+    room.frames(20);
+    const int botView = viewOf(bot->entity());
+    Player_Control* onB = copyOf(b, botView);
+    ASSERT_NE(onB, nullptr);
+    ASSERT_EQ(onB->box->childCount(), 2);
+    const float base = onB->player_Addspeed;
+    EXPECT_TRUE(botWork(*bot));
+    EXPECT_FALSE(botWork(*onB));
+    EXPECT_NEAR(bot->player_Addspeed - partBonuses(*bot), base, 1e-5f);
+
+    // a's pause hands the role to b.
+    a.e().pause(true);
+    room.frames(3);
+    ASSERT_TRUE(b.net().isMasterClient());
+    EXPECT_TRUE(onB->isMine());
+    for (engine::Entity* part : onB->box->children()) {
+        EXPECT_TRUE(part->getComponent<net::NetworkView>()->isMine()) << "the parts came along";
+    }
+    EXPECT_TRUE(botWork(*onB)) << "b moves, grows and scores the bot now";
+    EXPECT_FALSE(botWork(*bot));
+    EXPECT_NEAR(onB->player_Addspeed, base + partBonuses(*onB), 1e-5f);
+    EXPECT_NEAR(bot->player_Addspeed, base, 1e-5f) << "a took off what it had added";
+
+    // b kills the bot: every part goes with it, on every client and in the room.
+    const int objectsBefore = room.host->rooms()[0].objectCount;
+    Player_Control* heroB = b.localHero();
+    ASSERT_NE(heroB, nullptr);
+    engine::Ref<engine::Entity> shot =
+        matchtest::dropShot(b, &heroB->entity(), onB->entity().position(), 1000);
+    room.frames(6);
+    EXPECT_EQ(copyOf(a, botView), nullptr);
+    EXPECT_EQ(copyOf(b, botView), nullptr);
+    EXPECT_EQ(room.host->rooms()[0].objectCount, objectsBefore - 3);
+    EXPECT_EQ(a.net().refusedCount() + b.net().refusedCount(), 0);
+}
+
+TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges) {
+    engine::LogCapture quiet;
+    Room room;
+    Client& a = room.join(55, 0);
+    Client& b = room.join(56, 0);
+    Player_Control* heroA = a.localHero();
+    Player_Control* heroB = b.localHero();
+    ASSERT_NE(heroA, nullptr);
+    ASSERT_NE(heroB, nullptr);
+    matchtest::pin(*heroA, {-10, 0, 0});
+    Player_Control* bot = matchtest::spawnBot(a, {10, 10, 0});
+    ASSERT_NE(bot, nullptr);
+    room.frames(60 * 4); // the bot's first "aiscore" makes its copies agree
+    const int botView = viewOf(bot->entity());
+    const int heroAView = viewOf(heroA->entity());
+    const int heroBView = viewOf(heroB->entity());
+    Player_Control* botOnB = copyOf(b, botView);
+    const int scoreB = heroB->player_score;
+
+    // Through b's own network service: calls the game would never make from b.
+    {
+        engine::Engine::Scope scope(b.e());
+        botOnB->networkView()->rpc(names::remote::aiscore, net::RpcTarget::All, 9999);
+        heroB->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
+    }
+    // And raw, as a client that sends whatever it likes; it joins the room as a third player.
+    nettest::Peer raw(*room.host);
+    raw.send(Hello{"eu", "test", ""});
+    raw.send(JoinRandom{"forger", {}});
+    const int forger = raw.all<Joined>().at(0).localActor;
+    const int own = forger * kViewsPerActor + 1;
+    raw.send(PlayerProperty{a.net().localPlayer()->actorNumber, "score", 5000});
+    raw.send(Destroy{{heroAView}});
+    raw.send(Transforms{0, {{heroAView, {50, 50, 0}, {}}}});
+    raw.send(Create{own, 0, names::templates::Player.data(), {}, {}, 0, {std::string("gust1"), 1}});
+    raw.send(Create{own + 1, forger, "BoxI", {}, {}, 0, {}});
+    raw.send(Create{own + 2, forger, "box_light", {}, {}, 0, {heroAView}});
+    raw.send(Rpc{0, heroBView, std::string(names::remote::addkill), false, 0});
+    room.frames(30);
+
+    EXPECT_EQ(b.net().refusedCount(), 2);
+    EXPECT_EQ(raw.all<Refused>().size(), 7u);
+    EXPECT_EQ(a.net().refusedCount(), 0);
+    EXPECT_NE(bot->player_score, 9999) << "the bot's score is its controller's";
+    EXPECT_NE(botOnB->player_score, 9999);
+    EXPECT_LT(heroB->player_score, scoreB + 10) << "no kill without a destruction (pickups count)";
+    for (Client* c : {&a, &b}) {
+        SCOPED_TRACE(c == &a ? "on a" : "on b");
+        Player_Control* copy = copyOf(*c, heroAView);
+        ASSERT_NE(copy, nullptr) << "a's hero lives";
+        EXPECT_FLOAT_EQ(copy->entity().position().x, -10) << "and stays where a holds it";
+        EXPECT_EQ(copy->box->childCount(), 0) << "no part was forced on it";
+        EXPECT_EQ(c->e().countWithTag(names::tags::Player), 3);
+        for (int forged : {own, own + 1, own + 2}) {
+            EXPECT_EQ(c->net().find(forged), nullptr) << "nothing the forger made";
+        }
+        for (const net::Player* p : c->net().players()) {
+            EXPECT_NE(c->net().playerProperty(*p, "score").value_or(0), 5000);
+        }
+    }
+    EXPECT_TRUE(a.net().inRoom());
+    EXPECT_TRUE(b.net().inRoom());
+}
