@@ -1,7 +1,8 @@
 // The headless tool: plays without a window, as fast as the machine allows, with a scripted
 // pilot steering the player's vehicle, and reports what happened: S seconds of game time
 // through the player's deaths and the scenes between matches, or (--until-death) the first
-// match only. With --json standard output carries one JSON object and nothing else.
+// match only. With --json standard output carries one JSON object and nothing else. With
+// --online it plays its first match in a room of a room server, in real time.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/http/http_client.h"
+#include "platform/net/network_service.h"
 #include "tools/command_line.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
@@ -38,18 +40,24 @@ struct Options {
     int bots = -1;
     int pickups = -1;
     std::string scene = std::string(names::scenes::room_game);
+    std::string online; // a room server: the first match is played there, in real time
+    std::string region = "eu";
 };
 
 [[noreturn]] void usage(int code) {
     std::fprintf(
         code ? stderr : stdout,
         "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--until-death] [--bots N]\n"
-        "                 [--pickups N] [--scene NAME]\n"
+        "                 [--pickups N] [--scene NAME] [--online ADDRESS [--region R]]\n"
         "  plays S seconds of game time headless (fixed frame time 1/F s) with a scripted pilot,\n"
         "  through the player's deaths and into the next matches, and reports what happened\n"
         "  --until-death      stop when the first match ends instead\n"
         "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n"
-        "  --scene NAME       runs that scene instead of the match (room_craft: the workshop)\n");
+        "  --scene NAME       runs that scene instead of the match (room_craft: the workshop)\n"
+        "  --online ADDRESS   plays the first match in a room of that server "
+        "(ws://HOST:PORT/rooms\n"
+        "                     or wss://...) in real time, S seconds from the connection; the\n"
+        "                     region (eu, us or asia; eu by default) picks its lobby\n");
     std::exit(code);
 }
 
@@ -83,7 +91,7 @@ Options parse(int argc, char** argv) {
             continue;
         }
         if (arg != "--seconds" && arg != "--seed" && arg != "--fps" && arg != "--bots" &&
-            arg != "--pickups" && arg != "--scene") {
+            arg != "--pickups" && arg != "--scene" && arg != "--online" && arg != "--region") {
             refuse("unknown option \"" + arg + "\"");
         }
         if (i + 1 >= argc) {
@@ -92,6 +100,13 @@ Options parse(int argc, char** argv) {
         const char* v = argv[++i];
         if (arg == "--scene") {
             o.scene = v;
+        } else if (arg == "--online") {
+            o.online = v;
+        } else if (arg == "--region") {
+            o.region = v;
+            if (o.region != "eu" && o.region != "us" && o.region != "asia") {
+                refuse("--region is eu, us or asia, not \"" + o.region + "\"");
+            }
         } else if (arg == "--seconds") {
             const std::optional<double> seconds = tools::parseDecimal(v, 0, kMaxSeconds);
             if (!seconds) {
@@ -111,9 +126,45 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string jsonText(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The keys of an online run, after the others (nothing offline).
+std::string onlineJson(const Options& o, tools::MatchRunner& match) {
+    if (o.online.empty()) {
+        return {};
+    }
+    const tools::OnlineSeen& seen = match.online();
+    const net::NetworkService& service = net::NetworkService::of(match.engine());
+    return ", \"online\": " + jsonText(o.online) + ", \"room\": " + jsonText(seen.room) +
+           ", \"players_in_room\": " + std::to_string(seen.playersInRoom) +
+           ", \"players_at_end\": " + std::to_string(seen.playersNow) +
+           ", \"remote_heroes_seen\": " + std::to_string(seen.remoteHeroesSeen) +
+           ", \"remote_bots_seen\": " + std::to_string(seen.remoteBotsSeen) +
+           ", \"keeper_seen\": " + (seen.keeperSeen ? "true" : "false") +
+           ", \"forged_refused\": " + std::to_string(service.refusedCount());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A line at a time, also into a pipe: whoever watches a long run sees it as it goes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options o = parse(argc, argv);
     // The game's own log lines are many; the tool reports a summary instead, and what became
     // of the match's score (the leaderboard post and the points it added).
@@ -129,9 +180,14 @@ int main(int argc, char** argv) {
         }
     });
 
-    tools::MatchRunner match(
-        {.seed = o.seed, .fps = o.fps, .bots = o.bots, .pickups = o.pickups, .scene = o.scene});
-    if (match.engine().sceneName() != o.scene) {
+    tools::MatchRunner match({.seed = o.seed,
+                              .fps = o.fps,
+                              .bots = o.bots,
+                              .pickups = o.pickups,
+                              .scene = o.scene,
+                              .online = o.online,
+                              .region = o.region});
+    if (o.online.empty() && match.engine().sceneName() != o.scene) {
         std::fprintf(stderr, "arena sim: there is no scene named \"%s\"\n", o.scene.c_str());
         return 2;
     }
@@ -142,9 +198,17 @@ int main(int argc, char** argv) {
     int reportedDeaths = 0;
     int reportedMatches = match.matches();
     std::set<std::string> partsSeen;
+    // Online the match runs in real time, as the others in the room do.
+    const bool firstMatchOnly = o.untilDeath || !o.online.empty();
+    const auto frameTime = std::chrono::duration<double>(1.0 / o.fps);
     while (ran < frames) {
-        const bool still = o.untilDeath ? match.step() : match.stepThrough();
+        const bool still = firstMatchOnly ? match.step() : match.stepThrough();
         ++ran;
+        if (!o.online.empty()) {
+            std::this_thread::sleep_until(
+                begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            frameTime * static_cast<double>(ran)));
+        }
         const double t = match.engine().time().time;
         if (!o.json) {
             if (const Player_Control* p = match.player(); p && p->box) {
@@ -221,14 +285,14 @@ int main(int argc, char** argv) {
                     "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
                     "\"player_last_died_at\": %.3f, "
                     "\"parts_alive\": %d, "
-                    "\"scene\": \"%s\"}\n",
+                    "\"scene\": \"%s\"%s}\n",
                     static_cast<unsigned long long>(o.seed), match.matches(), match.playerDeaths(),
                     ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
                     s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
                     s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
                     p && p->box ? p->box->childCount() : 0, match.playerDiedAt(),
-                    match.playerLastDiedAt(), match.partCount(),
-                    match.engine().sceneName().c_str());
+                    match.playerLastDiedAt(), match.partCount(), match.engine().sceneName().c_str(),
+                    onlineJson(o, match).c_str());
     } else {
         std::printf("%lld frames, %.1f s of game in %.2f s; matches %d, player deaths %d; heroes "
                     "%d, bots made %lld, kills by bots %lld, by the player %lld, parts made %lld, "
@@ -237,6 +301,14 @@ int main(int argc, char** argv) {
                     match.heroCount(), s.botsCreated, s.killsByBots, s.killsByPlayer,
                     s.partsCreated, s.partsDestroyed, s.shots, s.pickupsTaken,
                     match.engine().sceneName().c_str());
+        if (!o.online.empty()) {
+            const tools::OnlineSeen& seen = match.online();
+            std::printf("online at %s: room %s, at most %d players at once, %d other players' "
+                        "heroes and %d of the room's bots seen, %d requests refused\n",
+                        o.online.c_str(), seen.room.empty() ? "(none)" : seen.room.c_str(),
+                        seen.playersInRoom, seen.remoteHeroesSeen, seen.remoteBotsSeen,
+                        net::NetworkService::of(match.engine()).refusedCount());
+        }
     }
     if (match.stuck()) {
         std::fprintf(stderr,

@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "content/game/room_rules.h"
 #include "http/http_listener.h"
 #include "http/router.h"
+#include "rooms/keeper_pool.h"
+#include "rooms/room_service.h"
+#include "rooms/room_socket.h"
 #include "scores/leaderboard_service.h"
 #include "scores/postgres_connection.h"
 #include "scores/score_store.h"
@@ -22,6 +26,13 @@ bool isLoopback(const std::string& address) {
     }
     in6_addr v6{};
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// A program in the folder of this one.
+std::string besideThisProgram(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? name : (self.parent_path() / name).string();
 }
 
 int fail(const std::string& why) {
@@ -84,6 +95,39 @@ int runServer(const ServerOptions& o) {
     Router router(RouterDef{.rateLimit = {.perSecond = o.rateLimit, .burst = 4 * o.rateLimit}});
     LeaderboardService leaderboard(*store, LeaderboardDef{.secret = o.secret});
     leaderboard.addRoutes(router);
+    // The room keepers reach the rooms on a plain socket of their own on this machine: no rate
+    // limit, no certificate to check against a name.
+    const std::string keeperPass = o.keepers > 0 ? KeeperPool::makePass() : std::string();
+    if (o.keepers > 0 && keeperPass.empty()) {
+        return fail("no random source for the keepers' pass");
+    }
+    KeeperPool keepers(KeeperPoolDef{
+        .program = o.keeperProgram.empty() ? besideThisProgram("arena-keeper") : o.keeperProgram,
+        .pass = keeperPass,
+        .maxProcesses = o.keepers,
+        .roomsPerProcess = o.roomsPerKeeper});
+    RoomServiceDef roomDef{.workers = o.roomWorkers, .rules = content::roomRules()};
+    if (o.keepers > 0) {
+        roomDef.keeperPass = keeperPass;
+        roomDef.wantKeeper = [&keepers](const std::string& room, const std::string& region,
+                                        const std::string& version) {
+            keepers.want(room, region, version);
+        };
+    }
+    RoomService rooms(std::move(roomDef));
+    RoomSockets roomSockets(rooms);
+    router.addSocket("/rooms", &roomSockets);
+    Router keeperRouter(RouterDef{.rateLimit = {.perSecond = 0}});
+    keeperRouter.addSocket("/rooms", &roomSockets);
+    HttpListener keeperListener(
+        keeperRouter, ListenerDef{.address = "127.0.0.1", .port = 0, .tls = false, .threads = 1});
+    if (o.keepers > 0) {
+        if (!keeperListener.open(error)) {
+            return fail("the keepers' socket: " + error);
+        }
+        keepers.setServer("ws://127.0.0.1:" + std::to_string(keeperListener.port()) + "/rooms");
+        keeperListener.start();
+    }
 
     HttpListener listener(router, listen);
     if (!listener.open(error)) {
@@ -93,6 +137,11 @@ int runServer(const ServerOptions& o) {
     std::printf("arena-server: listening on %s://%s:%u\n", o.http ? "http" : "https", host.c_str(),
                 static_cast<unsigned>(listener.port()));
     std::printf("arena-server: storage: %s\n", storage.c_str());
+    std::printf("arena-server: rooms at %s://%s:%u/rooms on %d workers, %s\n",
+                o.http ? "ws" : "wss", host.c_str(), static_cast<unsigned>(listener.port()),
+                rooms.workerCount(),
+                o.keepers > 0 ? ("up to " + std::to_string(o.keepers) + " keeper processes").c_str()
+                              : "no keepers");
     std::printf("%s", certificateNote.c_str());
     if (o.defaultSecret) {
         std::printf("arena-server: using the built-in leaderboard secret (local play only)\n");

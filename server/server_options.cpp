@@ -28,9 +28,12 @@ const char* serverUsage() {
     return "usage: arena-server [--port N] [--bind ADDRESS] [--http] [--cert FILE --key FILE]\n"
            "                    [--data DIR] [--postgres CONNINFO] [--rate-limit N] "
            "[--threads N]\n"
-           "  serves the leaderboard (/leaderboard_game/addscore.php) and the match scores\n"
-           "  (/save.php); ARENA_LEADERBOARD_SECRET is the shared secret of score posts,\n"
-           "  ARENA_SERVER_POSTGRES a PostgreSQL connection string (else SQLite in --data)\n";
+           "                    [--room-workers N] [--keepers N] [--rooms-per-keeper N] "
+           "[--keeper PROGRAM]\n"
+           "  serves the leaderboard (/leaderboard_game/addscore.php), the match scores\n"
+           "  (/save.php) and the rooms (a WebSocket at /rooms); ARENA_LEADERBOARD_SECRET is\n"
+           "  the shared secret of score posts, ARENA_SERVER_POSTGRES a PostgreSQL connection\n"
+           "  string (else SQLite in --data)\n";
 }
 
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
@@ -84,6 +87,29 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 return false;
             }
             out.threads = static_cast<int>(*n);
+        } else if (a == "--room-workers") {
+            const auto n = wholeNumber(v, 1, 256);
+            if (!n) {
+                error = "--room-workers wants a number from 1 to 256";
+                return false;
+            }
+            out.roomWorkers = static_cast<int>(*n);
+        } else if (a == "--keepers") {
+            const auto n = wholeNumber(v, 0, 256);
+            if (!n) {
+                error = "--keepers wants a number from 0 to 256";
+                return false;
+            }
+            out.keepers = static_cast<int>(*n);
+        } else if (a == "--rooms-per-keeper") {
+            const auto n = wholeNumber(v, 1, 1000);
+            if (!n) {
+                error = "--rooms-per-keeper wants a number from 1 to 1000";
+                return false;
+            }
+            out.roomsPerKeeper = static_cast<int>(*n);
+        } else if (a == "--keeper") {
+            out.keeperProgram = v;
         } else {
             error = "unknown option " + a;
             return false;

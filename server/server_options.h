@@ -11,6 +11,10 @@
 //                      in the process list
 //   --rate-limit N     requests per second and address (default 5, bursts of 20; 0: none)
 //   --threads N        threads serving connections (default: up to 4)
+//   --room-workers N   threads the rooms are spread over (default: one per core)
+//   --keepers N        at most N room keeper processes (default 4; 0: rooms without keepers)
+//   --rooms-per-keeper N  rooms one keeper process keeps (default 25)
+//   --keeper PROGRAM   the room keeper program (default: arena-keeper beside this program)
 // ARENA_LEADERBOARD_SECRET is the shared secret of score posts.
 #pragma once
 
@@ -28,6 +32,10 @@ struct ServerOptions {
     std::string postgres;
     double rateLimit = 5;
     int threads = 0;
+    int roomWorkers = 0;
+    int keepers = 4;
+    int roomsPerKeeper = 25;
+    std::string keeperProgram;
     std::string secret;
     bool defaultSecret = true; // no ARENA_LEADERBOARD_SECRET in the environment
 };

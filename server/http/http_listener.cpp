@@ -10,6 +10,7 @@
 
 #include "http/asio.h"
 #include "http/query.h"
+#include "http/socket_acceptor.h"
 
 namespace server {
 
@@ -121,7 +122,17 @@ private:
         request.method = std::string(wire.method_string());
         request.peer = peer_;
         HttpResponse response;
-        if (splitTarget(std::string_view(wire.target().data(), wire.target().size()), request)) {
+        const bool target =
+            splitTarget(std::string_view(wire.target().data(), wire.target().size()), request);
+        if (target && beast::websocket::is_upgrade(wire)) {
+            if (SocketAcceptor* acceptor = router_.socketFor(request.path, peer_)) {
+                // The connection is the acceptor's from here on; this session ends.
+                beast::get_lowest_layer(stream_).expires_never();
+                acceptor->accept(std::move(stream_), parser_->release(), peer_);
+                return;
+            }
+        }
+        if (target) {
             response = router_.handle(request);
         } else {
             response = HttpResponse::text(400, "bad request target\n");

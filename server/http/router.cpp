@@ -11,6 +11,18 @@ void Router::add(std::string path, Handler handler) {
     routes_[std::move(path)] = std::move(handler);
 }
 
+void Router::addSocket(std::string path, SocketAcceptor* acceptor) {
+    sockets_[std::move(path)] = acceptor;
+}
+
+SocketAcceptor* Router::socketFor(const std::string& path, const std::string& peer) {
+    const auto it = sockets_.find(path);
+    if (it == sockets_.end() || !limiter_.allow(peer)) {
+        return nullptr;
+    }
+    return it->second;
+}
+
 void Router::addCommonHeaders(HttpResponse& response) const {
     response.headers.emplace_back("Access-Control-Allow-Origin", def_.allowOrigin);
     response.headers.emplace_back("Cache-Control", "no-store");

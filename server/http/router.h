@@ -13,6 +13,8 @@
 
 namespace server {
 
+class SocketAcceptor;
+
 struct RouterDef {
     RateLimitDef rateLimit;
     std::string allowOrigin = "*"; // Access-Control-Allow-Origin
@@ -27,6 +29,12 @@ public:
     // One handler per exact path; a second registration of a path replaces the first.
     void add(std::string path, Handler handler);
     bool has(const std::string& path) const { return routes_.count(path) > 0; }
+    // WebSocket upgrades of an exact path go to the acceptor (not owned), which must outlive
+    // the listener.
+    void addSocket(std::string path, SocketAcceptor* acceptor);
+    // The acceptor of an upgrade, or nullptr when the path has none or the peer is over its
+    // rate (the listener then answers as for any request).
+    SocketAcceptor* socketFor(const std::string& path, const std::string& peer);
 
     // Safe to call from several threads at once once the routes are registered.
     HttpResponse handle(const HttpRequest& request);
@@ -38,6 +46,7 @@ private:
     RouterDef def_;
     RateLimiter limiter_;
     std::map<std::string, Handler> routes_;
+    std::map<std::string, SocketAcceptor*> sockets_;
 };
 
 // A part of the server (the leaderboard and score service; later the rooms): it puts its

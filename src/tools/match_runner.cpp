@@ -3,10 +3,13 @@
 #include "arena/control_map.h"
 #include "content/game/game_content.h"
 #include "core/names.h"
+#include "core/scr_gamedata.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
 #include "scenes/match_start.h"
 #include "tools/match_stats.h"
 #include "tools/scripted_pilot.h"
@@ -19,18 +22,44 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
         std::make_unique<engine::Engine>(engine::EngineDef{.seed = def.seed, .drawsFrames = false});
     stats_ = std::make_unique<MatchStats>(*engine_);
     content::installGame(*engine_);
-    scenes::prepareMatchStart(*engine_);
-    engine_->loadSceneNow(def.scene);
-    watch();
-    if (def.bots >= 0 || def.pickups >= 0) {
-        for (engine::Entity* root : engine_->roots()) {
-            if (auto* map = root->getComponent<Control_Map>()) {
-                map->overrideTargets(def.pickups, def.bots);
-            }
+    if (def.online.empty()) {
+        scenes::prepareMatchStart(*engine_);
+        engine_->loadSceneNow(def.scene);
+        watch();
+        applyTargets();
+    } else {
+        // As the opening scene and the lobby do for a client that is online: the stored
+        // counters, the name, and a connection to the region's lobby instead of offline mode.
+        engine::Engine& e = *engine_;
+        engine::Engine::Scope scope(e);
+        engine::SettingsStore& store = e.settings();
+        store.setInt(names::keys::facebookgame, 1);
+        store.setInt(names::keys::adsadin, 0);
+        store.setInt(names::keys::ads, 0);
+        if (!store.hasKey(names::keys::name)) {
+            store.setString(names::keys::name,
+                            "Player" + std::to_string(e.random().range(100, 1000)));
         }
+        net::NetworkService& service = net::NetworkService::of(e);
+        service.setAutomaticallySyncScene(true);
+        service.setNickname(store.getString(names::keys::name));
+        service.useRoomServer(def.online);
+        const Scr_GameData* catalogue = Scr_GameData::In();
+        connecting_ =
+            service.connectToRegion(def.region, catalogue ? catalogue->verGame : std::string());
     }
     if (def.pilot) {
         pilot_ = std::make_unique<ScriptedPilot>(def.seed);
+    }
+}
+
+void MatchRunner::applyTargets() {
+    if (def_.bots >= 0 || def_.pickups >= 0) {
+        for (engine::Entity* root : engine_->roots()) {
+            if (auto* map = root->getComponent<Control_Map>()) {
+                map->overrideTargets(def_.pickups, def_.bots);
+            }
+        }
     }
 }
 
@@ -46,6 +75,21 @@ Player_Control* MatchRunner::player() const {
 }
 
 bool MatchRunner::step() {
+    if (connecting_) {
+        // Frames of no scene until the lobby is reached (or the connection fails).
+        net::NetworkService& service = net::NetworkService::of(*engine_);
+        engine_->runFrame(1.0f / static_cast<float>(def_.fps));
+        if (service.insideLobby()) {
+            connecting_ = false;
+            engine_->loadSceneNow(def_.scene);
+            watch();
+            applyTargets();
+        } else if (service.state() == net::ClientState::Disconnected) {
+            connecting_ = false;
+            return false;
+        }
+        return true;
+    }
     if (!inMatch() || engine_->quitRequested()) {
         return false;
     }
@@ -71,6 +115,41 @@ void MatchRunner::runFrame() {
     }
     engine_->runFrame(1.0f / static_cast<float>(def_.fps));
     watch();
+    if (!def_.online.empty()) {
+        watchRoom();
+    }
+}
+
+void MatchRunner::watchRoom() {
+    net::NetworkService& service = net::NetworkService::of(*engine_);
+    if (!service.inRoom()) {
+        return;
+    }
+    seen_.room = service.roomName();
+    int players = 0;
+    for (const net::Player* p : service.players()) {
+        if (p->isKeeper) {
+            seen_.keeperSeen = true;
+        } else {
+            ++players;
+        }
+    }
+    seen_.playersInRoom = std::max(seen_.playersInRoom, players);
+    seen_.playersNow = players;
+    for (engine::Entity* hero : engine_->findAllWithTag(names::tags::Player)) {
+        const auto* pc = hero->getComponent<Player_Control>();
+        const net::NetworkView* view = pc ? pc->networkView() : nullptr;
+        if (!view || view->isMine()) {
+            continue;
+        }
+        if (view->isRoomObject()) {
+            botsSeen_.insert(view->viewId());
+        } else {
+            heroesSeen_.insert(view->viewId());
+        }
+    }
+    seen_.remoteHeroesSeen = static_cast<int>(heroesSeen_.size());
+    seen_.remoteBotsSeen = static_cast<int>(botsSeen_.size());
 }
 
 void MatchRunner::watch() {

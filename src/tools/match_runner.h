@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/names.h"
@@ -29,6 +30,21 @@ struct MatchDef {
     bool pilot = true; // steer the local hero with the scripted pilot
     // The scene to open: the match, unless a developer asks for another (the workshop).
     std::string scene = std::string(names::scenes::room_game);
+    // Online: the room server ("ws://..." or "wss://...") and the region whose lobby it
+    // connects to first, as the lobby does; the match scene opens once it is in the lobby.
+    // An online run keeps to its first match (step()).
+    std::string online;
+    std::string region = "eu";
+};
+
+// What an online run saw of its room.
+struct OnlineSeen {
+    std::string room;
+    int playersInRoom = 0;    // the most players at once, the keeper not counted
+    int playersNow = 0;       // players in the room at the last frame in it
+    int remoteHeroesSeen = 0; // distinct heroes of other players
+    int remoteBotsSeen = 0;   // distinct bots another client (the keeper) controls
+    bool keeperSeen = false;
 };
 
 class MatchRunner {
@@ -63,8 +79,13 @@ public:
     int playerDeaths() const { return deaths_; }
     // Matches ("room_game") entered so far, the first and the one under way included.
     int matches() const { return matches_; }
+    // Online: still on the way to the lobby, and what the room showed so far.
+    bool connecting() const { return connecting_; }
+    const OnlineSeen& online() const { return seen_; }
 
 private:
+    void applyTargets();
+    void watchRoom();
     void runFrame();
     // Counts matches and deaths from what the frame left behind.
     void watch();
@@ -81,6 +102,10 @@ private:
     double lastDiedAt_ = -1;
     int deaths_ = 0;
     int matches_ = 0;
+    bool connecting_ = false;
+    OnlineSeen seen_;
+    std::set<int> heroesSeen_;
+    std::set<int> botsSeen_;
 };
 
 } // namespace tools

@@ -1,9 +1,8 @@
 #include "platform/net/link.h"
 
-#include <mutex>
-
 #include "platform/engine/log.h"
 #include "platform/net/room_host.h"
+#include "platform/net/socket_link.h"
 
 namespace net {
 
@@ -71,32 +70,20 @@ private:
     bool reported_ = false;
 };
 
-std::mutex gConnectorMutex;
-Connector gConnector;
-
 } // namespace
 
 std::unique_ptr<Link> connectInProcess(std::shared_ptr<RoomHost> host) {
     return std::make_unique<InProcessLink>(std::move(host));
 }
 
-void setConnector(Connector connector) {
-    std::lock_guard lock(gConnectorMutex);
-    gConnector = std::move(connector);
-}
-
 std::unique_ptr<Link> connectTo(const std::string& address) {
-    Connector connector;
-    {
-        std::lock_guard lock(gConnectorMutex);
-        connector = gConnector;
-    }
-    if (!connector) {
-        engine::logWarning("net: no network transport in this program to reach " + address);
+    const std::optional<SocketAddress> parsed = parseSocketAddress(address);
+    if (!parsed) {
+        engine::logWarning("net: \"" + address +
+                           "\" is no room server address (ws://... or wss://...)");
         return std::make_unique<FailedLink>();
     }
-    std::unique_ptr<Link> link = connector(address);
-    return link ? std::move(link) : std::make_unique<FailedLink>();
+    return makeSocketLink(*parsed);
 }
 
 } // namespace net

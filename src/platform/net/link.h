@@ -43,11 +43,8 @@ public:
 // A link to a host in this process: what the host sends waits in the link's queue.
 std::unique_ptr<Link> connectInProcess(std::shared_ptr<RoomHost> host);
 
-// Links over the network to a room server address ("ws://host:port/rooms" or "wss://...").
-// The program installs the transport of its platform once, at start; without one, a
-// connection to a room server fails with ExceptionOnConnect.
-using Connector = std::function<std::unique_ptr<Link>(const std::string& address)>;
-void setConnector(Connector connector);
+// A link over the network to a room server ("ws://host:port/rooms" or "wss://..."); an
+// address that is not one fails at once with ExceptionOnConnect (see socket_link.h).
 std::unique_ptr<Link> connectTo(const std::string& address);
 
 } // namespace net

@@ -625,7 +625,8 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                 }
             } else if constexpr (std::is_same_v<M, Left>) {
                 dropRoom();
-                if (state == ClientState::Leaving) {
+                // Asked for, or the host's own (a keeper sent away with the last player).
+                if (state == ClientState::Leaving || state == ClientState::Joined) {
                     state = idleState();
                 }
                 fire([](NetBehaviour& b) { b.onLeftRoom(); });

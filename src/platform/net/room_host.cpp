@@ -172,6 +172,16 @@ struct RoomHost::Impl {
     Traffic traffic;
     std::function<void(int)> onClosed;
     std::vector<int> toClose; // connections the host closes once the current request is done
+    bool roomsDirty = false;  // roomsChanged is due once the current call is done
+
+    void announceRooms() {
+        if (roomsDirty) {
+            roomsDirty = false;
+            if (def.roomsChanged) {
+                def.roomsChanged();
+            }
+        }
+    }
 
     double now() const {
         if (def.clock) {
@@ -296,6 +306,7 @@ struct RoomHost::Impl {
         }
         PlayerInfo info{actor, std::move(nickname), std::move(properties), conn.keeper};
         room.members[actor] = Member{connection, info};
+        roomsDirty = true;
         conn.room = &room;
         conn.actor = actor;
 
@@ -321,6 +332,7 @@ struct RoomHost::Impl {
             conn.nickname = std::move(nickname);
             conn.properties = std::move(props);
             room.waiting.push_back(id);
+            roomsDirty = true;
             return;
         }
         join(room, id, conn, std::move(nickname), std::move(props));
@@ -363,6 +375,7 @@ struct RoomHost::Impl {
             return;
         }
         room->members.erase(actor);
+        roomsDirty = true;
         if (room->keeper == actor) {
             room->keeper = 0;
         }
@@ -426,6 +439,7 @@ struct RoomHost::Impl {
     }
 
     void closeRoom(Room* room) {
+        roomsDirty = true;
         for (auto& [id, c] : connections) {
             if (c.room == room) {
                 c.room = nullptr;
@@ -488,13 +502,20 @@ struct RoomHost::Impl {
             strike(id, conn, m, "a random join from a keeper");
             return;
         }
-        for (auto& r : rooms) {
-            if (r->lobby == conn.lobby && r->isVisible && r->joinable()) {
-                admit(*r, id, conn, m.nickname, m.properties);
-                return;
-            }
+        if (Room* r = openRoom(conn.lobby)) {
+            admit(*r, id, conn, m.nickname, m.properties);
+            return;
         }
         send(id, JoinFailed{true, "no open room"});
+    }
+
+    Room* openRoom(const std::string& lobby) {
+        for (auto& r : rooms) {
+            if (r->lobby == lobby && r->isVisible && r->joinable()) {
+                return r.get();
+            }
+        }
+        return nullptr;
     }
 
     void handle(int id, Connection& conn, const JoinRoom& m) {
@@ -530,10 +551,16 @@ struct RoomHost::Impl {
             strike(id, conn, m, "a room creation from a keeper");
             return;
         }
+        if (def.joinBeforeCreating && m.name.empty()) {
+            if (Room* r = openRoom(conn.lobby)) {
+                admit(*r, id, conn, m.nickname, m.properties);
+                return;
+            }
+        }
         std::string name = m.name;
         if (name.empty()) {
             do {
-                name = "room-" + std::to_string(nextRoomSerial++);
+                name = "room-" + def.roomNamePrefix + std::to_string(nextRoomSerial++);
             } while (findRoom(name));
         } else if (findRoom(name)) {
             send(id, JoinFailed{false, "a room named \"" + name + "\" exists"});
@@ -1058,6 +1085,7 @@ struct RoomHost::Impl {
         flushFar();
         expireKeeperWaits();
         closePending();
+        announceRooms();
     }
 
     // --- dispatch ----------------------------------------------------------------------------
@@ -1078,10 +1106,12 @@ struct RoomHost::Impl {
                              k == Kind::JoinRoom || k == Kind::LeaveRoom) {
             handle(id, conn, m);
         } else if (!conn.room) {
-            if (conn.waitingFor) {
-                return; // sent before its join was answered: nothing to act on yet
+            // Nothing to act on: sent before its join was answered, or after it left or was
+            // sent away while the message was on its way. It changes nothing, so it is no
+            // rule breaking either.
+            if (!conn.waitingFor) {
+                refuse(std::string(kindName(k)) + " from a client outside a room");
             }
-            strike(id, conn, m, std::string(kindName(k)) + " from a client outside a room");
         } else {
             handle(id, conn, m);
         }
@@ -1123,6 +1153,7 @@ int RoomHost::attach(Sink sink) {
 
 void RoomHost::detach(int connection) {
     impl_->detach(connection);
+    impl_->announceRooms();
 }
 
 void RoomHost::receive(int connection, const std::uint8_t* bytes, std::size_t size) {
@@ -1140,6 +1171,7 @@ void RoomHost::receive(int connection, const std::uint8_t* bytes, std::size_t si
         im.settleBatch(connection, it->second);
     }
     im.closePending();
+    im.announceRooms();
 }
 
 void RoomHost::setOnClosed(std::function<void(int)> onClosed) {
@@ -1155,7 +1187,7 @@ std::vector<RoomHost::RoomInfo> RoomHost::rooms() const {
     for (const auto& r : impl_->rooms) {
         out.push_back({r->name, r->playerCount(), r->maxPlayers, r->isOpen, r->isVisible, r->master,
                        static_cast<int>(r->objects.size()), r->keeper,
-                       static_cast<int>(r->waiting.size())});
+                       static_cast<int>(r->waiting.size()), r->region, r->gameVersion});
     }
     return out;
 }

@@ -47,6 +47,15 @@ struct RoomHostDef {
                        const std::string& gameVersion)>
         wantKeeper;
     float keeperWaitSeconds = 3;
+    // Rooms named by the host are "room-<prefix><n>": hosts that share a directory give each a
+    // prefix of its own, so that names stay unique among them.
+    std::string roomNamePrefix;
+    // Called (inside the host's calls) after rooms came, went, or changed their players.
+    std::function<void()> roomsChanged;
+    // A room creation without a name (the game's, after a failed random join) joins an open
+    // room of the lobby when one has come meanwhile, so that clients that start at once meet
+    // instead of each opening a room of its own.
+    bool joinBeforeCreating = false;
 };
 
 class RoomHost {
@@ -84,6 +93,8 @@ public:
         int objectCount = 0; // networked entities a late joiner would receive
         int keeperActor = 0; // 0: no keeper
         int waiting = 0;     // players waiting for the keeper
+        std::string region;
+        std::string gameVersion;
     };
     std::vector<RoomInfo> rooms() const; // in creation order
     int connectionCount() const;

@@ -1,0 +1,24 @@
+// A service that takes a path's WebSocket upgrades over from the HTTP listener (the rooms at
+// "/rooms"): it gets the connection's stream with the upgrade request and owns the connection
+// from then on. Only the few .cpp files that speak to sockets include this.
+#pragma once
+
+#include <string>
+
+#include "http/asio.h"
+
+namespace server {
+
+using PlainStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+using UpgradeRequest = boost::beast::http::request<boost::beast::http::string_body>;
+
+class SocketAcceptor {
+public:
+    virtual ~SocketAcceptor() = default;
+    // `peer` is the client's address. Called on the connection's strand.
+    virtual void accept(PlainStream stream, UpgradeRequest request, std::string peer) = 0;
+    virtual void accept(TlsStream stream, UpgradeRequest request, std::string peer) = 0;
+};
+
+} // namespace server

@@ -1,0 +1,74 @@
+#include "rooms/room_directory.h"
+
+namespace server {
+
+void RoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(rooms_, [worker](const auto& entry) { return entry.second.worker == worker; });
+    for (const DirectoryRoom& r : rooms) {
+        rooms_[r.name] = r;
+        rooms_[r.name].worker = worker;
+        reserved_.erase(r.name);
+    }
+}
+
+std::optional<DirectoryRoom> RoomDirectory::pickForRandomJoin(const std::string& lobby) const {
+    std::lock_guard lock(mutex_);
+    const DirectoryRoom* best = nullptr;
+    for (const auto& [name, r] : rooms_) {
+        if (r.lobby != lobby || !r.open || !r.visible || r.players >= r.capacity) {
+            continue;
+        }
+        if (!best || r.players > best->players) {
+            best = &r;
+        }
+    }
+    return best ? std::optional<DirectoryRoom>(*best) : std::nullopt;
+}
+
+std::optional<DirectoryRoom> RoomDirectory::find(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    auto it = rooms_.find(name);
+    return it == rooms_.end() ? std::nullopt : std::optional<DirectoryRoom>(it->second);
+}
+
+bool RoomDirectory::reserve(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (rooms_.count(name) || reserved_.count(name)) {
+        return false;
+    }
+    reserved_[name] = 1;
+    return true;
+}
+
+void RoomDirectory::release(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    reserved_.erase(name);
+}
+
+int RoomDirectory::creationWorker(const std::string& lobby, int fallback) {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    auto& point = creations_[lobby];
+    if (point.until <= now) {
+        point.worker = fallback;
+    }
+    point.until = now + std::chrono::seconds(3);
+    return point.worker;
+}
+
+int RoomDirectory::roomCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(rooms_.size());
+}
+
+int RoomDirectory::playerCount() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& [name, r] : rooms_) {
+        n += r.players;
+    }
+    return n;
+}
+
+} // namespace server

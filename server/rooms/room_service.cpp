@@ -1,0 +1,424 @@
+#include "rooms/room_service.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/net_messages.h"
+#include "platform/net/room_host.h"
+
+namespace server {
+
+using namespace net::wire;
+
+namespace {
+
+// How often a worker's host does its timed work (far heroes' held moves, keeper waits).
+constexpr auto kTick = std::chrono::milliseconds(25);
+
+// A client's connection as the service keeps it. `worker` says which worker holds it now;
+// everything else is touched only on that worker's thread.
+struct Client {
+    int id = 0;
+    RoomService::Send send;
+    std::function<void()> close;
+    std::atomic<int> worker{0};
+    std::atomic<bool> gone{false};
+    int hostConnection = 0;          // its id in the current worker's host
+    std::vector<std::uint8_t> hello; // what it greeted with, said again after a move
+    std::string lobby;
+    bool inRoom = false;       // from the host's answers: joined, until left
+    int welcomesToSwallow = 0; // the replayed hello's answers
+};
+
+// What a message from a client outside a room asks for, looked at before the host sees it.
+struct Request {
+    bool hello = false;
+    std::vector<std::uint8_t> helloBytes;
+    std::string lobby;
+    enum class Join { None, Random, Named, Create } join = Join::None;
+    std::string room; // a named join's or creation's name
+};
+
+void look(const std::uint8_t* bytes, std::size_t size, Request& r, bool inBatch) {
+    std::string why;
+    std::optional<Message> m = decode(bytes, size, &why);
+    if (!m) {
+        return; // the host refuses it with its reason
+    }
+    if (auto* b = std::get_if<Batch>(&*m); b && !inBatch) {
+        for (const auto& item : b->items) {
+            look(item.data(), item.size(), r, true);
+        }
+    } else if (auto* h = std::get_if<Hello>(&*m)) {
+        r.hello = true;
+        r.helloBytes.assign(bytes, bytes + size);
+        r.lobby = h->region + "/" + h->gameVersion;
+    } else if (std::holds_alternative<JoinRandom>(*m)) {
+        r.join = Request::Join::Random;
+    } else if (auto* j = std::get_if<JoinRoom>(&*m)) {
+        r.join = Request::Join::Named;
+        r.room = j->name;
+    } else if (auto* c = std::get_if<CreateRoom>(&*m)) {
+        r.join = Request::Join::Create;
+        r.room = c->name;
+    }
+}
+
+} // namespace
+
+struct RoomService::Impl {
+    struct Worker {
+        int index = 0;
+        std::unique_ptr<net::RoomHost> host;
+        std::map<int, std::shared_ptr<Client>> byHost; // by host connection
+        std::atomic<int> load{0};                      // clients held
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> tasks;
+        bool stopping = false;
+        bool roomsChanged = false;
+        std::thread thread;
+    };
+
+    RoomService& service;
+    RoomServiceDef def;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::mutex clientsMutex;
+    std::map<int, std::shared_ptr<Client>> clients;
+    int nextClient = 1;
+    std::atomic<std::int64_t> messagesIn{0}, bytesIn{0}, messagesOut{0}, bytesOut{0};
+
+    Impl(RoomService& s, RoomServiceDef d) : service(s), def(std::move(d)) {}
+
+    void post(int worker, std::function<void()> task) {
+        Worker& w = *workers[static_cast<std::size_t>(worker)];
+        {
+            std::lock_guard lock(w.mutex);
+            w.tasks.push_back(std::move(task));
+        }
+        w.wake.notify_one();
+    }
+
+    void run(Worker& w) {
+        auto nextTick = std::chrono::steady_clock::now() + kTick;
+        for (;;) {
+            std::deque<std::function<void()>> batch;
+            {
+                std::unique_lock lock(w.mutex);
+                w.wake.wait_until(lock, nextTick, [&] { return w.stopping || !w.tasks.empty(); });
+                if (w.stopping) {
+                    return;
+                }
+                batch.swap(w.tasks);
+            }
+            for (auto& task : batch) {
+                task();
+            }
+            if (std::chrono::steady_clock::now() >= nextTick) {
+                w.host->tick();
+                nextTick = std::chrono::steady_clock::now() + kTick;
+            }
+            if (w.roomsChanged) {
+                w.roomsChanged = false;
+                publish(w);
+            }
+        }
+    }
+
+    void publish(Worker& w) {
+        std::vector<DirectoryRoom> rooms;
+        for (const net::RoomHost::RoomInfo& r : w.host->rooms()) {
+            const int capacity =
+                r.maxPlayers == 0 ? kMaxRoomPlayers : std::min(r.maxPlayers, kMaxRoomPlayers);
+            rooms.push_back({r.name, r.region + "/" + r.gameVersion, w.index,
+                             r.playerCount + r.waiting, capacity, r.isOpen, r.isVisible});
+        }
+        service.directory_.publish(w.index, rooms);
+    }
+
+    int leastBusy() const {
+        int best = 0;
+        for (std::size_t i = 1; i < workers.size(); ++i) {
+            if (workers[i]->load < workers[static_cast<std::size_t>(best)]->load) {
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    }
+
+    // On the worker's thread: the client is now held by it.
+    void bind(Worker& w, const std::shared_ptr<Client>& c) {
+        std::weak_ptr<Client> weak = c;
+        c->hostConnection = w.host->attach([this, weak](std::vector<std::uint8_t> bytes) {
+            if (auto client = weak.lock()) {
+                deliver(*client, std::move(bytes));
+            }
+        });
+        w.byHost[c->hostConnection] = c;
+        ++w.load;
+    }
+
+    void unbind(Worker& w, Client& c) {
+        w.byHost.erase(c.hostConnection);
+        w.host->detach(c.hostConnection);
+        c.hostConnection = 0;
+        --w.load;
+    }
+
+    // A message of the host for the client, seen on its way out.
+    void deliver(Client& c, std::vector<std::uint8_t> bytes) {
+        if (bytes.empty()) {
+            return;
+        }
+        const auto kind = static_cast<Kind>(bytes[0]);
+        if (kind == Kind::Welcome && c.welcomesToSwallow > 0) {
+            --c.welcomesToSwallow; // the client was moved: it is greeted already
+            return;
+        }
+        if (kind == Kind::Joined) {
+            c.inRoom = true;
+        } else if (kind == Kind::Left) {
+            c.inRoom = false;
+        }
+        ++messagesOut;
+        bytesOut += static_cast<std::int64_t>(bytes.size());
+        c.send(std::move(bytes));
+    }
+
+    // The worker a join of a client outside a room should happen on, or -1 to answer here.
+    int route(Worker& w, Client& c, const Request& r, std::string& refusal) {
+        switch (r.join) {
+        case Request::Join::None:
+            return w.index;
+        case Request::Join::Random: {
+            const auto room = service.directory_.pickForRandomJoin(c.lobby);
+            return room ? room->worker : w.index;
+        }
+        case Request::Join::Named: {
+            const auto room = service.directory_.find(r.room);
+            return room ? room->worker : w.index;
+        }
+        case Request::Join::Create:
+            if (r.room.empty()) {
+                return service.directory_.creationWorker(c.lobby, leastBusy());
+            }
+            if (const auto room = service.directory_.find(r.room)) {
+                return room->worker; // its host says it exists
+            }
+            if (!service.directory_.reserve(r.room)) {
+                refusal = "a room named \"" + r.room + "\" is being made";
+                return -1;
+            }
+            return leastBusy();
+        }
+        return w.index;
+    }
+
+    void handle(Worker& w, const std::shared_ptr<Client>& c, std::vector<std::uint8_t> bytes) {
+        if (c->gone) {
+            return;
+        }
+        const int holder = c->worker;
+        if (holder != w.index) {
+            // It moved while this was on its way here: after what moved it, in order.
+            post(holder, [this, c, b = std::move(bytes)]() mutable {
+                handle(*workers[static_cast<std::size_t>(c->worker)], c, std::move(b));
+            });
+            return;
+        }
+        if (!c->inRoom) {
+            Request r;
+            look(bytes.data(), bytes.size(), r, false);
+            if (r.hello) {
+                c->hello = r.helloBytes;
+                c->lobby = r.lobby;
+            }
+            std::string refusal;
+            const int target = route(w, *c, r, refusal);
+            if (target < 0) {
+                deliver(*c, encode(JoinFailed{false, refusal}));
+                return;
+            }
+            if (target != w.index) {
+                moveTo(w, c, target, std::move(bytes), r.hello);
+                return;
+            }
+        }
+        w.host->receive(c->hostConnection, bytes);
+    }
+
+    void moveTo(Worker& from, const std::shared_ptr<Client>& c, int target,
+                std::vector<std::uint8_t> bytes, bool bytesGreet) {
+        unbind(from, *c);
+        // Posted before the client is marked as moved: a message that finds it moved goes
+        // through the old worker, which forwards it after this.
+        post(target, [this, c, target, b = std::move(bytes), bytesGreet]() mutable {
+            if (c->gone) {
+                return;
+            }
+            Worker& to = *workers[static_cast<std::size_t>(target)];
+            bind(to, c);
+            if (!bytesGreet && !c->hello.empty()) {
+                ++c->welcomesToSwallow;
+                to.host->receive(c->hostConnection, c->hello);
+            }
+            to.host->receive(c->hostConnection, b);
+        });
+        c->worker = target;
+    }
+};
+
+RoomService::RoomService(RoomServiceDef def)
+    : impl_(std::make_unique<Impl>(*this, std::move(def))) {
+    Impl& m = *impl_;
+    int n = m.def.workers;
+    if (n <= 0) {
+        n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    for (int i = 0; i < n; ++i) {
+        auto w = std::make_unique<Impl::Worker>();
+        w->index = i;
+        Impl::Worker* raw = w.get();
+        net::RoomHostDef host{
+            .pingMs = 0,
+            .rules = m.def.rules,
+            .keeperPass = m.def.keeperPass,
+            .wantKeeper = m.def.wantKeeper,
+            .keeperWaitSeconds = m.def.keeperWaitSeconds,
+            .roomNamePrefix = std::to_string(i + 1) + "-",
+            .roomsChanged = [raw] { raw->roomsChanged = true; },
+            .joinBeforeCreating = true,
+        };
+        w->host = std::make_unique<net::RoomHost>(std::move(host));
+        w->host->setOnClosed([this, raw](int hostConnection) {
+            auto it = raw->byHost.find(hostConnection);
+            if (it == raw->byHost.end()) {
+                return;
+            }
+            std::shared_ptr<Client> c = it->second;
+            raw->byHost.erase(it);
+            --raw->load;
+            c->gone = true;
+            if (c->close) {
+                c->close();
+            }
+        });
+        m.workers.push_back(std::move(w));
+    }
+    for (auto& w : m.workers) {
+        Impl::Worker* raw = w.get();
+        w->thread = std::thread([&m, raw] { m.run(*raw); });
+    }
+}
+
+RoomService::~RoomService() {
+    for (auto& w : impl_->workers) {
+        {
+            std::lock_guard lock(w->mutex);
+            w->stopping = true;
+        }
+        w->wake.notify_one();
+    }
+    for (auto& w : impl_->workers) {
+        w->thread.join();
+    }
+}
+
+int RoomService::open(Send send, std::function<void()> close) {
+    Impl& m = *impl_;
+    auto c = std::make_shared<Client>();
+    c->send = std::move(send);
+    c->close = std::move(close);
+    {
+        std::lock_guard lock(m.clientsMutex);
+        c->id = m.nextClient++;
+        m.clients[c->id] = c;
+    }
+    const int worker = m.leastBusy();
+    c->worker = worker;
+    ++m.workers[static_cast<std::size_t>(worker)]->load; // counted at once, bound on its thread
+    m.post(worker, [&m, c, worker] {
+        Impl::Worker& w = *m.workers[static_cast<std::size_t>(worker)];
+        --w.load;
+        if (!c->gone) {
+            m.bind(w, c);
+        }
+    });
+    return c->id;
+}
+
+void RoomService::receive(int connection, std::vector<std::uint8_t> bytes) {
+    Impl& m = *impl_;
+    std::shared_ptr<Client> c;
+    {
+        std::lock_guard lock(m.clientsMutex);
+        auto it = m.clients.find(connection);
+        if (it == m.clients.end()) {
+            return;
+        }
+        c = it->second;
+    }
+    ++m.messagesIn;
+    m.bytesIn += static_cast<std::int64_t>(bytes.size());
+    const int worker = c->worker;
+    m.post(worker, [&m, c, worker, b = std::move(bytes)]() mutable {
+        m.handle(*m.workers[static_cast<std::size_t>(worker)], c, std::move(b));
+    });
+}
+
+void RoomService::closed(int connection) {
+    Impl& m = *impl_;
+    std::shared_ptr<Client> c;
+    {
+        std::lock_guard lock(m.clientsMutex);
+        auto it = m.clients.find(connection);
+        if (it == m.clients.end()) {
+            return;
+        }
+        c = it->second;
+        m.clients.erase(it);
+    }
+    // On the worker that holds it, after whatever it sent before it went.
+    std::function<void()> leave;
+    leave = [&m, c] {
+        const int holder = c->worker;
+        Impl::Worker& w = *m.workers[static_cast<std::size_t>(holder)];
+        if (c->hostConnection != 0 && w.byHost.count(c->hostConnection)) {
+            m.unbind(w, *c);
+        }
+        c->gone = true;
+    };
+    const int worker = c->worker;
+    m.post(worker, [&m, c, worker, leave] {
+        if (c->worker != worker) {
+            m.post(c->worker, leave); // it moved meanwhile
+            return;
+        }
+        leave();
+    });
+}
+
+int RoomService::workerCount() const {
+    return static_cast<int>(impl_->workers.size());
+}
+
+RoomService::Totals RoomService::totals() const {
+    Totals t;
+    {
+        std::lock_guard lock(impl_->clientsMutex);
+        t.connections = static_cast<std::int64_t>(impl_->clients.size());
+    }
+    t.messagesIn = impl_->messagesIn;
+    t.bytesIn = impl_->bytesIn;
+    t.messagesOut = impl_->messagesOut;
+    t.bytesOut = impl_->bytesOut;
+    return t;
+}
+
+} // namespace server

@@ -1,0 +1,67 @@
+// The room service of arena-server: the game's room hosts behind whatever transport carries
+// the clients' messages (the WebSocket path "/rooms", see room_socket.h). Rooms are spread
+// over worker threads, one per core by default; each worker owns a room host with its share
+// of the rooms, so a room's messages are handled in order on one thread, and rooms on
+// different workers never wait for each other. A client that is outside a room is moved to
+// the worker that holds the room it asks for (a random join goes to the fullest open room of
+// its lobby, a new room to the least busy worker), which the client never notices.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/net/room_rules.h"
+#include "rooms/room_directory.h"
+
+namespace server {
+
+struct RoomServiceDef {
+    int workers = 0; // 0: one per core
+    net::RoomRules rules;
+    // Room keepers: the pass they greet with (empty: none), and where to ask for one when a
+    // room is made (called on a worker thread).
+    std::string keeperPass;
+    std::function<void(const std::string& room, const std::string& region,
+                       const std::string& gameVersion)>
+        wantKeeper;
+    float keeperWaitSeconds = 3;
+};
+
+class RoomService {
+public:
+    explicit RoomService(RoomServiceDef def);
+    ~RoomService(); // stops the workers; the transports' connections must be gone or closing
+    RoomService(const RoomService&) = delete;
+    RoomService& operator=(const RoomService&) = delete;
+
+    // A client's connection. `send` takes each message for the client, `close` is called
+    // when the service closes the connection itself (after "disconnected" went through
+    // `send`); both are called on a worker thread.
+    using Send = std::function<void(std::vector<std::uint8_t>)>;
+    int open(Send send, std::function<void()> close);
+    // One WebSocket message from the client; from any thread, in the order they came.
+    void receive(int connection, std::vector<std::uint8_t> bytes);
+    // The transport's link went (the client left or was cut off).
+    void closed(int connection);
+
+    const RoomDirectory& directory() const { return directory_; }
+    int workerCount() const;
+    struct Totals {
+        std::int64_t connections = 0; // open now
+        std::int64_t messagesIn = 0;
+        std::int64_t bytesIn = 0;
+        std::int64_t messagesOut = 0;
+        std::int64_t bytesOut = 0;
+    };
+    Totals totals() const;
+
+private:
+    struct Impl;
+    RoomDirectory directory_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace server

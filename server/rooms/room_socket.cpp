@@ -1,0 +1,193 @@
+#include "rooms/room_socket.h"
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+template <class Stream>
+class RoomSession : public std::enable_shared_from_this<RoomSession<Stream>> {
+public:
+    RoomSession(RoomService& rooms, const RoomSocketDef& def, Stream stream, std::string peer)
+        : rooms_(rooms), def_(def), ws_(std::move(stream)), peer_(std::move(peer)),
+          budget_(static_cast<double>(2 * def.bytesPerSecond)),
+          budgetAt_(std::chrono::steady_clock::now()) {}
+
+    void start(UpgradeRequest request) {
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.idle_timeout = std::chrono::seconds(def_.idleSeconds);
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
+        ws_.read_message_max(def_.maxMessageBytes);
+        ws_.binary(true);
+        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+            res.set(beast::http::field::server, "arena-server");
+        }));
+        request_ = std::move(request);
+        ws_.async_accept(request_, [self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec) {
+                self->opened();
+            }
+        });
+    }
+
+private:
+    void opened() {
+        std::weak_ptr<RoomSession> weak = this->shared_from_this();
+        const auto executor = ws_.get_executor();
+        id_ = rooms_.open(
+            [weak, executor](std::vector<std::uint8_t> bytes) {
+                asio::post(executor, [weak, b = std::move(bytes)]() mutable {
+                    if (auto self = weak.lock()) {
+                        self->queue(std::move(b));
+                    }
+                });
+            },
+            [weak, executor] {
+                asio::post(executor, [weak] {
+                    if (auto self = weak.lock()) {
+                        self->closeAfterWrites = true;
+                        self->maybeClose();
+                    }
+                });
+            });
+        read();
+    }
+
+    void read() {
+        ws_.async_read(buffer_, [self = this->shared_from_this()](
+                                    beast::error_code ec, std::size_t n) { self->onRead(ec, n); });
+    }
+
+    void onRead(beast::error_code ec, std::size_t n) {
+        if (ec) {
+            if (ec == websocket::error::message_too_big) {
+                std::fprintf(stderr, "arena-server: rooms: %s sent a message over %zu bytes\n",
+                             peer_.c_str(), def_.maxMessageBytes);
+            }
+            finish();
+            return;
+        }
+        if (ws_.got_text()) {
+            return refuse("a text frame");
+        }
+        if (!spend(n)) {
+            return refuse("more than " + std::to_string(def_.bytesPerSecond) + " bytes a second");
+        }
+        const auto data = buffer_.data();
+        std::vector<std::uint8_t> bytes(asio::buffer_size(data));
+        asio::buffer_copy(asio::buffer(bytes), data);
+        buffer_.consume(buffer_.size());
+        rooms_.receive(id_, std::move(bytes));
+        read();
+    }
+
+    bool spend(std::size_t n) {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - budgetAt_).count();
+        budgetAt_ = now;
+        const auto rate = static_cast<double>(def_.bytesPerSecond);
+        budget_ = std::min(2 * rate, budget_ + seconds * rate);
+        budget_ -= static_cast<double>(n);
+        return budget_ >= 0;
+    }
+
+    void refuse(const std::string& why) {
+        std::fprintf(stderr, "arena-server: rooms: %s closed: %s\n", peer_.c_str(), why.c_str());
+        finish();
+        ws_.async_close(websocket::close_code::policy_error,
+                        [self = this->shared_from_this()](beast::error_code) {});
+    }
+
+    // The link went: the room service lets the client go.
+    void finish() {
+        if (!finished_) {
+            finished_ = true;
+            if (id_) {
+                rooms_.closed(id_);
+            }
+        }
+    }
+
+    void queue(std::vector<std::uint8_t> bytes) {
+        if (finished_) {
+            return;
+        }
+        queuedBytes_ += bytes.size();
+        if (queuedBytes_ > def_.maxQueuedBytes) {
+            return refuse("it reads too slowly (" + std::to_string(queuedBytes_) +
+                          " bytes waiting)");
+        }
+        outgoing_.push_back(std::move(bytes));
+        write();
+    }
+
+    void write() {
+        if (writing_ || outgoing_.empty()) {
+            return;
+        }
+        writing_ = true;
+        ws_.async_write(asio::buffer(outgoing_.front()),
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                            self->writing_ = false;
+                            self->queuedBytes_ -= self->outgoing_.front().size();
+                            self->outgoing_.pop_front();
+                            if (ec) {
+                                self->finish();
+                                return;
+                            }
+                            self->write();
+                            self->maybeClose();
+                        });
+    }
+
+    // The service closed the connection: what it sent last (its "disconnected") goes first.
+    void maybeClose() {
+        if (!closeAfterWrites || writing_ || !outgoing_.empty() || closing_) {
+            return;
+        }
+        closing_ = true;
+        finish();
+        ws_.async_close(websocket::close_code::normal,
+                        [self = this->shared_from_this()](beast::error_code) {});
+    }
+
+    RoomService& rooms_;
+    RoomSocketDef def_;
+    websocket::stream<Stream> ws_;
+    std::string peer_;
+    UpgradeRequest request_;
+    beast::flat_buffer buffer_;
+    std::deque<std::vector<std::uint8_t>> outgoing_;
+    std::size_t queuedBytes_ = 0;
+    bool writing_ = false;
+    bool finished_ = false;
+    bool closing_ = false;
+    bool closeAfterWrites = false;
+    int id_ = 0;
+    double budget_;
+    std::chrono::steady_clock::time_point budgetAt_;
+};
+
+} // namespace
+
+RoomSockets::RoomSockets(RoomService& rooms, RoomSocketDef def) : rooms_(rooms), def_(def) {}
+
+void RoomSockets::accept(PlainStream stream, UpgradeRequest request, std::string peer) {
+    std::make_shared<RoomSession<PlainStream>>(rooms_, def_, std::move(stream), std::move(peer))
+        ->start(std::move(request));
+}
+
+void RoomSockets::accept(TlsStream stream, UpgradeRequest request, std::string peer) {
+    std::make_shared<RoomSession<TlsStream>>(rooms_, def_, std::move(stream), std::move(peer))
+        ->start(std::move(request));
+}
+
+} // namespace server

@@ -1,0 +1,34 @@
+// The WebSocket side of the room service: each upgrade of "/rooms" becomes a connection of
+// the room service, binary frames only, one encoded message (or batch) per frame. A message
+// longer than maxMessageBytes, more than bytesPerSecond in a second (with a burst of twice
+// that), text frames, or a client that does not read what it is sent (more than
+// maxQueuedBytes waiting) closes the connection with a logged reason.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "http/socket_acceptor.h"
+#include "rooms/room_service.h"
+
+namespace server {
+
+struct RoomSocketDef {
+    std::size_t maxMessageBytes = 64 * 1024;
+    std::size_t bytesPerSecond = 128 * 1024;
+    std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+    int idleSeconds = 20; // a client that answers no ping for this long is cut off
+};
+
+class RoomSockets : public SocketAcceptor {
+public:
+    RoomSockets(RoomService& rooms, RoomSocketDef def = {});
+    void accept(PlainStream stream, UpgradeRequest request, std::string peer) override;
+    void accept(TlsStream stream, UpgradeRequest request, std::string peer) override;
+
+private:
+    RoomService& rooms_;
+    RoomSocketDef def_;
+};
+
+} // namespace server

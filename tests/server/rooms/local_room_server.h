@@ -1,0 +1,63 @@
+// The room service of arena-server in the test's own process, behind the server's own HTTP
+// listener on 127.0.0.1 and a free port, plain (ws://) or with a test certificate (wss://).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "content/game/room_rules.h"
+#include "http/http_listener.h"
+#include "http/router.h"
+#include "rooms/room_service.h"
+#include "rooms/room_socket.h"
+
+namespace roomtest {
+
+struct LocalRoomServerDef {
+    int workers = 3;
+    net::RoomRules rules;
+    server::RoomSocketDef sockets;
+    std::string certFile, keyFile; // wss:// when given
+};
+
+class LocalRoomServer {
+public:
+    explicit LocalRoomServer(LocalRoomServerDef def = {})
+        : rooms(server::RoomServiceDef{.workers = def.workers, .rules = def.rules}),
+          sockets(rooms, def.sockets) {
+        router.addSocket("/rooms", &sockets);
+        const bool tls = !def.certFile.empty();
+        listener = std::make_unique<server::HttpListener>(
+            router, server::ListenerDef{.address = "127.0.0.1",
+                                        .port = 0,
+                                        .tls = tls,
+                                        .certFile = def.certFile,
+                                        .keyFile = def.keyFile,
+                                        .threads = 2});
+        std::string error;
+        opened = listener->open(error);
+        openError = error;
+        if (opened) {
+            listener->start();
+            url = std::string(tls ? "wss" : "ws") +
+                  "://127.0.0.1:" + std::to_string(listener->port()) + "/rooms";
+        }
+    }
+    ~LocalRoomServer() { stop(); }
+    void stop() {
+        if (listener) {
+            listener->stop();
+            listener.reset();
+        }
+    }
+
+    server::Router router;
+    server::RoomService rooms;
+    server::RoomSockets sockets;
+    std::unique_ptr<server::HttpListener> listener;
+    bool opened = false;
+    std::string openError;
+    std::string url;
+};
+
+} // namespace roomtest

@@ -1,0 +1,91 @@
+// The game online for real: arena-server on 127.0.0.1 with its room keeper, and headless
+// clients (the headless tool) in separate processes playing in real time in one room; then a
+// server that dies in the middle of a match.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "support/arena_server_process.h"
+#include "support/child_process.h"
+
+namespace {
+
+using testing_support::ArenaServerProcess;
+using testing_support::ChildProcess;
+
+std::string roomsUrl(const ArenaServerProcess& server) {
+    return "ws://127.0.0.1:" + std::to_string(server.port()) + "/rooms";
+}
+
+// The headless tool's JSON line, as key -> raw value.
+std::map<std::string, std::string> jsonOf(const std::string& output) {
+    std::map<std::string, std::string> out;
+    std::size_t start = output.rfind("\n{");
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string line = output.substr(start, output.find('}', start) - start);
+    const std::regex pair("\"([a-z_]+)\": (\"[^\"]*\"|[^,}]+)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), pair);
+         it != std::sregex_iterator(); ++it) {
+        out[(*it)[1]] = (*it)[2];
+    }
+    return out;
+}
+
+int number(const std::map<std::string, std::string>& json, const std::string& key) {
+    auto it = json.find(key);
+    return it == json.end() ? -1 : std::stoi(it->second);
+}
+
+} // namespace
+
+TEST(OnlineMatch, HeadlessClientsInSeparateProcessesMeetTheKeepersBotsAndSeeOneLeave) {
+    ArenaServerProcess server;
+    ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
+        << server.output();
+    struct Run {
+        const char* seconds;
+        ChildProcess process;
+        std::map<std::string, std::string> json;
+    };
+    Run runs[3] = {{"14"}, {"14"}, {"6"}};
+    int seed = 1;
+    for (Run& r : runs) {
+        ASSERT_TRUE(r.process.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
+                                     r.seconds, "--seed", std::to_string(seed++), "--json"}));
+    }
+    for (Run& r : runs) {
+        EXPECT_EQ(r.process.waitExit(std::chrono::seconds(60)), 0) << r.process.output();
+        r.json = jsonOf(r.process.output());
+        SCOPED_TRACE(r.process.output());
+        EXPECT_EQ(r.json["online"], "\"" + roomsUrl(server) + "\"");
+        EXPECT_EQ(r.json["room"], runs[0].json["room"]) << "one room for all";
+        EXPECT_EQ(number(r.json, "players_in_room"), 3);
+        EXPECT_EQ(number(r.json, "remote_heroes_seen"), 2) << "the other two players";
+        EXPECT_GE(number(r.json, "remote_bots_seen"), 1) << "the keeper's bots";
+        EXPECT_EQ(r.json["keeper_seen"], "true");
+        EXPECT_EQ(number(r.json, "forged_refused"), 0);
+        EXPECT_EQ(number(r.json, "bots_created"), 0) << "bots are the keeper's work";
+        EXPECT_EQ(r.json["scene"], "\"room_game\"");
+    }
+    EXPECT_EQ(number(runs[0].json, "players_at_end"), 2) << "the short run left the room";
+    EXPECT_EQ(number(runs[1].json, "players_at_end"), 2);
+}
+
+TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobby) {
+    ArenaServerProcess server;
+    ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
+        << server.output();
+    ChildProcess sim;
+    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "40"}));
+    // The status line of a player in the match, then the server is killed.
+    const std::string line = sim.waitForLine(
+        [](const std::string& l) { return l.find("player at") != std::string::npos; });
+    ASSERT_FALSE(line.empty()) << sim.output();
+    ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(25)), 0) << "long before its 40 s";
+    EXPECT_NE(sim.output().find("scene room_name"), std::string::npos) << sim.output();
+}
