@@ -149,6 +149,7 @@ int runServer(const ServerOptions& o) {
     std::fflush(stdout);
     listener.start();
     listener.wait();
+    rooms.stop();
     std::printf("arena-server: stopped\n");
     return 0;
 }

@@ -8,4 +8,6 @@
 //   ARENA_AD_UNIT             the interstitial ad unit
 //   ARENA_STORE_ANDROID       the game's Android store page (http or https), for the rating
 //   ARENA_STORE_IOS           button; the iOS page on an iPhone; none: no rating button
+//   ARENA_ROOM_SERVER         the room server to play online at (ws://HOST:PORT/rooms or
+//                             wss://...); without it the game plays offline
 window.arenaConfig = window.arenaConfig || {};

@@ -21,7 +21,7 @@ const types = {
 
 // The deployment settings the page hands to the game (see web/config.js).
 const configNames = ['ARENA_LEADERBOARD_URL', 'ARENA_LEADERBOARD_SECRET', 'ARENA_SCORE_URL',
-  'ARENA_AD_UNIT'];
+  'ARENA_AD_UNIT', 'ARENA_ROOM_SERVER'];
 
 // config.js with the given settings, or the file in the folder when there are none.
 function configScript(settings) {

@@ -34,6 +34,9 @@ struct Client {
     std::string lobby;
     bool inRoom = false;       // from the host's answers: joined, until left
     int welcomesToSwallow = 0; // the replayed hello's answers
+    // What the host had for it while the worker went through its current tasks: sent as one
+    // batch (one WebSocket message) when they are done.
+    std::vector<std::vector<std::uint8_t>> outbox;
 };
 
 // What a message from a client outside a room asks for, looked at before the host sees it.
@@ -83,6 +86,7 @@ struct RoomService::Impl {
         std::deque<std::function<void()>> tasks;
         bool stopping = false;
         bool roomsChanged = false;
+        std::vector<std::shared_ptr<Client>> toFlush; // clients with an outbox
         std::thread thread;
     };
 
@@ -124,6 +128,7 @@ struct RoomService::Impl {
                 w.host->tick();
                 nextTick = std::chrono::steady_clock::now() + kTick;
             }
+            flush(w);
             if (w.roomsChanged) {
                 w.roomsChanged = false;
                 publish(w);
@@ -152,12 +157,44 @@ struct RoomService::Impl {
         return best;
     }
 
+    // Sends each client what it was given during the tasks just done, as one batch.
+    void flush(Worker& w) {
+        std::vector<std::shared_ptr<Client>> due;
+        due.swap(w.toFlush);
+        for (const auto& c : due) {
+            std::vector<std::vector<std::uint8_t>> items;
+            items.swap(c->outbox);
+            std::vector<std::vector<std::uint8_t>> batch;
+            std::size_t bytes = 0;
+            auto ship = [&] {
+                if (!batch.empty()) {
+                    std::vector<std::uint8_t> out = encodeBatch(batch);
+                    ++messagesOut;
+                    bytesOut += static_cast<std::int64_t>(out.size());
+                    c->send(std::move(out));
+                    batch.clear();
+                    bytes = 0;
+                }
+            };
+            for (auto& m : items) {
+                if (!batch.empty() && (batch.size() == kMaxBatchItems ||
+                                       bytes + m.size() + 4 + 3 > kMaxMessageBytes)) {
+                    ship();
+                }
+                bytes += m.size() + 4;
+                batch.push_back(std::move(m));
+            }
+            ship();
+        }
+    }
+
     // On the worker's thread: the client is now held by it.
     void bind(Worker& w, const std::shared_ptr<Client>& c) {
         std::weak_ptr<Client> weak = c;
-        c->hostConnection = w.host->attach([this, weak](std::vector<std::uint8_t> bytes) {
+        Worker* worker = &w;
+        c->hostConnection = w.host->attach([this, weak, worker](std::vector<std::uint8_t> bytes) {
             if (auto client = weak.lock()) {
-                deliver(*client, std::move(bytes));
+                deliver(*worker, client, std::move(bytes));
             }
         });
         w.byHost[c->hostConnection] = c;
@@ -171,24 +208,25 @@ struct RoomService::Impl {
         --w.load;
     }
 
-    // A message of the host for the client, seen on its way out.
-    void deliver(Client& c, std::vector<std::uint8_t> bytes) {
+    // A message of the host for the client, seen on its way out and kept for the flush.
+    void deliver(Worker& w, const std::shared_ptr<Client>& c, std::vector<std::uint8_t> bytes) {
         if (bytes.empty()) {
             return;
         }
         const auto kind = static_cast<Kind>(bytes[0]);
-        if (kind == Kind::Welcome && c.welcomesToSwallow > 0) {
-            --c.welcomesToSwallow; // the client was moved: it is greeted already
+        if (kind == Kind::Welcome && c->welcomesToSwallow > 0) {
+            --c->welcomesToSwallow; // the client was moved: it is greeted already
             return;
         }
         if (kind == Kind::Joined) {
-            c.inRoom = true;
+            c->inRoom = true;
         } else if (kind == Kind::Left) {
-            c.inRoom = false;
+            c->inRoom = false;
         }
-        ++messagesOut;
-        bytesOut += static_cast<std::int64_t>(bytes.size());
-        c.send(std::move(bytes));
+        if (c->outbox.empty()) {
+            w.toFlush.push_back(c);
+        }
+        c->outbox.push_back(std::move(bytes));
     }
 
     // The worker a join of a client outside a room should happen on, or -1 to answer here.
@@ -242,7 +280,7 @@ struct RoomService::Impl {
             std::string refusal;
             const int target = route(w, *c, r, refusal);
             if (target < 0) {
-                deliver(*c, encode(JoinFailed{false, refusal}));
+                deliver(w, c, encode(JoinFailed{false, refusal}));
                 return;
             }
             if (target != w.index) {
@@ -305,6 +343,7 @@ RoomService::RoomService(RoomServiceDef def)
             raw->byHost.erase(it);
             --raw->load;
             c->gone = true;
+            impl_->flush(*raw); // its "disconnected" goes out before the close
             if (c->close) {
                 c->close();
             }
@@ -318,6 +357,10 @@ RoomService::RoomService(RoomServiceDef def)
 }
 
 RoomService::~RoomService() {
+    stop();
+}
+
+void RoomService::stop() {
     for (auto& w : impl_->workers) {
         {
             std::lock_guard lock(w->mutex);
@@ -326,7 +369,9 @@ RoomService::~RoomService() {
         w->wake.notify_one();
     }
     for (auto& w : impl_->workers) {
-        w->thread.join();
+        if (w->thread.joinable()) {
+            w->thread.join();
+        }
     }
 }
 

@@ -33,7 +33,10 @@ struct RoomServiceDef {
 class RoomService {
 public:
     explicit RoomService(RoomServiceDef def);
-    ~RoomService(); // stops the workers; the transports' connections must be gone or closing
+    ~RoomService(); // stop()
+    // Stops the workers: nothing more goes to the clients. Before the transport goes, so
+    // that no worker hands a message to a connection whose network loop is being torn down.
+    void stop();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
 

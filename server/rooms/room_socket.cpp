@@ -21,6 +21,9 @@ public:
           budgetAt_(std::chrono::steady_clock::now()) {}
 
     void start(UpgradeRequest request) {
+        // Small messages at once: waiting to fill a packet costs a round trip.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
         auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
         timeouts.idle_timeout = std::chrono::seconds(def_.idleSeconds);
         timeouts.keep_alive_pings = true;
@@ -40,23 +43,24 @@ public:
 
 private:
     void opened() {
+        // The room service keeps these beyond the listener's life: they hold nothing of its
+        // executor, only the session, which they find gone once it is.
         std::weak_ptr<RoomSession> weak = this->shared_from_this();
-        const auto executor = ws_.get_executor();
         id_ = rooms_.open(
-            [weak, executor](std::vector<std::uint8_t> bytes) {
-                asio::post(executor, [weak, b = std::move(bytes)]() mutable {
-                    if (auto self = weak.lock()) {
+            [weak](std::vector<std::uint8_t> bytes) {
+                if (auto self = weak.lock()) {
+                    asio::post(self->ws_.get_executor(), [self, b = std::move(bytes)]() mutable {
                         self->queue(std::move(b));
-                    }
-                });
+                    });
+                }
             },
-            [weak, executor] {
-                asio::post(executor, [weak] {
-                    if (auto self = weak.lock()) {
+            [weak] {
+                if (auto self = weak.lock()) {
+                    asio::post(self->ws_.get_executor(), [self] {
                         self->closeAfterWrites = true;
                         self->maybeClose();
-                    }
-                });
+                    });
+                }
             });
         read();
     }

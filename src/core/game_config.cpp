@@ -24,6 +24,7 @@ GameConfig load() {
     c.scoreUrl = fromEnvironment("ARENA_SCORE_URL", (local + "/save.php?score=").c_str());
     c.androidStoreUrl = fromEnvironment("ARENA_STORE_ANDROID", "");
     c.iosStoreUrl = fromEnvironment("ARENA_STORE_IOS", "");
+    c.roomServer = fromEnvironment("ARENA_ROOM_SERVER", "");
     return c;
 }
 

@@ -20,6 +20,9 @@ struct GameConfig {
     // and then the button is not shown.
     std::string androidStoreUrl; // ARENA_STORE_ANDROID
     std::string iosStoreUrl;     // ARENA_STORE_IOS
+    // ARENA_ROOM_SERVER: the room server a client plays online at ("ws://..." or "wss://...").
+    // Empty (the default): the game is offline, as the lobby configures it.
+    std::string roomServer;
 };
 
 const GameConfig& get();

@@ -96,6 +96,7 @@ TEST(RoomControl, ABotsPartsWorkAndBonusesPassWithTheMasterRole) {
     engine::Ref<engine::Entity> shot =
         matchtest::dropShot(b, &heroB->entity(), onB->entity().position(), 1000);
     room.frames(6);
+    EXPECT_FALSE(shot) << "it hit";
     EXPECT_EQ(copyOf(a, botView), nullptr);
     EXPECT_EQ(copyOf(b, botView), nullptr);
     EXPECT_EQ(room.host->rooms()[0].objectCount, objectsBefore - 3);

@@ -701,6 +701,12 @@ bool NetworkService::setOfflineMode(bool on) {
     if (im.offline) {
         return true;
     }
+    if (!im.serverAddress.empty()) {
+        // A client deployed online: its lobby connects to the room server instead.
+        engine::logInfo("net: offline mode refused: this client plays online at " +
+                        im.serverAddress);
+        return false;
+    }
     if (im.link) {
         engine::logWarning(std::string("net: offline mode refused: connected online (state ") +
                            net::stateName(im.state) + ")");

@@ -36,7 +36,8 @@ public:
     // The service of an engine, made on first use.
     static NetworkService& of(engine::Engine& engine);
 
-    // Offline mode. Switching it on fails (returns false) while connected online.
+    // Offline mode. Switching it on fails (returns false) while connected online, and always
+    // for a client given a room server (useRoomServer): that one is online by deployment.
     bool offlineMode() const;
     bool setOfflineMode(bool on);
 

@@ -92,6 +92,20 @@ TEST(OfflineMode, IsRefusedWhileConnectedOnline) {
     EXPECT_FALSE(online.net.connectToRegion("eu", "1")) << "no online connection while offline";
 }
 
+TEST(OfflineMode, IsRefusedForAClientDeployedOnline) {
+    Client online("online");
+    online.net.useRoomServer("ws://127.0.0.1:9/rooms");
+    engine::LogCapture log;
+    EXPECT_FALSE(online.net.setOfflineMode(true));
+    EXPECT_FALSE(online.net.offlineMode());
+    EXPECT_EQ(log.count("net: offline mode refused: this client plays online at "
+                        "ws://127.0.0.1:9/rooms"),
+              1);
+    // Given an in-process host instead, it may be offline again.
+    online.net.useRoomHost(std::make_shared<net::RoomHost>());
+    EXPECT_TRUE(online.net.setOfflineMode(true));
+}
+
 TEST(OfflineMode, LeavingItReportsDisconnected) {
     struct Way {
         const char* name;

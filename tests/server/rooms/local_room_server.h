@@ -45,6 +45,7 @@ public:
     }
     ~LocalRoomServer() { stop(); }
     void stop() {
+        rooms.stop();
         if (listener) {
             listener->stop();
             listener.reset();

@@ -51,7 +51,9 @@ TEST(OnlineMatch, HeadlessClientsInSeparateProcessesMeetTheKeepersBotsAndSeeOneL
         ChildProcess process;
         std::map<std::string, std::string> json;
     };
-    Run runs[3] = {{"14"}, {"14"}, {"6"}};
+    // They end 2 s apart: the one of 14 s sees the longer one still there and the short one
+    // gone; the longest sees itself alone at the end.
+    Run runs[3] = {{"14"}, {"16"}, {"6"}};
     int seed = 1;
     for (Run& r : runs) {
         ASSERT_TRUE(r.process.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
@@ -72,7 +74,7 @@ TEST(OnlineMatch, HeadlessClientsInSeparateProcessesMeetTheKeepersBotsAndSeeOneL
         EXPECT_EQ(r.json["scene"], "\"room_game\"");
     }
     EXPECT_EQ(number(runs[0].json, "players_at_end"), 2) << "the short run left the room";
-    EXPECT_EQ(number(runs[1].json, "players_at_end"), 2);
+    EXPECT_EQ(number(runs[1].json, "players_at_end"), 1);
 }
 
 TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobby) {

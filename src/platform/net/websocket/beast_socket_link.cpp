@@ -144,6 +144,10 @@ private:
                 if (ec) {
                     return self->fail(ec, "connect");
                 }
+                // Small messages at once: waiting to fill a packet costs a round trip.
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true),
+                                                                       ignored);
                 if constexpr (kTls) {
                     self->secure();
                 } else {
