@@ -157,7 +157,9 @@ std::string onlineJson(const Options& o, tools::MatchRunner& match) {
            ", \"remote_heroes_seen\": " + std::to_string(seen.remoteHeroesSeen) +
            ", \"remote_bots_seen\": " + std::to_string(seen.remoteBotsSeen) +
            ", \"keeper_seen\": " + (seen.keeperSeen ? "true" : "false") +
-           ", \"forged_refused\": " + std::to_string(service.refusedCount());
+           ", \"forged_refused\": " + std::to_string(service.refusedCount()) +
+           ", \"bytes_received_per_s\": " +
+           std::to_string(static_cast<long long>(seen.bytesPerSecond() + 0.5));
 }
 
 } // namespace

@@ -122,9 +122,16 @@ void MatchRunner::runFrame() {
 
 void MatchRunner::watchRoom() {
     net::NetworkService& service = net::NetworkService::of(*engine_);
+    const std::int64_t bytes = service.bytesReceived();
     if (!service.inRoom()) {
+        bytesAtLastFrame_ = -1;
         return;
     }
+    if (bytesAtLastFrame_ >= 0) {
+        seen_.bytesInRoom += static_cast<double>(bytes - bytesAtLastFrame_);
+        seen_.secondsInRoom += engine_->time().deltaTime;
+    }
+    bytesAtLastFrame_ = bytes;
     seen_.room = service.roomName();
     int players = 0;
     for (const net::Player* p : service.players()) {

@@ -45,6 +45,10 @@ struct OnlineSeen {
     int remoteHeroesSeen = 0; // distinct heroes of other players
     int remoteBotsSeen = 0;   // distinct bots another client (the keeper) controls
     bool keeperSeen = false;
+    double secondsInRoom = 0; // game time spent in the room
+    // What this client received while in the room, per second.
+    double bytesPerSecond() const { return secondsInRoom > 0 ? bytesInRoom / secondsInRoom : 0; }
+    double bytesInRoom = 0;
 };
 
 class MatchRunner {
@@ -104,6 +108,7 @@ private:
     int matches_ = 0;
     bool connecting_ = false;
     OnlineSeen seen_;
+    std::int64_t bytesAtLastFrame_ = -1;
     std::set<int> heroesSeen_;
     std::set<int> botsSeen_;
 };

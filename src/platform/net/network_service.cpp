@@ -1082,6 +1082,10 @@ int NetworkService::refusedCount() const {
     return impl_->refusedCount;
 }
 
+std::int64_t NetworkService::bytesReceived() const {
+    return impl_->bytesReceived;
+}
+
 // The frame's first slot. What has arrived is applied (events, remote calls, creations,
 // destructions, other clients' transforms), so that control is up to date, and the copies
 // that glide move on to this frame's time. What this client's steps and handlers do goes out
@@ -1095,6 +1099,7 @@ void NetworkService::deliverEvents() {
     if (source) {
         arrivals = source->take();
         for (auto& bytes : arrivals.messages) {
+            im.bytesReceived += static_cast<std::int64_t>(bytes.size());
             im.inbox.push_back({sourceSession, false, std::move(bytes)});
         }
     }

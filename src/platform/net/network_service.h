@@ -6,6 +6,7 @@
 // client sends during a frame goes out as one batch at the frame's end.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,8 @@ public:
     // Requests of this client that the room refused as breaking its rules (0 for an honest
     // client); each is logged as it comes back.
     int refusedCount() const;
+    // Bytes this client has received from room hosts (online and offline), as they came.
+    std::int64_t bytesReceived() const;
 
     // The frame's first slot: applies what has arrived, and moves the copies that glide.
     void deliverEvents() override;

@@ -52,6 +52,7 @@ struct NetworkService::Impl {
     std::vector<std::vector<std::uint8_t>> outbox;
     int pingMs = 0;
     int refusedCount = 0;
+    std::int64_t bytesReceived = 0;
     bool autoSync = false;
     float backgroundTimeout = 60;
     MotionDef motion;

@@ -10,10 +10,15 @@
 #include <thread>
 
 #include "../../platform/net/net_clients.h"
+#include "content/game/room_rules.h"
+#include "core/names.h"
 #include "local_room_server.h"
 #include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+#include "platform/net/link.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
+#include "support/game_fixture.h"
 
 using nettest::Client;
 using roomtest::LocalRoomServer;
@@ -199,4 +204,114 @@ TEST(RoomService, AMessageTooLongOrTooManyBytesASecondCloseTheConnection) {
             {&x}, [] { return false; }, 0.5);
         EXPECT_TRUE(x.net.inRoom());
     }
+}
+
+// A modified client over a real socket: it talks the protocol raw, its forgeries come back
+// refused, the honest client in its room loses nothing, and past the rules' patience the
+// server closes its connection while the room plays on.
+TEST(RoomService, AForgingClientIsRefusedThenDisconnectedAndTheRoomPlaysOn) {
+    engine::LogCapture quiet;
+    net::RoomRules rules;
+    rules.heroTemplate = "Unit";
+    rules.controllerCalls = {"add"};
+    rules.rewardCall = "ping";
+    rules.strikeLimit = 3;
+    rules.strikesForgivenPerSecond = 0.01f;
+    LocalRoomServer server({.workers = 2, .rules = rules});
+    ASSERT_TRUE(server.opened) << server.openError;
+    Client honest("ann");
+    enter(honest, server.url, {&honest});
+    engine::Entity* unit = honest.net.instantiate("Unit", {1, 1, 0}, {}, 0, {});
+    const int id = unit->getComponent<net::NetworkView>()->viewId();
+
+    using namespace net::wire;
+    std::unique_ptr<net::Link> raw = net::connectTo(server.url);
+    raw->send(encode(Hello{"eu", "1", ""}));
+    raw->send(encode(JoinRandom{"mallory", {}}));
+    int refused = 0;
+    bool joined = false, closed = false;
+    auto pump = [&] {
+        net::Link::Arrivals a = raw->take();
+        for (const auto& bytes : a.messages) {
+            std::optional<Message> m = decode(bytes);
+            std::vector<Message> all;
+            if (m && std::holds_alternative<Batch>(*m)) {
+                for (const auto& item : std::get<Batch>(*m).items) {
+                    all.push_back(*decode(item));
+                }
+            } else if (m) {
+                all.push_back(*m);
+            }
+            for (const Message& x : all) {
+                joined = joined || std::holds_alternative<Joined>(x);
+                refused += std::holds_alternative<Refused>(x) ? 1 : 0;
+            }
+        }
+        closed = closed || a.closed;
+    };
+    ASSERT_TRUE(until({&honest}, [&] {
+        pump();
+        return joined;
+    }));
+    raw->send(encode(Transforms{0, {{id, {50, 50, 0}, {}}}})); // moving ann's unit
+    raw->send(encode(Rpc{0, id, "add", true, 99}));            // her unit's call
+    raw->send(encode(Rpc{0, id, "ping", false, 0}));           // a kill with no death
+    ASSERT_TRUE(until({&honest}, [&] {
+        pump();
+        return refused == 3;
+    }));
+    EXPECT_FALSE(closed);
+    raw->send(encode(Destroy{{id}}));
+    ASSERT_TRUE(until({&honest}, [&] {
+        pump();
+        return closed;
+    })) << "the fourth strike closes it";
+    until(
+        {&honest}, [] { return false; }, 0.3);
+    EXPECT_TRUE(honest.net.inRoom());
+    EXPECT_EQ(unit->position(), (engine::Vec3{1, 1, 0}));
+    EXPECT_TRUE(honest.unit(id)->added.empty());
+    EXPECT_EQ(honest.unit(id)->pings, 0);
+    EXPECT_EQ(honest.net.players().size(), 1u) << "mallory is gone";
+    EXPECT_EQ(honest.net.refusedCount(), 0);
+}
+
+// The game itself in a room of the service, and the server cut away under it: the match
+// scene goes back to the lobby at once, and what the player has stored stays as it was.
+TEST(RoomService, AConnectionCutInAMatchTakesTheGameBackToTheLobbyWithItsStoredKeysKept) {
+    engine::LogCapture quiet;
+    auto server = std::make_unique<LocalRoomServer>(
+        roomtest::LocalRoomServerDef{.rules = content::roomRules()});
+    ASSERT_TRUE(server->opened) << server->openError;
+    gametest::Client game(71);
+    engine::SettingsStore& store = game.e().settings();
+    store.setInt(names::keys::facebookgame, 0);
+    store.setString(names::keys::name, "Ann");
+    store.setInt(names::keys::pointmax, 12);
+    store.setInt(names::keys::exp, 1);
+    store.setInt(names::keys::dorvscore, 340);
+    game.net().useRoomServer(server->url);
+    game.net().setNickname("Ann");
+    ASSERT_TRUE(game.net().connectToRegion("eu", "1"));
+    const auto frameUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            game.frame();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(frameUntil([&] { return game.net().insideLobby(); }));
+    game.loadMatch(0, 0);
+    ASSERT_TRUE(frameUntil([&] { return game.localHero() != nullptr; }));
+
+    server.reset();
+    ASSERT_TRUE(frameUntil([&] { return game.e().sceneName() == names::scenes::room_name; }));
+    EXPECT_EQ(store.getString(names::keys::name), "Ann");
+    EXPECT_EQ(store.getInt(names::keys::pointmax), 12);
+    EXPECT_EQ(store.getInt(names::keys::exp), 1);
+    EXPECT_EQ(store.getInt(names::keys::dorvscore), 340);
 }
