@@ -18,7 +18,10 @@
 #include "platform/net/link.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
+#include "scenes/connect_lobby.h"
+#include "scenes/match_start.h"
 #include "support/game_fixture.h"
+#include "support/lobby_fixture.h"
 
 using nettest::Client;
 using roomtest::LocalRoomServer;
@@ -314,4 +317,36 @@ TEST(RoomService, AConnectionCutInAMatchTakesTheGameBackToTheLobbyWithItsStoredK
     EXPECT_EQ(store.getInt(names::keys::pointmax), 12);
     EXPECT_EQ(store.getInt(names::keys::exp), 1);
     EXPECT_EQ(store.getInt(names::keys::dorvscore), 340);
+}
+
+// A client deployed online (a room server set, as ARENA_ROOM_SERVER does): the lobby's
+// switch to offline mode is refused, its connection attempt goes to the server, and its play
+// button takes the player into a room there with a hero of its own.
+TEST(RoomService, TheLobbyOfAClientDeployedOnlineConnectsThereAndPlayEntersARoom) {
+    engine::LogCapture quiet;
+    LocalRoomServer server({.rules = content::roomRules()});
+    ASSERT_TRUE(server.opened) << server.openError;
+    gametest::Client game(72);
+    game.net().useRoomServer(server.url);
+    scenes::resetOpeningCounters(game.e().settings());
+    game.e().loadSceneNow(names::scenes::room_name);
+    const auto frameUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            game.frame();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(frameUntil([&] { return game.net().insideLobby(); })) << game.net().stateName();
+    EXPECT_FALSE(game.net().offlineMode());
+    Connect_Lobby* lobby = gametest::lobbyOf(game);
+    ASSERT_NE(lobby, nullptr);
+    lobby->Btn_Play();
+    ASSERT_TRUE(frameUntil([&] { return game.localHero() != nullptr; }));
+    EXPECT_TRUE(game.net().inRoom());
+    EXPECT_EQ(server.rooms.directory().playerCount(), 1);
 }
