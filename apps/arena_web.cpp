@@ -20,6 +20,8 @@
 //   arena_platform()           0 Android, 1 iPhone, 2 other
 //   arena_device_id()          the device id (a UTF-8 string in the module's memory)
 //   arena_scene()              the current scene's name (a UTF-8 string, as above)
+//   arena_room_players()       the players in the room (its keeper not counted); 0 outside one
+//   arena_remote_heroes()      the heroes of other players in the room
 //   arena_widget_x(name), _y   the centre of the widget of the active entity of that name
 //                              (Module.ccall with a string), screen pixels as above; NaN when
 //                              there is none
@@ -63,6 +65,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/frame/scene_renderer.h"
+#include "platform/net/network_service.h"
+#include "platform/net/network_view.h"
 #include "platform/render/camera.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
@@ -221,6 +225,30 @@ EMSCRIPTEN_KEEPALIVE const char* arena_scene() {
     static std::string name;
     name = game ? game->engine->sceneName() : std::string();
     return name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_room_players() {
+    if (!game) {
+        return 0;
+    }
+    const net::NetworkService& service = net::NetworkService::of(*game->engine);
+    int n = 0;
+    for (const net::Player* p : service.players()) {
+        n += service.inRoom() && !p->isKeeper ? 1 : 0;
+    }
+    return n;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_remote_heroes() {
+    if (!game) {
+        return 0;
+    }
+    int n = 0;
+    for (engine::Entity* e : game->engine->findAllWithTag(names::tags::Player)) {
+        const auto* view = e->getComponent<net::NetworkView>();
+        n += view && !view->isMine() && !view->isRoomObject() ? 1 : 0;
+    }
+    return n;
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_widget_x(const char* name) {

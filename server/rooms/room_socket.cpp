@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
+
+#include "platform/net/net_messages.h"
 
 namespace server {
 
@@ -120,8 +123,10 @@ private:
         }
     }
 
+    // What the service sends goes out one WebSocket message at a time; what piles up while
+    // one is on its way goes as one batch after it, so a busy connection costs fewer writes.
     void queue(std::vector<std::uint8_t> bytes) {
-        if (finished_) {
+        if (finished_ || bytes.empty()) {
             return;
         }
         queuedBytes_ += bytes.size();
@@ -129,7 +134,15 @@ private:
             return refuse("it reads too slowly (" + std::to_string(queuedBytes_) +
                           " bytes waiting)");
         }
-        outgoing_.push_back(std::move(bytes));
+        if (bytes[0] == static_cast<std::uint8_t>(net::wire::Kind::Batch)) {
+            if (std::optional<net::wire::Message> m = net::wire::decode(bytes)) {
+                for (auto& item : std::get<net::wire::Batch>(*m).items) {
+                    outgoing_.push_back(std::move(item));
+                }
+            }
+        } else {
+            outgoing_.push_back(std::move(bytes));
+        }
         write();
     }
 
@@ -137,12 +150,21 @@ private:
         if (writing_ || outgoing_.empty()) {
             return;
         }
+        std::vector<std::vector<std::uint8_t>> items;
+        std::size_t size = 3;
+        while (
+            !outgoing_.empty() && items.size() < net::wire::kMaxBatchItems &&
+            (items.empty() || size + outgoing_.front().size() + 4 <= net::wire::kMaxMessageBytes)) {
+            size += outgoing_.front().size() + 4;
+            items.push_back(std::move(outgoing_.front()));
+            outgoing_.pop_front();
+        }
         writing_ = true;
-        ws_.async_write(asio::buffer(outgoing_.front()),
+        current_ = net::wire::encodeBatch(items);
+        queuedBytes_ -= std::min(queuedBytes_, size - 3 - 4 * items.size());
+        ws_.async_write(asio::buffer(current_),
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                             self->writing_ = false;
-                            self->queuedBytes_ -= self->outgoing_.front().size();
-                            self->outgoing_.pop_front();
                             if (ec) {
                                 self->finish();
                                 return;
@@ -169,7 +191,8 @@ private:
     std::string peer_;
     UpgradeRequest request_;
     beast::flat_buffer buffer_;
-    std::deque<std::vector<std::uint8_t>> outgoing_;
+    std::deque<std::vector<std::uint8_t>> outgoing_; // single messages, in order
+    std::vector<std::uint8_t> current_;              // the one being written
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool finished_ = false;
