@@ -84,6 +84,7 @@ void NetworkService::Impl::close() {
     }
     link.reset();
     welcomed = false;
+    joinWhenConnected = false;
     outbox.clear();
     pingMs = 0;
     ++session; // whatever the old connection still has queued is dropped
@@ -517,6 +518,10 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                 if (!offline) {
                     fire([](NetBehaviour& b) { b.onJoinedLobby(); });
                 }
+                if (joinWhenConnected) {
+                    joinWhenConnected = false;
+                    service.joinRandomRoom();
+                }
             } else if constexpr (std::is_same_v<M, ConnectFailed>) {
                 fire([&](NetBehaviour& b) { b.onConnectFailed(m.cause); });
             } else if constexpr (std::is_same_v<M, JoinFailed>) {
@@ -826,6 +831,13 @@ const std::string& NetworkService::nickname() const {
 
 bool NetworkService::joinRandomRoom() {
     Impl& im = *impl_;
+    if (im.link && im.state == ClientState::ConnectingToMasterServer) {
+        // A match started before the lobby's connection was through (a slow network): the
+        // join goes out once it is.
+        im.joinWhenConnected = true;
+        engine::logInfo("net: the random join waits for the connection");
+        return true;
+    }
     if (!im.link || im.state != im.idleState()) {
         engine::logWarning(std::string("net: joinRandomRoom refused in state ") +
                            net::stateName(im.state));

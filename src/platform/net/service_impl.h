@@ -42,8 +42,9 @@ struct NetworkService::Impl {
     std::shared_ptr<RoomHost> configuredHost; // an in-process host to connect to online
     std::string serverAddress;                // else a room server to connect to
     std::string keeperPass;
-    std::unique_ptr<Link> link; // the open connection (to a private host when offline)
-    bool welcomed = false;      // the link has carried the host's welcome
+    std::unique_ptr<Link> link;     // the open connection (to a private host when offline)
+    bool welcomed = false;          // the link has carried the host's welcome
+    bool joinWhenConnected = false; // a random join asked for while connecting
     NetworkService::RemoteCallObserver callObserver;
     std::uint32_t session = 0;
     Inbox inbox;

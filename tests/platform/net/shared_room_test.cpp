@@ -87,6 +87,15 @@ TEST_F(SharedRoom, ConnectingEntersTheLobbyAndARandomJoinFindsTheRoom) {
     EXPECT_EQ(b.net.otherPlayers()[0]->actorNumber, 1);
 }
 
+TEST_F(SharedRoom, ARandomJoinAskedForWhileConnectingGoesOutOnceConnected) {
+    ASSERT_TRUE(a.net.connectToRegion("eu", "1"));
+    EXPECT_EQ(a.net.state(), ClientState::ConnectingToMasterServer);
+    EXPECT_TRUE(a.net.joinRandomRoom()) << "a match started before the lobby was through";
+    frame(3);
+    EXPECT_EQ(a.events(), (Events{"connectedToMaster", "joinedLobby", "randomJoinFailed"}))
+        << "the join was made once connected, and found no room";
+}
+
 TEST_F(SharedRoom, WhatAClosedConnectionStillHadQueuedIsDropped) {
     enter(a);
     ASSERT_TRUE(b.net.connectToRegion("eu", "1"));
