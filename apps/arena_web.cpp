@@ -20,6 +20,7 @@
 //   arena_platform()           0 Android, 1 iPhone, 2 other
 //   arena_device_id()          the device id (a UTF-8 string in the module's memory)
 //   arena_scene()              the current scene's name (a UTF-8 string, as above)
+//   arena_net_state()          the network service's state name (a UTF-8 string, as above)
 //   arena_room_players()       the players in the room (its keeper not counted); 0 outside one
 //   arena_remote_heroes()      the heroes of other players in the room
 //   arena_widget_x(name), _y   the centre of the widget of the active entity of that name
@@ -225,6 +226,12 @@ EMSCRIPTEN_KEEPALIVE const char* arena_scene() {
     static std::string name;
     name = game ? game->engine->sceneName() : std::string();
     return name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* arena_net_state() {
+    static std::string state;
+    state = game ? net::NetworkService::of(*game->engine).stateName() : std::string();
+    return state.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_room_players() {

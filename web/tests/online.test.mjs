@@ -78,6 +78,10 @@ after(async () => {
 test('a browser and a headless client meet in one room of the room server', { timeout: READY_TIMEOUT * 3 }, async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
+  // The lobby shows its "connecting" panel over its buttons until it is in the server's lobby.
+  await page.waitForFunction(
+    () => Module.UTF8ToString(Module.ccall('arena_net_state', 'number', [], [])) === 'JoinedLobby',
+    null, { timeout: STEP_TIMEOUT });
   await enterMatch(page);
   await page.waitForFunction(() => Module.ccall('arena_room_players', 'number', [], []) === 1,
                              null, { timeout: STEP_TIMEOUT });
