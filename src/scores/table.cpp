@@ -43,6 +43,9 @@ void Table::refresh() {
     }
     std::vector<Table_score> entries;
     for (const net::Player* p : service.players()) {
+        if (p->isKeeper) {
+            continue; // the room's keeper (the server's own client) is no player
+        }
         entries.push_back(
             {" " + p->nickname, service.playerProperty(*p, net::kScoreProperty).value_or(0)});
     }

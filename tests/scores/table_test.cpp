@@ -143,3 +143,24 @@ TEST(RoomScoreTableOutsideARoom, OnlyTheFirstRowShowsTheConnectionState) {
 }
 
 } // namespace
+
+// Online, the room's keeper (the server's own client, master of the bots) is in the room's
+// player list but no player: it has no row.
+TEST(RoomScoreTableOnline, TheRoomsKeeperHasNoRow) {
+    gametest::Room room;
+    room.host = std::make_shared<net::RoomHost>(net::RoomHostDef{.keeperPass = "pass"});
+    gametest::Client& player = room.join(6, 0);
+    gametest::Client keeper(7);
+    keeper.net().useRoomHost(room.host);
+    keeper.net().setKeeperPass("pass");
+    ASSERT_TRUE(keeper.net().connectToRegion("eu", "test"));
+    keeper.frames(2);
+    ASSERT_TRUE(keeper.net().joinRoom(player.net().roomName()));
+    keeper.frames(2);
+    room.frames(2);
+    ASSERT_TRUE(keeper.net().isMasterClient());
+    ASSERT_EQ(player.net().players().size(), 2u);
+    TestTable t(player.e(), 3, 3);
+    player.frame();
+    EXPECT_EQ(t.texts(), (Strings{" " + player.net().nickname() + " - 0", "", ""}));
+}
