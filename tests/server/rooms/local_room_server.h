@@ -18,12 +18,14 @@ struct LocalRoomServerDef {
     net::RoomRules rules;
     server::RoomSocketDef sockets;
     std::string certFile, keyFile; // wss:// when given
+    server::RouterDef router;
 };
 
 class LocalRoomServer {
 public:
     explicit LocalRoomServer(LocalRoomServerDef def = {})
-        : rooms(server::RoomServiceDef{.workers = def.workers, .rules = def.rules}),
+        : router(def.router),
+          rooms(server::RoomServiceDef{.workers = def.workers, .rules = def.rules}),
           sockets(rooms, def.sockets) {
         router.addSocket("/rooms", &sockets);
         const bool tls = !def.certFile.empty();

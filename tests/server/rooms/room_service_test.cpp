@@ -160,6 +160,40 @@ TEST(RoomService, AClientLearnsThatTheServerWentAndNothingThereIsAFailedConnecti
     EXPECT_EQ(b.net.state(), net::ClientState::Disconnected);
 }
 
+// Closing a link the moment it opens, with writes and its first ping on their way, takes the
+// closing handshake after them and never touches the stream while it reads and writes (a
+// sanitizer build asserts on that); the server serves the next client as before.
+TEST(RoomService, ALinkClosedWithWritesAndAPingOnTheirWayClosesCleanly) {
+    engine::LogCapture quiet;
+    LocalRoomServer server({.workers = 1, .router = {.rateLimit = {.perSecond = 0}}});
+    ASSERT_TRUE(server.opened) << server.openError;
+    const auto hello = net::wire::encode(net::wire::Hello{.region = "eu", .gameVersion = "1"});
+    const auto property = net::wire::encode(net::wire::PlayerProperty{.key = "k", .value = 1});
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto link = net::connectTo(server.url);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool opened = false;
+        while (!opened && std::chrono::steady_clock::now() < end) {
+            const auto a = link->take();
+            ASSERT_FALSE(a.closed);
+            opened = a.opened;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(opened);
+        link->send(hello);
+        for (int i = 0; i < round % 8; ++i) {
+            link->send(property);
+        }
+        // At varied moments of the first ping's write and the server's answers.
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * (round % 5)));
+        link->close();
+    }
+    Client a("ann");
+    enter(a, server.url, {&a});
+    EXPECT_TRUE(a.net.inRoom());
+}
+
 // Sets many properties in one frame's update, so that they go as one batch.
 struct Burst : engine::Component {
     net::NetworkService* service = nullptr;

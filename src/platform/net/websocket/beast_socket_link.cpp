@@ -180,7 +180,7 @@ private:
     void upgrade() {
         beast::get_lowest_layer(ws_).expires_never();
         auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
-        timeouts.handshake_timeout = kConnectTimeout;
+        timeouts.handshake_timeout = kConnectTimeout; // the opening and the closing handshake
         timeouts.idle_timeout = std::chrono::seconds(10);
         timeouts.keep_alive_pings = true;
         ws_.set_option(timeouts);
@@ -237,18 +237,26 @@ private:
                        });
     }
 
+    // One write at a time; while closing, what was queued before the close still goes.
     void write() {
-        if (writing_ || outgoing_.empty() || done_) {
+        if (writing_ || outgoing_.empty() || (done_ && !closing_)) {
             return;
         }
         writing_ = true;
         ws_.async_write(asio::buffer(outgoing_.front()),
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                             self->writing_ = false;
-                            if (ec) {
+                            if (ec && !self->closing_) {
                                 return self->fail(ec, "write");
                             }
-                            self->outgoing_.pop_front();
+                            if (ec) {
+                                self->outgoing_.clear();
+                            } else {
+                                self->outgoing_.pop_front();
+                            }
+                            if (self->closing_) {
+                                return self->closeAfterWrites();
+                            }
                             self->write();
                         });
     }
@@ -263,7 +271,13 @@ private:
             if (!self->pinged_) {
                 self->pinged_ = true;
                 self->pingAt_ = std::chrono::steady_clock::now();
-                self->ws_.async_ping({}, [self](beast::error_code) {});
+                self->pingWriting_ = true;
+                self->ws_.async_ping({}, [self](beast::error_code) {
+                    self->pingWriting_ = false;
+                    if (self->closing_) {
+                        self->closeAfterWrites();
+                    }
+                });
             }
             self->ping(false);
         });
@@ -300,29 +314,21 @@ private:
             beast::get_lowest_layer(ws_).socket().close(ignored);
             return;
         }
-        // What was queued before the close still goes, then the closing handshake.
+        closing_ = true;
         closeAfterWrites();
     }
 
+    // The closing handshake, once the writes and a ping on their way are through (their
+    // completions call back here). The stream's deadline is not touched while it reads: the
+    // WebSocket's own handshake timeout bounds the close.
     void closeAfterWrites() {
-        if (writing_) {
-            asio::post(strand_, [self = this->shared_from_this()] { self->closeAfterWrites(); });
+        if (writing_ || pingWriting_ || closeSent_) {
             return;
         }
         if (!outgoing_.empty()) {
-            writing_ = true;
-            ws_.async_write(asio::buffer(outgoing_.front()),
-                            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                self->writing_ = false;
-                                self->outgoing_.pop_front();
-                                if (ec) {
-                                    self->outgoing_.clear();
-                                }
-                                self->closeAfterWrites();
-                            });
-            return;
+            return write();
         }
-        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(2));
+        closeSent_ = true;
         ws_.async_close(websocket::close_code::normal,
                         [self = this->shared_from_this()](beast::error_code) {});
     }
@@ -339,6 +345,9 @@ private:
     bool writing_ = false;
     bool done_ = false;
     bool pinged_ = false;
+    bool pingWriting_ = false;
+    bool closing_ = false;   // closed from this side: the queue drains, then the handshake
+    bool closeSent_ = false;
     std::chrono::steady_clock::time_point pingAt_;
 };
 
