@@ -134,6 +134,14 @@ private:
             return refuse("it reads too slowly (" + std::to_string(queuedBytes_) +
                           " bytes waiting)");
         }
+        if (!writing_ && outgoing_.empty()) {
+            // Nothing waits: it goes as it came.
+            writing_ = true;
+            current_ = std::move(bytes);
+            queuedBytes_ -= std::min(queuedBytes_, current_.size());
+            startWrite();
+            return;
+        }
         if (bytes[0] == static_cast<std::uint8_t>(net::wire::Kind::Batch)) {
             if (std::optional<net::wire::Message> m = net::wire::decode(bytes)) {
                 for (auto& item : std::get<net::wire::Batch>(*m).items) {
@@ -162,6 +170,10 @@ private:
         writing_ = true;
         current_ = net::wire::encodeBatch(items);
         queuedBytes_ -= std::min(queuedBytes_, size - 3 - 4 * items.size());
+        startWrite();
+    }
+
+    void startWrite() {
         ws_.async_write(asio::buffer(current_),
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                             self->writing_ = false;

@@ -1158,8 +1158,6 @@ void RoomHost::detach(int connection) {
 
 void RoomHost::receive(int connection, const std::uint8_t* bytes, std::size_t size) {
     Impl& im = *impl_;
-    im.flushFar();
-    im.expireKeeperWaits();
     auto it = im.connections.find(connection);
     if (it == im.connections.end()) {
         return; // a link the host has closed; the client learns it from its queue

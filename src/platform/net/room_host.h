@@ -79,7 +79,8 @@ public:
     }
     void setOnClosed(std::function<void(int connection)> onClosed);
     // Time-driven work: held transforms of far heroes that are due, and players whose keeper
-    // has not come in time. receive() does it too; a server calls it a few times a second.
+    // has not come in time. A server calls it many times a second; a link in this process
+    // calls it whenever its client takes what arrived.
     void tick();
 
     // What a test or a tool may look at.
