@@ -20,6 +20,8 @@ namespace {
 
 // How often a worker's host does its timed work (far heroes' held moves, keeper waits).
 constexpr auto kTick = std::chrono::milliseconds(25);
+// How long what a client is given may wait for more to go with it.
+constexpr auto kGather = std::chrono::microseconds(1500);
 
 // A client's connection as the service keeps it. `worker` says which worker holds it now;
 // everything else is touched only on that worker's thread.
@@ -109,13 +111,19 @@ struct RoomService::Impl {
         w.wake.notify_one();
     }
 
+    // The worker's loop: tasks as they come, the host's timed work every kTick, and what the
+    // clients were given sent at most kGather after the first of it, so that what comes in a
+    // burst leaves as one message a client.
     void run(Worker& w) {
-        auto nextTick = std::chrono::steady_clock::now() + kTick;
+        using Clock = std::chrono::steady_clock;
+        auto nextTick = Clock::now() + kTick;
+        auto flushAt = Clock::time_point::max();
         for (;;) {
             std::deque<std::function<void()>> batch;
             {
                 std::unique_lock lock(w.mutex);
-                w.wake.wait_until(lock, nextTick, [&] { return w.stopping || !w.tasks.empty(); });
+                w.wake.wait_until(lock, std::min(nextTick, flushAt),
+                                  [&] { return w.stopping || !w.tasks.empty(); });
                 if (w.stopping) {
                     return;
                 }
@@ -124,11 +132,20 @@ struct RoomService::Impl {
             for (auto& task : batch) {
                 task();
             }
-            if (std::chrono::steady_clock::now() >= nextTick) {
+            const auto now = Clock::now();
+            if (now >= nextTick) {
                 w.host->tick();
-                nextTick = std::chrono::steady_clock::now() + kTick;
+                nextTick = now + kTick;
             }
-            flush(w);
+            if (w.toFlush.empty()) {
+                flushAt = Clock::time_point::max();
+            } else if (flushAt == Clock::time_point::max()) {
+                flushAt = now + kGather;
+            }
+            if (now >= flushAt) {
+                flush(w);
+                flushAt = Clock::time_point::max();
+            }
             if (w.roomsChanged) {
                 w.roomsChanged = false;
                 publish(w);
