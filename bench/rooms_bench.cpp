@@ -10,7 +10,7 @@
 // are not counted: this run has none, the clients' heroes are the room's only ones);
 // client_kb_per_s is what one client receives, the WebSocket payload.
 //
-//   bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200] [--seconds 5]
+//   bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200] [--seconds 5] [-- SERVER OPTIONS]
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -287,13 +287,17 @@ double percentile(std::vector<float>& v, double p) {
     return static_cast<double>(v[k]);
 }
 
-int runLevel(const std::string& self, const std::string& serverProgram, int rooms, double measure) {
+int runLevel(const std::string& self, const std::string& serverProgram, int rooms, double measure,
+             const std::vector<std::string>& extraServerArgs) {
     const std::string data =
         (std::filesystem::temp_directory_path() / ("bench-rooms-" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(data);
-    Child server = spawn({serverProgram, "--http", "--port", "0", "--data", data, "--keepers", "0",
-                          "--rate-limit", "0"});
+    std::vector<std::string> serverArgs{serverProgram,  "--http", "--port",    "0",
+                                        "--data",       data,     "--keepers", "0",
+                                        "--rate-limit", "0"};
+    serverArgs.insert(serverArgs.end(), extraServerArgs.begin(), extraServerArgs.end());
+    Child server = spawn(serverArgs);
     const int port = serverPort(server.out);
     if (port == 0) {
         std::fprintf(stderr, "bench_rooms: the server did not start\n");
@@ -381,8 +385,17 @@ int main(int argc, char** argv) {
     raiseFileLimit();
     std::vector<int> levels{1, 10, 50, 100, 200};
     double measure = 5;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    std::vector<std::string> extraServerArgs;
+    for (int i = 2; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "--") {
+            extraServerArgs.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "bench_rooms: %s needs a value\n", a.c_str());
+            return 2;
+        }
         if (a == "--rooms") {
             levels.clear();
             std::istringstream list(argv[i + 1]);
@@ -401,13 +414,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bench_rooms: --seconds wants 1 to 600\n");
                 return 2;
             }
+        } else {
+            std::fprintf(stderr, "bench_rooms: unknown option %s\n", a.c_str());
+            return 2;
         }
     }
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     int status = 0;
     for (int rooms : levels) {
-        status |= runLevel(ec ? std::string(argv[0]) : self, argv[1], rooms, measure);
+        status |=
+            runLevel(ec ? std::string(argv[0]) : self, argv[1], rooms, measure, extraServerArgs);
     }
     return status;
 }
