@@ -46,14 +46,15 @@ void RoomDirectory::release(const std::string& name) {
     reserved_.erase(name);
 }
 
-int RoomDirectory::creationWorker(const std::string& lobby, int fallback) {
+int RoomDirectory::creationWorker(const std::string& lobby, int fallback,
+                                  const std::function<bool(int worker)>& fits,
+                                  Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
     auto& point = creations_[lobby];
-    if (point.until <= now) {
+    if (point.until <= now || (fits && !fits(point.worker))) {
         point.worker = fallback;
+        point.until = now + kCreationWindow;
     }
-    point.until = now + std::chrono::seconds(3);
     return point.worker;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,10 +39,16 @@ public:
     bool reserve(const std::string& name);
     void release(const std::string& name);
 
-    // The worker on which a room of that lobby is made now: for a few seconds after one is
-    // picked (`fallback`, the least busy), every creation of the lobby goes there, where the
-    // host lets those that come right after a failed random join meet in one room.
-    int creationWorker(const std::string& lobby, int fallback);
+    // The worker on which a room of that lobby is made now: for a second after one is picked
+    // (`fallback`, the least busy), every creation of the lobby goes there, where the host
+    // lets those that come right after a failed random join meet in one room. Then, or as
+    // soon as `fits` says the point's worker holds too much, the next creation picks again,
+    // so that players arriving in a stream or in a crowd spread over the workers.
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kCreationWindow = std::chrono::seconds(1);
+    int creationWorker(const std::string& lobby, int fallback,
+                       const std::function<bool(int worker)>& fits = {},
+                       Clock::time_point now = Clock::now());
 
     int roomCount() const;
     int playerCount() const;
@@ -52,7 +59,7 @@ private:
     std::map<std::string, int> reserved_; // name -> count of reservations not yet published
     struct CreationPoint {
         int worker = 0;
-        std::chrono::steady_clock::time_point until;
+        Clock::time_point until;
     };
     std::map<std::string, CreationPoint> creations_; // by lobby
 };

@@ -20,6 +20,9 @@ namespace {
 
 // How often a worker's host does its timed work (far heroes' held moves, keeper waits).
 constexpr auto kTick = std::chrono::milliseconds(25);
+// How many players more than the least busy worker the creation point's worker may hold
+// before the point moves: two rooms of the game's ten.
+constexpr int kCreationSpread = 20;
 // How long what a client is given may wait for more to go with it.
 constexpr auto kGather = std::chrono::microseconds(1500);
 
@@ -246,6 +249,17 @@ struct RoomService::Impl {
         c->outbox.push_back(std::move(bytes));
     }
 
+    // Where a room of the lobby is made now: the lobby's creation point, moved to the least
+    // busy worker once its own holds a few rooms' worth of players more, so that a crowd
+    // arriving at once spreads over the workers.
+    int creationWorker(const std::string& lobby) {
+        const int least = leastBusy();
+        return service.directory_.creationWorker(lobby, least, [&](int worker) {
+            return workers[static_cast<std::size_t>(worker)]->load <
+                   workers[static_cast<std::size_t>(least)]->load + kCreationSpread;
+        });
+    }
+
     // The worker a join of a client outside a room should happen on, or -1 to answer here.
     int route(Worker& w, Client& c, const Request& r, std::string& refusal) {
         switch (r.join) {
@@ -261,7 +275,7 @@ struct RoomService::Impl {
         }
         case Request::Join::Create:
             if (r.room.empty()) {
-                return service.directory_.creationWorker(c.lobby, leastBusy());
+                return creationWorker(c.lobby);
             }
             if (const auto room = service.directory_.find(r.room)) {
                 return room->worker; // its host says it exists
