@@ -317,7 +317,15 @@ int runLevel(const std::string& self, const std::string& serverProgram, int room
     int joined = 0;
     for (const Child& c : children) {
         const std::string line = readLine(c.out);
-        joined += line.rfind("joined ", 0) == 0 ? std::atoi(line.c_str() + 7) : 0;
+        if (line.rfind("joined ", 0) == 0) {
+            joined += std::atoi(line.c_str() + 7);
+            continue;
+        }
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        std::fprintf(stderr, "bench_rooms: a client process ended before its clients joined (%s %d)\n",
+                     WIFSIGNALED(status) ? "signal" : "exit code",
+                     WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     }
     // Everyone is in: two seconds to settle, then the window, the same for every process.
     const double from = seconds(Clock::now()) + 2;

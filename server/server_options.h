@@ -10,7 +10,7 @@
 //                      environment's ARENA_SERVER_POSTGRES does the same without showing it
 //                      in the process list
 //   --rate-limit N     requests per second and address (default 5, bursts of 20; 0: none)
-//   --threads N        threads serving connections (default: up to 4)
+//   --threads N        threads serving connections (default: one per core)
 //   --room-workers N   threads the rooms are spread over (default: one per core)
 //   --keepers N        at most N room keeper processes (default 4; 0: rooms without keepers)
 //   --rooms-per-keeper N  rooms one keeper process keeps (default 25)

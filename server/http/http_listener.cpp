@@ -299,7 +299,7 @@ void HttpListener::start() {
     }
     int n = m.def.threads;
     if (n <= 0) {
-        n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     for (int i = 0; i < n; ++i) {
         m.threads.emplace_back([&m] { m.runThread(); });

@@ -16,7 +16,7 @@ struct ListenerDef {
     unsigned short port = 0; // 0: any free port (see port())
     bool tls = true;
     std::string certFile, keyFile; // PEM files, needed when tls
-    int threads = 0;               // 0: up to 4, by the machine's cores
+    int threads = 0;               // 0: one per core (room sockets are served here too)
     int idleSeconds = 30;          // a connection that sends nothing that long is closed
     bool stopOnSignals = false;    // SIGINT and SIGTERM end wait() (the program; not tests)
 };
