@@ -323,7 +323,8 @@ int runLevel(const std::string& self, const std::string& serverProgram, int room
         }
         int status = 0;
         waitpid(c.pid, &status, 0);
-        std::fprintf(stderr, "bench_rooms: a client process ended before its clients joined (%s %d)\n",
+        std::fprintf(stderr,
+                     "bench_rooms: a client process ended before its clients joined (%s %d)\n",
                      WIFSIGNALED(status) ? "signal" : "exit code",
                      WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     }

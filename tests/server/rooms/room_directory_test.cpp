@@ -43,7 +43,9 @@ TEST(RoomDirectory, CreationsStayOnOneWorkerForAWindowThenSpreadUnderASteadyStre
     EXPECT_EQ(d.creationWorker("us/1", 3, fits, ms(2100)), 3);
     EXPECT_EQ(d.creationWorker("eu/1", 1, fits, ms(2100)), 7);
     // A crowd within the window: the point moves as soon as its worker holds too much.
-    EXPECT_EQ(d.creationWorker("eu/1", 4, [](int w) { return w != 7; }, ms(2200)), 4);
+    EXPECT_EQ(d.creationWorker(
+                  "eu/1", 4, [](int w) { return w != 7; }, ms(2200)),
+              4);
     EXPECT_EQ(d.creationWorker("eu/1", 6, fits, ms(2300)), 4);
 }
 

@@ -346,7 +346,7 @@ private:
     bool done_ = false;
     bool pinged_ = false;
     bool pingWriting_ = false;
-    bool closing_ = false;   // closed from this side: the queue drains, then the handshake
+    bool closing_ = false; // closed from this side: the queue drains, then the handshake
     bool closeSent_ = false;
     std::chrono::steady_clock::time_point pingAt_;
 };
