@@ -182,20 +182,48 @@ private:
 } // namespace
 
 struct HttpListener::Impl {
+    // One I/O context per thread, each connection on one of them in turn: a connection's
+    // work stays on its thread (no locks between threads, no thread woken for another's
+    // socket), which with thousands of room sockets costs far less than one shared context.
+    struct Context {
+        asio::io_context io{1};
+        asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(io)};
+    };
+
     Router& router;
     ListenerDef def;
-    asio::io_context ioc;
+    std::vector<std::unique_ptr<Context>> contexts;
+    std::size_t nextContext = 0;
     ssl::context tls{ssl::context::tls_server};
-    tcp::acceptor acceptor{ioc};
-    asio::signal_set signals{ioc};
+    tcp::acceptor acceptor;
+    asio::signal_set signals;
     std::vector<std::thread> threads;
     std::atomic<bool> stopped{false};
 
-    Impl(Router& r, ListenerDef d) : router(r), def(std::move(d)) {}
+    Impl(Router& r, ListenerDef d)
+        : router(r), def(std::move(d)), contexts(makeContexts(def.threads)),
+          acceptor(contexts[0]->io), signals(contexts[0]->io) {}
+
+    static std::vector<std::unique_ptr<Context>> makeContexts(int n) {
+        if (n <= 0) {
+            n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        }
+        std::vector<std::unique_ptr<Context>> v;
+        for (int i = 0; i < n; ++i) {
+            v.push_back(std::make_unique<Context>());
+        }
+        return v;
+    }
+
+    void stopAll() {
+        for (auto& c : contexts) {
+            c->io.stop();
+        }
+    }
 
     void accept() {
-        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec,
-                                                             tcp::socket socket) {
+        asio::io_context& io = contexts[nextContext++ % contexts.size()]->io;
+        acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
             if (ec) {
                 if (ec == asio::error::operation_aborted) {
                     return;
@@ -218,10 +246,10 @@ struct HttpListener::Impl {
         });
     }
 
-    void runThread() {
+    void runThread(asio::io_context& io) {
         for (;;) {
             try {
-                ioc.run();
+                io.run();
                 return;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "arena-server: a connection failed: %s\n", e.what());
@@ -293,23 +321,19 @@ void HttpListener::start() {
         m.signals.add(SIGTERM);
         m.signals.async_wait([&m](beast::error_code ec, int) {
             if (!ec) {
-                m.ioc.stop();
+                m.stopAll();
             }
         });
     }
-    int n = m.def.threads;
-    if (n <= 0) {
-        n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    }
-    for (int i = 0; i < n; ++i) {
-        m.threads.emplace_back([&m] { m.runThread(); });
+    for (auto& c : m.contexts) {
+        m.threads.emplace_back([&m, io = &c->io] { m.runThread(*io); });
     }
 }
 
 void HttpListener::stop() {
     Impl& m = *impl_;
     m.stopped = true;
-    m.ioc.stop();
+    m.stopAll();
     wait();
 }
 

@@ -182,30 +182,36 @@ struct RoomService::Impl {
         std::vector<std::shared_ptr<Client>> due;
         due.swap(w.toFlush);
         for (const auto& c : due) {
-            std::vector<std::vector<std::uint8_t>> items;
-            items.swap(c->outbox);
-            std::vector<std::vector<std::uint8_t>> batch;
-            std::size_t bytes = 0;
-            auto ship = [&] {
-                if (!batch.empty()) {
-                    std::vector<std::uint8_t> out = encodeBatch(batch);
-                    ++messagesOut;
-                    bytesOut += static_cast<std::int64_t>(out.size());
-                    c->send(std::move(out));
-                    batch.clear();
-                    bytes = 0;
-                }
-            };
-            for (auto& m : items) {
-                if (!batch.empty() && (batch.size() == kMaxBatchItems ||
-                                       bytes + m.size() + 4 + 3 > kMaxMessageBytes)) {
-                    ship();
-                }
-                bytes += m.size() + 4;
-                batch.push_back(std::move(m));
-            }
-            ship();
+            ship(*c);
         }
+    }
+
+    // Sends what the client's outbox holds, in as few batches as the limits allow. Only the
+    // worker holding the client touches its outbox.
+    void ship(Client& c) {
+        std::vector<std::vector<std::uint8_t>> items;
+        items.swap(c.outbox);
+        std::vector<std::vector<std::uint8_t>> batch;
+        std::size_t bytes = 0;
+        auto send = [&] {
+            if (!batch.empty()) {
+                std::vector<std::uint8_t> out = encodeBatch(batch);
+                ++messagesOut;
+                bytesOut += static_cast<std::int64_t>(out.size());
+                c.send(std::move(out));
+                batch.clear();
+                bytes = 0;
+            }
+        };
+        for (auto& m : items) {
+            if (!batch.empty() &&
+                (batch.size() == kMaxBatchItems || bytes + m.size() + 4 + 3 > kMaxMessageBytes)) {
+                send();
+            }
+            bytes += m.size() + 4;
+            batch.push_back(std::move(m));
+        }
+        send();
     }
 
     // On the worker's thread: the client is now held by it.
@@ -325,6 +331,10 @@ struct RoomService::Impl {
     void moveTo(Worker& from, const std::shared_ptr<Client>& c, int target,
                 std::vector<std::uint8_t> bytes, bool bytesGreet) {
         unbind(from, *c);
+        // What this worker still had for it goes now, in order, and the outbox is the
+        // target's from here on (the target's thread fills it once it has the client).
+        std::erase(from.toFlush, c);
+        ship(*c);
         // Posted before the client is marked as moved: a message that finds it moved goes
         // through the old worker, which forwards it after this.
         post(target, [this, c, target, b = std::move(bytes), bytesGreet]() mutable {
