@@ -7,6 +7,7 @@
 #include "http/http_listener.h"
 #include "http/router.h"
 #include "rooms/keeper_pool.h"
+#include "rooms/redis_room_directory.h"
 #include "rooms/room_service.h"
 #include "rooms/room_socket.h"
 #include "scores/leaderboard_service.h"
@@ -107,6 +108,21 @@ int runServer(const ServerOptions& o) {
         .maxProcesses = o.keepers,
         .roomsPerProcess = o.roomsPerKeeper});
     RoomServiceDef roomDef{.workers = o.roomWorkers, .rules = content::roomRules()};
+    std::shared_ptr<RedisRoomDirectory> cluster;
+    if (!o.redis.empty()) {
+        const auto redis = parseRedisAddress(o.redis, error);
+        if (!redis) {
+            return fail("--redis: " + error);
+        }
+        if (o.publicAddress.empty() && (o.bind == "0.0.0.0" || o.bind == "::")) {
+            return fail("give --public-address: clients sent here by the other servers cannot "
+                        "connect to " +
+                        o.bind);
+        }
+        cluster = std::make_shared<RedisRoomDirectory>(
+            RedisDirectoryDef{.redis = *redis, .region = o.region});
+        roomDef.directory = cluster;
+    }
     if (o.keepers > 0) {
         roomDef.keeperPass = keeperPass;
         roomDef.wantKeeper = [&keepers](const std::string& room, const std::string& region,
@@ -143,6 +159,17 @@ int runServer(const ServerOptions& o) {
                 o.keepers > 0 ? ("up to " + std::to_string(o.keepers) + " keeper processes").c_str()
                               : "no keepers");
     std::printf("%s", certificateNote.c_str());
+    if (cluster) {
+        const std::string address = !o.publicAddress.empty()
+                                        ? o.publicAddress
+                                        : std::string(o.http ? "ws" : "wss") + "://" + host + ":" +
+                                              std::to_string(listener.port()) + "/rooms";
+        cluster->start(address);
+        std::printf("arena-server: one of a cluster: room directory in Redis at %s, clients "
+                    "sent here connect to %s, rooms of %s\n",
+                    o.redis.c_str(), address.c_str(),
+                    o.region.empty() ? "every region" : ("region " + o.region).c_str());
+    }
     if (o.defaultSecret) {
         std::printf("arena-server: using the built-in leaderboard secret (local play only)\n");
     }
@@ -150,6 +177,9 @@ int runServer(const ServerOptions& o) {
     listener.start();
     listener.wait();
     rooms.stop();
+    if (cluster) {
+        cluster->stop();
+    }
     std::printf("arena-server: stopped\n");
     return 0;
 }

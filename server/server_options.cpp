@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "core/local_server.h"
+#include "platform/net/net_messages.h"
+#include "platform/net/socket_link.h"
+#include "rooms/redis_address.h"
 #include "scores/score_fields.h"
 
 namespace server {
@@ -30,10 +33,14 @@ const char* serverUsage() {
            "[--threads N]\n"
            "                    [--room-workers N] [--keepers N] [--rooms-per-keeper N] "
            "[--keeper PROGRAM]\n"
+           "                    [--redis HOST:PORT|unix:PATH] [--public-address "
+           "ws[s]://HOST:PORT/rooms]\n"
+           "                    [--region R]\n"
            "  serves the leaderboard (/leaderboard_game/addscore.php), the match scores\n"
            "  (/save.php) and the rooms (a WebSocket at /rooms); ARENA_LEADERBOARD_SECRET is\n"
            "  the shared secret of score posts, ARENA_SERVER_POSTGRES a PostgreSQL connection\n"
-           "  string (else SQLite in --data)\n";
+           "  string (else SQLite in --data); with --redis the server is one of a cluster\n"
+           "  that shares its room directory in Redis\n";
 }
 
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
@@ -110,6 +117,29 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
             out.roomsPerKeeper = static_cast<int>(*n);
         } else if (a == "--keeper") {
             out.keeperProgram = v;
+        } else if (a == "--redis") {
+            std::string why;
+            if (!parseRedisAddress(v, why)) {
+                error = "--redis: " + why;
+                return false;
+            }
+            out.redis = v;
+        } else if (a == "--public-address") {
+            const auto address = net::parseSocketAddress(v);
+            if (!address || (v.rfind("ws://", 0) != 0 && v.rfind("wss://", 0) != 0) ||
+                v.size() > net::wire::kMaxText) {
+                error = "--public-address wants ws://HOST:PORT/rooms or wss://HOST:PORT/rooms, "
+                        "not \"" +
+                        v + "\"";
+                return false;
+            }
+            out.publicAddress = v;
+        } else if (a == "--region") {
+            if (v.empty() || v.size() > net::wire::kMaxName) {
+                error = "--region wants a region name (eu, us, asia...)";
+                return false;
+            }
+            out.region = v;
         } else {
             error = "unknown option " + a;
             return false;
@@ -117,6 +147,11 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
     }
     if (out.certFile.empty() != out.keyFile.empty()) {
         error = "--cert and --key go together";
+        return false;
+    }
+    if (out.redis.empty() && (!out.publicAddress.empty() || !out.region.empty())) {
+        error = std::string(out.region.empty() ? "--public-address" : "--region") +
+                " goes with --redis (a server of a cluster)";
         return false;
     }
     if (out.dataDir.empty()) {

@@ -15,6 +15,11 @@
 //   --keepers N        at most N room keeper processes (default 4; 0: rooms without keepers)
 //   --rooms-per-keeper N  rooms one keeper process keeps (default 25)
 //   --keeper PROGRAM   the room keeper program (default: arena-keeper beside this program)
+//   --redis ADDRESS    one of a cluster: the room directory is shared in Redis at HOST:PORT
+//                      or unix:/path/redis.sock (default: this server alone, in memory)
+//   --public-address ws[s]://HOST:PORT/rooms  what clients sent here by the other servers
+//                      connect to (default: from --bind and --port, ws with --http)
+//   --region R         this server takes rooms of region R only (default: of every region)
 // ARENA_LEADERBOARD_SECRET is the shared secret of score posts.
 #pragma once
 
@@ -36,6 +41,9 @@ struct ServerOptions {
     int keepers = 4;
     int roomsPerKeeper = 25;
     std::string keeperProgram;
+    std::string redis; // empty: the room directory in memory
+    std::string publicAddress;
+    std::string region;
     std::string secret;
     bool defaultSecret = true; // no ARENA_LEADERBOARD_SECRET in the environment
 };

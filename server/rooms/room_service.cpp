@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "platform/net/net_messages.h"
 #include "platform/net/room_host.h"
+#include "rooms/cluster_directory.h"
 
 namespace server {
 
@@ -37,7 +39,12 @@ struct Client {
     int hostConnection = 0;          // its id in the current worker's host
     std::vector<std::uint8_t> hello; // what it greeted with, said again after a move
     std::string lobby;
-    bool inRoom = false;       // from the host's answers: joined, until left
+    std::string region;
+    bool inRoom = false; // from the host's answers: joined, until left
+    // In a cluster: a join waits for the directory's answer, and what the client sends
+    // meanwhile waits with it, in order.
+    bool placing = false;
+    std::deque<std::vector<std::uint8_t>> held;
     int welcomesToSwallow = 0; // the replayed hello's answers
     // What the host had for it while the worker went through its current tasks: sent as one
     // batch (one WebSocket message) when they are done.
@@ -49,8 +56,14 @@ struct Request {
     bool hello = false;
     std::vector<std::uint8_t> helloBytes;
     std::string lobby;
-    enum class Join { None, Random, Named, Create } join = Join::None;
-    std::string room; // a named join's or creation's name
+    std::string region;
+    enum class Join { None, Random, Named, Create, Claim } join = Join::None;
+    std::string room;   // a named join's or creation's name
+    std::string ticket; // a claimed seat's
+    std::string nickname;
+    Properties properties;
+    std::vector<std::uint8_t> joinBytes; // the join alone
+    bool other = false;                  // anything else in the message
 };
 
 void look(const std::uint8_t* bytes, std::size_t size, Request& r, bool inBatch) {
@@ -67,14 +80,25 @@ void look(const std::uint8_t* bytes, std::size_t size, Request& r, bool inBatch)
         r.hello = true;
         r.helloBytes.assign(bytes, bytes + size);
         r.lobby = h->region + "/" + h->gameVersion;
-    } else if (std::holds_alternative<JoinRandom>(*m)) {
+        r.region = h->region;
+    } else if (auto* jr = std::get_if<JoinRandom>(&*m)) {
         r.join = Request::Join::Random;
+        r.nickname = jr->nickname;
+        r.properties = jr->properties;
+    } else if (auto* cs = std::get_if<ClaimSeat>(&*m)) {
+        r.join = Request::Join::Claim;
+        r.ticket = cs->ticket;
+        r.nickname = cs->nickname;
+        r.properties = cs->properties;
     } else if (auto* j = std::get_if<JoinRoom>(&*m)) {
         r.join = Request::Join::Named;
         r.room = j->name;
     } else if (auto* c = std::get_if<CreateRoom>(&*m)) {
         r.join = Request::Join::Create;
         r.room = c->name;
+        r.joinBytes.assign(bytes, bytes + size);
+    } else if (!std::holds_alternative<Batch>(*m)) {
+        r.other = true;
     }
 }
 
@@ -164,7 +188,7 @@ struct RoomService::Impl {
             rooms.push_back({r.name, r.region + "/" + r.gameVersion, w.index,
                              r.playerCount + r.waiting, capacity, r.isOpen, r.isVisible});
         }
-        service.directory_.publish(w.index, rooms);
+        service.directory_->publish(w.index, rooms);
     }
 
     int leastBusy() const {
@@ -260,7 +284,7 @@ struct RoomService::Impl {
     // arriving at once spreads over the workers.
     int creationWorker(const std::string& lobby) {
         const int least = leastBusy();
-        return service.directory_.creationWorker(lobby, least, [&](int worker) {
+        return service.directory_->creationWorker(lobby, least, [&](int worker) {
             return workers[static_cast<std::size_t>(worker)]->load <
                    workers[static_cast<std::size_t>(least)]->load + kCreationSpread;
         });
@@ -270,23 +294,24 @@ struct RoomService::Impl {
     int route(Worker& w, Client& c, const Request& r, std::string& refusal) {
         switch (r.join) {
         case Request::Join::None:
+        case Request::Join::Claim: // a server alone holds no seats: its host says so
             return w.index;
         case Request::Join::Random: {
-            const auto room = service.directory_.pickForRandomJoin(c.lobby);
+            const auto room = service.directory_->pickForRandomJoin(c.lobby);
             return room ? room->worker : w.index;
         }
         case Request::Join::Named: {
-            const auto room = service.directory_.find(r.room);
+            const auto room = service.directory_->find(r.room);
             return room ? room->worker : w.index;
         }
         case Request::Join::Create:
             if (r.room.empty()) {
                 return creationWorker(c.lobby);
             }
-            if (const auto room = service.directory_.find(r.room)) {
+            if (const auto room = service.directory_->find(r.room)) {
                 return room->worker; // its host says it exists
             }
-            if (!service.directory_.reserve(r.room)) {
+            if (!service.directory_->reserve(r.room)) {
                 refusal = "a room named \"" + r.room + "\" is being made";
                 return -1;
             }
@@ -307,12 +332,21 @@ struct RoomService::Impl {
             });
             return;
         }
+        if (c->placing) {
+            c->held.push_back(std::move(bytes));
+            return;
+        }
         if (!c->inRoom) {
             Request r;
             look(bytes.data(), bytes.size(), r, false);
             if (r.hello) {
                 c->hello = r.helloBytes;
                 c->lobby = r.lobby;
+                c->region = r.region;
+            }
+            if (ClusterDirectory* cluster = service.directory_->cluster();
+                cluster && !r.other && placeInCluster(w, c, *cluster, r)) {
+                return;
             }
             std::string refusal;
             const int target = route(w, *c, r, refusal);
@@ -326,6 +360,127 @@ struct RoomService::Impl {
             }
         }
         w.host->receive(c->hostConnection, bytes);
+    }
+
+    // A join of a client in a cluster that needs the directory's answer first: the hello (if
+    // the message held one) is handled at once, the join when the answer comes. False when
+    // the message asks nothing of the cluster.
+    bool placeInCluster(Worker& w, const std::shared_ptr<Client>& c, ClusterDirectory& cluster,
+                        const Request& r) {
+        const bool named = r.join == Request::Join::Create && !r.room.empty();
+        if (r.join != Request::Join::Random && r.join != Request::Join::Claim && !named) {
+            return false;
+        }
+        if (r.hello) {
+            w.host->receive(c->hostConnection, r.helloBytes);
+        }
+        c->placing = true;
+        auto back = [this, c](std::function<void(Worker&)> then) {
+            post(c->worker, [this, c, then = std::move(then)] {
+                Worker& at = *workers[static_cast<std::size_t>(c->worker)];
+                c->placing = false;
+                if (!c->gone) {
+                    then(at);
+                }
+                replayHeld(c);
+            });
+        };
+        if (r.join == Request::Join::Random) {
+            cluster.placeRandom(c->lobby, c->region, [this, c, r, back](Placement p) {
+                back([this, c, r, p](Worker& at) { placed(at, c, r, p); });
+            });
+        } else if (r.join == Request::Join::Claim) {
+            cluster.claim(r.ticket, [this, c, r, back](SeatClaim claim) {
+                back([this, c, r, claim](Worker& at) { claimed(at, c, r, claim); });
+            });
+        } else {
+            cluster.reserveName(r.room, [this, c, r, back](bool reachable, bool taken) {
+                back([this, c, r, reachable, taken](Worker& at) {
+                    if (!reachable) {
+                        deliver(at, c,
+                                encode(ConnectFailed{net::DisconnectCause::ExceptionOnConnect}));
+                    } else if (taken) {
+                        deliver(at, c,
+                                encode(JoinFailed{false, "a room named \"" + r.room +
+                                                             "\" is on another server"}));
+                    } else {
+                        joinHere(at, c, Request{.join = Request::Join::Create, .room = r.room},
+                                 r.joinBytes);
+                    }
+                });
+            });
+        }
+        return true;
+    }
+
+    // What the client sent while its join was being placed, in order.
+    void replayHeld(const std::shared_ptr<Client>& c) {
+        while (!c->held.empty() && !c->placing && !c->gone) {
+            std::vector<std::uint8_t> next = std::move(c->held.front());
+            c->held.pop_front();
+            handle(*workers[static_cast<std::size_t>(c->worker)], c, std::move(next));
+        }
+    }
+
+    // A join that stays on this server, routed to its worker as a server alone routes it.
+    void joinHere(Worker& w, const std::shared_ptr<Client>& c, const Request& r,
+                  std::vector<std::uint8_t> bytes) {
+        std::string refusal;
+        const int target = route(w, *c, r, refusal);
+        if (target < 0) {
+            deliver(w, c, encode(JoinFailed{false, refusal}));
+        } else if (target != w.index) {
+            moveTo(w, c, target, std::move(bytes), false);
+        } else {
+            w.host->receive(c->hostConnection, bytes);
+        }
+    }
+
+    // Into that room of this server when it still has space, else a random join here.
+    void seatHere(Worker& w, const std::shared_ptr<Client>& c, const Request& r,
+                  const std::string& room) {
+        const auto listed = room.empty() ? std::nullopt : service.directory_->find(room);
+        if (listed && listed->lobby == c->lobby && listed->open &&
+            listed->players < listed->capacity) {
+            joinHere(w, c, Request{.join = Request::Join::Named, .room = room},
+                     encode(JoinRoom{room, r.nickname, r.properties}));
+            return;
+        }
+        joinHere(w, c, Request{.join = Request::Join::Random},
+                 encode(JoinRandom{r.nickname, r.properties}));
+    }
+
+    void placed(Worker& w, const std::shared_ptr<Client>& c, const Request& r, const Placement& p) {
+        switch (p.where) {
+        case Placement::Where::Unreachable:
+            deliver(w, c, encode(ConnectFailed{net::DisconnectCause::ExceptionOnConnect}));
+            return;
+        case Placement::Where::NoServer:
+            deliver(w, c, encode(ConnectFailed{net::DisconnectCause::InvalidRegion}));
+            return;
+        case Placement::Where::There:
+            deliver(w, c, encode(Redirect{p.address, p.room, p.ticket}));
+            return;
+        case Placement::Where::Here:
+            if (!p.ticket.empty()) {
+                service.directory_->cluster()->seatTaken(p.room, p.ticket);
+            }
+            seatHere(w, c, r, p.room);
+            return;
+        }
+    }
+
+    void claimed(Worker& w, const std::shared_ptr<Client>& c, const Request& r,
+                 const SeatClaim& claim) {
+        if (!claim.reachable) {
+            deliver(w, c, encode(ConnectFailed{net::DisconnectCause::ExceptionOnConnect}));
+        } else if (!claim.held) {
+            std::fprintf(stderr,
+                         "arena-server: a seat claimed with a ticket no seat is held for\n");
+            deliver(w, c, encode(JoinFailed{true, "no seat is held for that ticket"}));
+        } else {
+            seatHere(w, c, r, claim.room);
+        }
     }
 
     void moveTo(Worker& from, const std::shared_ptr<Client>& c, int target,
@@ -354,8 +509,11 @@ struct RoomService::Impl {
 };
 
 RoomService::RoomService(RoomServiceDef def)
-    : impl_(std::make_unique<Impl>(*this, std::move(def))) {
+    : directory_(def.directory ? def.directory : std::make_shared<MemoryRoomDirectory>()),
+      impl_(std::make_unique<Impl>(*this, std::move(def))) {
     Impl& m = *impl_;
+    const std::string clusterPrefix =
+        directory_->cluster() ? directory_->cluster()->namePrefix() : std::string();
     int n = m.def.workers;
     if (n <= 0) {
         n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -370,7 +528,7 @@ RoomService::RoomService(RoomServiceDef def)
             .keeperPass = m.def.keeperPass,
             .wantKeeper = m.def.wantKeeper,
             .keeperWaitSeconds = m.def.keeperWaitSeconds,
-            .roomNamePrefix = std::to_string(i + 1) + "-",
+            .roomNamePrefix = clusterPrefix + std::to_string(i + 1) + "-",
             .roomsChanged = [raw] { raw->roomsChanged = true; },
             .joinBeforeCreating = true,
         };
@@ -402,6 +560,10 @@ RoomService::~RoomService() {
 }
 
 void RoomService::stop() {
+    // The directory's answers go to the workers: it stops first.
+    if (ClusterDirectory* cluster = directory_->cluster()) {
+        cluster->stop();
+    }
     for (auto& w : impl_->workers) {
         {
             std::lock_guard lock(w->mutex);

@@ -4,7 +4,9 @@
 // of the rooms, so a room's messages are handled in order on one thread, and rooms on
 // different workers never wait for each other. A client that is outside a room is moved to
 // the worker that holds the room it asks for (a random join goes to the fullest open room of
-// its lobby, a new room to the least busy worker), which the client never notices.
+// its lobby, a new room to the least busy worker), which the client never notices. In a
+// cluster, a join may go to a room on another server: the client is told where (a redirect
+// with a seat held for it there) and its network service goes on there by itself.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/room_rules.h"
+#include "rooms/memory_room_directory.h"
 #include "rooms/room_directory.h"
 
 namespace server {
@@ -28,14 +31,18 @@ struct RoomServiceDef {
                        const std::string& gameVersion)>
         wantKeeper;
     float keeperWaitSeconds = 3;
+    // Where the rooms are listed: empty for this server's own, in memory; a directory shared
+    // with other servers (see redis_room_directory.h) makes this server one of a cluster.
+    std::shared_ptr<RoomDirectory> directory;
 };
 
 class RoomService {
 public:
     explicit RoomService(RoomServiceDef def);
     ~RoomService(); // stop()
-    // Stops the workers: nothing more goes to the clients. Before the transport goes, so
-    // that no worker hands a message to a connection whose network loop is being torn down.
+    // Stops the workers (and a cluster's directory): nothing more goes to the clients. Before the
+    // transport goes, so that no worker hands a message to a connection whose network loop is being
+    // torn down.
     void stop();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -50,7 +57,7 @@ public:
     // The transport's link went (the client left or was cut off).
     void closed(int connection);
 
-    const RoomDirectory& directory() const { return directory_; }
+    const RoomDirectory& directory() const { return *directory_; }
     int workerCount() const;
     struct Totals {
         std::int64_t connections = 0; // open now
@@ -63,7 +70,7 @@ public:
 
 private:
     struct Impl;
-    RoomDirectory directory_;
+    std::shared_ptr<RoomDirectory> directory_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -379,6 +379,10 @@ const char* kindName(Kind k) {
         return "Refused";
     case Kind::JoinRoom:
         return "JoinRoom";
+    case Kind::Redirect:
+        return "Redirect";
+    case Kind::ClaimSeat:
+        return "ClaimSeat";
     }
     return "unknown";
 }

@@ -77,6 +77,8 @@ enum class Kind : std::uint8_t {
     Batch,
     Refused,
     JoinRoom,
+    Redirect,
+    ClaimSeat,
 };
 const char* kindName(Kind k);
 
@@ -121,7 +123,8 @@ struct Welcome {
     bool operator==(const Welcome&) const = default;
 };
 
-// Client to itself: a connection attempt that could not start.
+// Client to itself: a connection attempt that could not start. Host to client: a join that
+// could not be placed because the room directory of the servers cannot be reached.
 struct ConnectFailed {
     static constexpr Kind kKind = Kind::ConnectFailed;
     DisconnectCause cause = DisconnectCause::None;
@@ -413,11 +416,48 @@ struct Refused {
     bool operator==(const Refused&) const = default;
 };
 
+// A room server seats tickets of this length (letters and digits).
+inline constexpr std::size_t kTicketLength = 32;
+
+// Host to a client that asked to join: the room is on another server of the cluster, at
+// `address` (a ws:// or wss:// address that server registered), where a seat is held for it
+// under `ticket`. The client's service connects there by itself, greets with the same hello
+// and claims the seat (ClaimSeat); `room` is that room's name, empty when the seat is for a
+// new room on that server.
+struct Redirect {
+    static constexpr Kind kKind = Kind::Redirect;
+    std::string address;
+    std::string room;
+    std::string ticket;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.address, "address", 1, kMaxText);
+        v.text(m.room, "room name", 0, kMaxName);
+        v.text(m.ticket, "ticket", kTicketLength, kTicketLength);
+    }
+    bool operator==(const Redirect&) const = default;
+};
+
+// Client to host, after a redirect: joins with the seat held under `ticket`. The server
+// answers as to a join (Joined, or JoinFailed as for a random join when no seat is held for
+// that ticket).
+struct ClaimSeat {
+    static constexpr Kind kKind = Kind::ClaimSeat;
+    std::string ticket;
+    std::string nickname;
+    Properties properties;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.ticket, "ticket", kTicketLength, kTicketLength);
+        v.text(m.nickname, "nickname", 0, kMaxText);
+        v.properties(m.properties, "properties");
+    }
+    bool operator==(const ClaimSeat&) const = default;
+};
+
 using Message =
     std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed, Joined,
                  PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected, MasterChange,
                  CloseConnection, PlayerProperty, PlayerNickname, Create, Destroy, DestroyAll, Rpc,
-                 LoadScene, Transforms, Batch, Refused, JoinRoom>;
+                 LoadScene, Transforms, Batch, Refused, JoinRoom, Redirect, ClaimSeat>;
 
 Kind kindOf(const Message& m);
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/net/service_impl.h"
+#include "platform/net/socket_link.h"
 
 namespace net {
 
@@ -85,6 +86,7 @@ void NetworkService::Impl::close() {
     link.reset();
     welcomed = false;
     joinWhenConnected = false;
+    redirected = false;
     outbox.clear();
     pingMs = 0;
     ++session; // whatever the old connection still has queued is dropped
@@ -148,6 +150,29 @@ void NetworkService::Impl::linkLost(bool opened, DisconnectCause cause) {
     } else {
         fire([&](NetBehaviour& b) { b.onConnectFailed(cause); });
     }
+}
+
+// The room a join asked for is on another server: this link closes, and a new one to that
+// server greets it as this one did and claims the seat held there. The game sees one join.
+void NetworkService::Impl::redirect(const Redirect& m) {
+    if (offline || configuredHost || state != ClientState::Joining || !link) {
+        engine::logWarning("net: a redirect to " + m.address + " ignored in state " +
+                           net::stateName(state));
+        return;
+    }
+    if (!parseSocketAddress(m.address)) {
+        engine::logWarning("net: a redirect to \"" + m.address +
+                           "\" not followed: not a ws:// or wss:// address");
+        state = idleState();
+        fire([](NetBehaviour& b) { b.onConnectFailed(DisconnectCause::ExceptionOnConnect); });
+        return;
+    }
+    engine::logInfo("net: the room is on the server at " + m.address + ": joining there");
+    close();
+    open(connectTo(m.address));
+    redirected = true;
+    send(Hello{helloRegion, helloVersion, keeperPass});
+    send(ClaimSeat{m.ticket, outside.nickname, outside.properties});
 }
 
 void NetworkService::Impl::dropRoom() {
@@ -511,6 +536,9 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
             if constexpr (std::is_same_v<M, Welcome>) {
                 welcomed = true;
                 pingMs = m.pingMs;
+                if (redirected) {
+                    return; // the server a join went on to: the game was welcomed already
+                }
                 if (state == ClientState::ConnectingToMasterServer) {
                     state = idleState();
                 }
@@ -523,8 +551,19 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                     service.joinRandomRoom();
                 }
             } else if constexpr (std::is_same_v<M, ConnectFailed>) {
+                // From the host: a join it could not place (the servers' directory is out of
+                // reach); the client stays connected, outside a room.
+                if (!local && state == ClientState::Joining) {
+                    state = idleState();
+                }
+                redirected = false;
                 fire([&](NetBehaviour& b) { b.onConnectFailed(m.cause); });
+            } else if constexpr (std::is_same_v<M, Redirect>) {
+                if (!local) {
+                    redirect(m);
+                }
             } else if constexpr (std::is_same_v<M, JoinFailed>) {
+                redirected = false;
                 if (state == ClientState::Joining) {
                     state = idleState();
                 }
@@ -535,6 +574,7 @@ void NetworkService::Impl::apply(const Message& message, bool local) {
                 }
             } else if constexpr (std::is_same_v<M, Joined>) {
                 dropRoom();
+                redirected = false;
                 room = m.room;
                 localActor = m.localActor;
                 masterActor = m.masterActor;
@@ -778,6 +818,8 @@ bool NetworkService::connectToRegion(std::string_view region, std::string_view g
     }
     im.open(im.configuredHost ? connectInProcess(im.configuredHost) : connectTo(im.serverAddress));
     im.state = ClientState::ConnectingToMasterServer;
+    im.helloRegion = std::string(region);
+    im.helloVersion = std::string(gameVersion);
     im.send(Hello{std::string(region), std::string(gameVersion), im.keeperPass});
     return true;
 }
@@ -1129,7 +1171,9 @@ void NetworkService::deliverEvents() {
         }
     }
     if (arrivals.closed && im.link.get() == source && im.session == sourceSession) {
-        im.linkLost(arrivals.opened && im.welcomed, arrivals.cause);
+        // A join sent on to another server that cannot be reached is a lost connection: the
+        // client was connected before.
+        im.linkLost((arrivals.opened && im.welcomed) || im.redirected, arrivals.cause);
     }
     if (source && im.link.get() == source) {
         if (const int rt = source->roundTripMs(); rt > 0) {

@@ -509,6 +509,15 @@ struct RoomHost::Impl {
         send(id, JoinFailed{true, "no open room"});
     }
 
+    // Seats are held by the servers of a cluster, which take their claims before a host sees
+    // them: a host alone holds none, and answers as to a random join that found no room.
+    void handle(int id, Connection& conn, const ClaimSeat& m) {
+        if (busy(id, conn, static_cast<int>(m.kKind))) {
+            return;
+        }
+        send(id, JoinFailed{true, "no seat is held for that ticket"});
+    }
+
     Room* openRoom(const std::string& lobby) {
         for (auto& r : rooms) {
             if (r->lobby == lobby && r->isVisible && r->joinable()) {
@@ -1094,7 +1103,8 @@ struct RoomHost::Impl {
         constexpr Kind k = M::kKind;
         if constexpr (k == Kind::Welcome || k == Kind::ConnectFailed || k == Kind::JoinFailed ||
                       k == Kind::Joined || k == Kind::PlayerJoined || k == Kind::PlayerLeft ||
-                      k == Kind::Left || k == Kind::Disconnected || k == Kind::Refused) {
+                      k == Kind::Left || k == Kind::Disconnected || k == Kind::Refused ||
+                      k == Kind::Redirect) {
             strike(id, conn, m, std::string(kindName(k)) + " is not a request");
         } else if constexpr (k == Kind::Batch) {
             strike(id, conn, m, "a batch inside a batch");
@@ -1103,7 +1113,7 @@ struct RoomHost::Impl {
         } else if (!conn.greeted) {
             strike(id, conn, m, std::string(kindName(k)) + " before hello");
         } else if constexpr (k == Kind::JoinRandom || k == Kind::CreateRoom ||
-                             k == Kind::JoinRoom || k == Kind::LeaveRoom) {
+                             k == Kind::JoinRoom || k == Kind::LeaveRoom || k == Kind::ClaimSeat) {
             handle(id, conn, m);
         } else if (!conn.room) {
             // Nothing to act on: sent before its join was answered, or after it left or was

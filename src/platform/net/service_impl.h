@@ -45,6 +45,9 @@ struct NetworkService::Impl {
     std::unique_ptr<Link> link;     // the open connection (to a private host when offline)
     bool welcomed = false;          // the link has carried the host's welcome
     bool joinWhenConnected = false; // a random join asked for while connecting
+    // The hello of this connection, said again to the server a join is redirected to.
+    std::string helloRegion, helloVersion;
+    bool redirected = false; // the link is to the server a join was sent to, not yet in
     NetworkService::RemoteCallObserver callObserver;
     std::uint32_t session = 0;
     Inbox inbox;
@@ -96,6 +99,7 @@ struct NetworkService::Impl {
     void flush();
     // The link closed by itself: a connection that never opened failed, an open one is lost.
     void linkLost(bool opened, DisconnectCause cause);
+    void redirect(const wire::Redirect& m);
     void pushLocal(const wire::Message& m);
     void apply(const wire::Message& m, bool local);
     // Destroys this client's copies of the room and forgets its players.

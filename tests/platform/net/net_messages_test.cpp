@@ -104,6 +104,8 @@ TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
                     {300003, {}, {0, 0, 0.6f, 0.8004f}}}}, // within float rounding of unit
         Batch{{encode(LeaveRoom{}), encode(Rpc{1, 100001, "addkill", false, 0})}},
         Refused{static_cast<int>(Kind::Rpc), "a forged call"},
+        Redirect{"wss://b.example:8787/rooms", "room-b1", std::string(kTicketLength, 'f')},
+        ClaimSeat{std::string(kTicketLength, '0'), "ann", {{"score", 1}}},
     };
     std::set<Kind> kinds;
     for (const Message& m : samples) {

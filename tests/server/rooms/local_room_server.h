@@ -1,5 +1,6 @@
 // The room service of arena-server in the test's own process, behind the server's own HTTP
-// listener on 127.0.0.1 and a free port, plain (ws://) or with a test certificate (wss://).
+// listener on 127.0.0.1 and a free port, plain (ws://) or with a test certificate (wss://);
+// with a Redis address, one server of a cluster that shares its room directory there.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "content/game/room_rules.h"
 #include "http/http_listener.h"
 #include "http/router.h"
+#include "rooms/redis_room_directory.h"
 #include "rooms/room_service.h"
 #include "rooms/room_socket.h"
 
@@ -19,13 +21,16 @@ struct LocalRoomServerDef {
     server::RoomSocketDef sockets;
     std::string certFile, keyFile; // wss:// when given
     server::RouterDef router;
+    std::string redis;  // "unix:/path" or HOST:PORT: one of a cluster
+    std::string region; // with redis: the only region it takes rooms of
 };
 
 class LocalRoomServer {
 public:
     explicit LocalRoomServer(LocalRoomServerDef def = {})
-        : router(def.router),
-          rooms(server::RoomServiceDef{.workers = def.workers, .rules = def.rules}),
+        : cluster(makeCluster(def)), router(def.router),
+          rooms(server::RoomServiceDef{
+              .workers = def.workers, .rules = def.rules, .directory = cluster}),
           sockets(rooms, def.sockets) {
         router.addSocket("/rooms", &sockets);
         const bool tls = !def.certFile.empty();
@@ -43,6 +48,9 @@ public:
             listener->start();
             url = std::string(tls ? "wss" : "ws") +
                   "://127.0.0.1:" + std::to_string(listener->port()) + "/rooms";
+            if (cluster) {
+                cluster->start(url);
+            }
         }
     }
     ~LocalRoomServer() { stop(); }
@@ -52,8 +60,12 @@ public:
             listener->stop();
             listener.reset();
         }
+        if (cluster) {
+            cluster->stop();
+        }
     }
 
+    std::shared_ptr<server::RedisRoomDirectory> cluster;
     server::Router router;
     server::RoomService rooms;
     server::RoomSockets sockets;
@@ -61,6 +73,18 @@ public:
     bool opened = false;
     std::string openError;
     std::string url;
+
+private:
+    static std::shared_ptr<server::RedisRoomDirectory> makeCluster(const LocalRoomServerDef& def) {
+        if (def.redis.empty()) {
+            return nullptr;
+        }
+        std::string error;
+        const auto address = server::parseRedisAddress(def.redis, error);
+        return address ? std::make_shared<server::RedisRoomDirectory>(
+                             server::RedisDirectoryDef{.redis = *address, .region = def.region})
+                       : nullptr;
+    }
 };
 
 } // namespace roomtest

@@ -2,13 +2,13 @@
 // rooms are made while players keep arriving.
 #include <gtest/gtest.h>
 
-#include "rooms/room_directory.h"
+#include "rooms/memory_room_directory.h"
 
 using server::DirectoryRoom;
-using server::RoomDirectory;
+using server::MemoryRoomDirectory;
 
 TEST(RoomDirectory, ARandomJoinGoesToTheFullestOpenRoomOfItsLobbyWithSpace) {
-    RoomDirectory d;
+    MemoryRoomDirectory d;
     d.publish(0, {{"a", "eu/1", 0, 3, 10, true, true},
                   {"full", "eu/1", 0, 10, 10, true, true},
                   {"closed", "eu/1", 0, 9, 10, false, true},
@@ -27,8 +27,8 @@ TEST(RoomDirectory, ARandomJoinGoesToTheFullestOpenRoomOfItsLobbyWithSpace) {
 }
 
 TEST(RoomDirectory, CreationsStayOnOneWorkerForAWindowThenSpreadUnderASteadyStream) {
-    RoomDirectory d;
-    const auto t0 = RoomDirectory::Clock::now();
+    MemoryRoomDirectory d;
+    const auto t0 = MemoryRoomDirectory::Clock::now();
     const auto ms = [t0](int n) { return t0 + std::chrono::milliseconds(n); };
     const auto fits = [](int) { return true; };
     EXPECT_EQ(d.creationWorker("eu/1", 2, fits, ms(0)), 2);
@@ -50,7 +50,7 @@ TEST(RoomDirectory, CreationsStayOnOneWorkerForAWindowThenSpreadUnderASteadyStre
 }
 
 TEST(RoomDirectory, ANameIsReservedOnceUntilItsRoomIsPublishedOrReleased) {
-    RoomDirectory d;
+    MemoryRoomDirectory d;
     EXPECT_TRUE(d.reserve("mine"));
     EXPECT_FALSE(d.reserve("mine"));
     d.release("mine");

@@ -1,8 +1,8 @@
-#include "rooms/room_directory.h"
+#include "rooms/memory_room_directory.h"
 
 namespace server {
 
-void RoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms) {
+void MemoryRoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms) {
     std::lock_guard lock(mutex_);
     std::erase_if(rooms_, [worker](const auto& entry) { return entry.second.worker == worker; });
     for (const DirectoryRoom& r : rooms) {
@@ -12,7 +12,8 @@ void RoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms)
     }
 }
 
-std::optional<DirectoryRoom> RoomDirectory::pickForRandomJoin(const std::string& lobby) const {
+std::optional<DirectoryRoom>
+MemoryRoomDirectory::pickForRandomJoin(const std::string& lobby) const {
     std::lock_guard lock(mutex_);
     const DirectoryRoom* best = nullptr;
     for (const auto& [name, r] : rooms_) {
@@ -26,13 +27,13 @@ std::optional<DirectoryRoom> RoomDirectory::pickForRandomJoin(const std::string&
     return best ? std::optional<DirectoryRoom>(*best) : std::nullopt;
 }
 
-std::optional<DirectoryRoom> RoomDirectory::find(const std::string& name) const {
+std::optional<DirectoryRoom> MemoryRoomDirectory::find(const std::string& name) const {
     std::lock_guard lock(mutex_);
     auto it = rooms_.find(name);
     return it == rooms_.end() ? std::nullopt : std::optional<DirectoryRoom>(it->second);
 }
 
-bool RoomDirectory::reserve(const std::string& name) {
+bool MemoryRoomDirectory::reserve(const std::string& name) {
     std::lock_guard lock(mutex_);
     if (rooms_.count(name) || reserved_.count(name)) {
         return false;
@@ -41,14 +42,14 @@ bool RoomDirectory::reserve(const std::string& name) {
     return true;
 }
 
-void RoomDirectory::release(const std::string& name) {
+void MemoryRoomDirectory::release(const std::string& name) {
     std::lock_guard lock(mutex_);
     reserved_.erase(name);
 }
 
-int RoomDirectory::creationWorker(const std::string& lobby, int fallback,
-                                  const std::function<bool(int worker)>& fits,
-                                  Clock::time_point now) {
+int MemoryRoomDirectory::creationWorker(const std::string& lobby, int fallback,
+                                        const std::function<bool(int worker)>& fits,
+                                        Clock::time_point now) {
     std::lock_guard lock(mutex_);
     auto& point = creations_[lobby];
     if (point.until <= now || (fits && !fits(point.worker))) {
@@ -58,18 +59,27 @@ int RoomDirectory::creationWorker(const std::string& lobby, int fallback,
     return point.worker;
 }
 
-int RoomDirectory::roomCount() const {
+int MemoryRoomDirectory::roomCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(rooms_.size());
 }
 
-int RoomDirectory::playerCount() const {
+int MemoryRoomDirectory::playerCount() const {
     std::lock_guard lock(mutex_);
     int n = 0;
     for (const auto& [name, r] : rooms_) {
         n += r.players;
     }
     return n;
+}
+
+std::vector<DirectoryRoom> MemoryRoomDirectory::rooms() const {
+    std::lock_guard lock(mutex_);
+    std::vector<DirectoryRoom> out;
+    for (const auto& [name, r] : rooms_) {
+        out.push_back(r);
+    }
+    return out;
 }
 
 } // namespace server

@@ -1,0 +1,618 @@
+#include "rooms/redis_room_directory.h"
+
+#include <hiredis/hiredis.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/net_messages.h"
+#include "platform/net/socket_link.h"
+#include "rooms/cluster_snapshot.h"
+#include "rooms/redis_keys.h"
+
+namespace server {
+
+namespace keys = redis_keys;
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+struct ReplyFree {
+    void operator()(redisReply* r) const {
+        if (r) {
+            freeReplyObject(r);
+        }
+    }
+};
+using Reply = std::unique_ptr<redisReply, ReplyFree>;
+
+// How many players more than the least-loaded server the server new rooms go to may hold
+// before they go elsewhere: two rooms of the game's ten.
+constexpr int kCreationSpread = 20;
+// How long new rooms of a lobby keep going to one server, so that clients arriving at once
+// meet in its rooms instead of each opening one.
+constexpr int kCreationWindowMs = 1000;
+// How long a name taken for a room about to be made is held before the room registers it.
+constexpr int kNameHoldMs = 10000;
+// The most rooms a random join tries to hold a seat in before it opens a new one.
+constexpr std::size_t kSeatTries = 4;
+constexpr auto kFirstPause = std::chrono::milliseconds(100);
+constexpr auto kLongestPause = std::chrono::seconds(2);
+constexpr auto kPublishGap = std::chrono::milliseconds(100);
+constexpr int kCommandTimeoutMs = 1000;
+
+// Holds a seat in a room when its players (as last registered) and the seats already held
+// leave space. KEYS: the room's seats, the ticket. ARGV: players, capacity, seat time (ms),
+// ticket, the ticket's record.
+const char* const kHoldSeat = R"(
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now)
+if redis.call('ZCARD', KEYS[1]) + tonumber(ARGV[1]) >= tonumber(ARGV[2]) then
+  return 0
+end
+redis.call('ZADD', KEYS[1], now + tonumber(ARGV[3]), ARGV[4])
+redis.call('PEXPIRE', KEYS[1], ARGV[3])
+redis.call('SET', KEYS[2], ARGV[5], 'PX', ARGV[3])
+return 1
+)";
+
+std::string text(const redisReply* r) {
+    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+               ? std::string(r->str, r->len)
+               : std::string();
+}
+
+bool usableAddress(const std::string& address) {
+    return net::parseSocketAddress(address).has_value();
+}
+
+} // namespace
+
+struct RedisRoomDirectory::Impl {
+    RedisRoomDirectory& self;
+    RedisDirectoryDef def;
+    std::string id = keys::randomHex(12);
+    std::string address;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    bool publishPending = false;
+    std::deque<std::function<void()>> jobs;
+    std::vector<std::pair<std::string, std::string>> taken; // (room, ticket) to let go
+    std::atomic<bool> reachable{false};
+    std::atomic<int> clusterRooms{0};
+    std::atomic<int> clusterPlayers{0};
+    std::thread thread;
+
+    // The directory's thread only.
+    redisContext* ctx = nullptr;
+    bool broken = false;
+    bool saidLost = false;
+    bool saidReachable = false;
+    ClusterSnapshot snapshot;
+
+    Impl(RedisRoomDirectory& s, RedisDirectoryDef d) : self(s), def(std::move(d)) {}
+
+    void say(const std::string& line) { std::fprintf(stderr, "arena-server: %s\n", line.c_str()); }
+
+    void lost(const std::string& why) {
+        // A write to a Redis that went raises SIGPIPE on this thread, where it is blocked:
+        // taken here so that it does not stay pending.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) > 0) {
+        }
+        if (ctx) {
+            redisFree(ctx);
+            ctx = nullptr;
+        }
+        broken = false;
+        reachable = false;
+        if (!saidLost) {
+            saidLost = true;
+            say("the room directory in Redis at " + def.redis.text() + " cannot be reached (" +
+                why + "): rooms in play go on, joins fail until it is back");
+        }
+    }
+
+    bool connect() {
+        const timeval timeout{kCommandTimeoutMs / 1000, (kCommandTimeoutMs % 1000) * 1000};
+        ctx = def.redis.socketPath.empty()
+                  ? redisConnectWithTimeout(def.redis.host.c_str(), def.redis.port, timeout)
+                  : redisConnectUnixWithTimeout(def.redis.socketPath.c_str(), timeout);
+        if (!ctx || ctx->err) {
+            lost(ctx ? ctx->errstr : "no memory for a connection");
+            return false;
+        }
+        redisSetTimeout(ctx, timeout);
+        return true;
+    }
+
+    Reply command(const Args& args) {
+        if (!ctx) {
+            return nullptr;
+        }
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& a : args) {
+            argv.push_back(a.data());
+            lengths.push_back(a.size());
+        }
+        Reply r(static_cast<redisReply*>(
+            redisCommandArgv(ctx, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+        if (!r) {
+            broken = true;
+        }
+        return r;
+    }
+
+    // All the commands in one round trip; empty when the connection failed.
+    std::vector<Reply> pipeline(const std::vector<Args>& commands) {
+        std::vector<Reply> out;
+        if (!ctx) {
+            return out;
+        }
+        for (const Args& args : commands) {
+            std::vector<const char*> argv;
+            std::vector<std::size_t> lengths;
+            for (const std::string& a : args) {
+                argv.push_back(a.data());
+                lengths.push_back(a.size());
+            }
+            if (redisAppendCommandArgv(ctx, static_cast<int>(argv.size()), argv.data(),
+                                       lengths.data()) != REDIS_OK) {
+                broken = true;
+                return {};
+            }
+        }
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(ctx, &raw) != REDIS_OK) {
+                broken = true;
+                return {};
+            }
+            out.emplace_back(static_cast<redisReply*>(raw));
+        }
+        return out;
+    }
+
+    // This server's entries written again (with their expiry pushed on), the seats whose
+    // clients came let go, and the cluster read back.
+    bool refresh(std::string& why) {
+        Reply time = command({"TIME"});
+        if (!time || time->type != REDIS_REPLY_ARRAY || time->elements < 2) {
+            why = time && time->type == REDIS_REPLY_ERROR ? text(time.get()) : "no answer";
+            return false;
+        }
+        const long long nowMs = std::atoll(text(time->element[0]).c_str()) * 1000 +
+                                std::atoll(text(time->element[1]).c_str()) / 1000;
+        const std::string expiry = std::to_string(def.expiryMs);
+        const std::vector<DirectoryRoom> rooms = self.local_.rooms();
+        const int load = self.local_.playerCount();
+        std::vector<std::pair<std::string, std::string>> letGo;
+        {
+            std::lock_guard lock(mutex);
+            letGo.swap(taken);
+        }
+        std::vector<Args> commands;
+        commands.push_back({"ZADD", keys::kServers, std::to_string(nowMs + def.expiryMs), id});
+        commands.push_back({"ZREMRANGEBYSCORE", keys::kServers, "-inf", std::to_string(nowMs)});
+        commands.push_back({"HSET", keys::server(id), "address", address, "region", def.region,
+                            "load", std::to_string(load)});
+        commands.push_back({"PEXPIRE", keys::server(id), expiry});
+        commands.push_back({"MULTI"});
+        commands.push_back({"DEL", keys::rooms(id)});
+        if (!rooms.empty()) {
+            Args hset{"HSET", keys::rooms(id)};
+            for (const DirectoryRoom& r : rooms) {
+                hset.push_back(r.name);
+                hset.push_back(
+                    keys::encodeRoom({r.players, r.capacity, r.open, r.visible, r.lobby}));
+            }
+            commands.push_back(std::move(hset));
+            commands.push_back({"PEXPIRE", keys::rooms(id), expiry});
+        }
+        commands.push_back({"EXEC"});
+        for (const DirectoryRoom& r : rooms) {
+            commands.push_back({"SET", keys::name(r.name), id, "PX", expiry});
+        }
+        for (const auto& [room, ticket] : letGo) {
+            commands.push_back({"ZREM", keys::seats(room), ticket});
+            commands.push_back({"DEL", keys::ticket(ticket)});
+        }
+        commands.push_back({"ZRANGEBYSCORE", keys::kServers, std::to_string(nowMs), "+inf"});
+        std::vector<Reply> written = pipeline(commands);
+        if (written.size() != commands.size()) {
+            why = "the connection failed";
+            return false;
+        }
+        for (const Reply& r : written) {
+            if (r->type == REDIS_REPLY_ERROR) {
+                why = text(r.get());
+                return false;
+            }
+        }
+        const redisReply* ids = written.back().get();
+        std::vector<Args> reads;
+        std::vector<std::string> live;
+        for (std::size_t i = 0; ids->type == REDIS_REPLY_ARRAY && i < ids->elements; ++i) {
+            live.push_back(text(ids->element[i]));
+            reads.push_back({"HGETALL", keys::server(live.back())});
+            reads.push_back({"HGETALL", keys::rooms(live.back())});
+        }
+        std::vector<Reply> read = pipeline(reads);
+        if (read.size() != reads.size()) {
+            why = "the connection failed";
+            return false;
+        }
+        ClusterSnapshot next;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            const redisReply* server = read[2 * i].get();
+            const redisReply* serverRooms = read[2 * i + 1].get();
+            if (server->type != REDIS_REPLY_ARRAY || server->elements == 0) {
+                continue; // its entries lapsed
+            }
+            ClusterServer s{live[i], "", "", 0};
+            for (std::size_t f = 0; f + 1 < server->elements; f += 2) {
+                const std::string field = text(server->element[f]);
+                const std::string value = text(server->element[f + 1]);
+                if (field == "address") {
+                    s.address = value;
+                } else if (field == "region") {
+                    s.region = value;
+                } else if (field == "load") {
+                    s.load = std::atoi(value.c_str());
+                }
+            }
+            next.servers.push_back(s);
+            for (std::size_t f = 0;
+                 serverRooms->type == REDIS_REPLY_ARRAY && f + 1 < serverRooms->elements; f += 2) {
+                if (auto record = keys::decodeRoom(text(serverRooms->element[f + 1]))) {
+                    next.rooms.push_back({text(serverRooms->element[f]), s.id, *record});
+                }
+            }
+        }
+        clusterRooms = static_cast<int>(next.rooms.size());
+        int players = 0;
+        for (const ClusterRoom& r : next.rooms) {
+            players += r.record.players;
+        }
+        clusterPlayers = players;
+        snapshot = std::move(next);
+        return true;
+    }
+
+    // The cluster as last read, with this server as it is now.
+    ClusterSnapshot current() const {
+        ClusterSnapshot view;
+        for (const ClusterServer& s : snapshot.servers) {
+            if (s.id != id) {
+                view.servers.push_back(s);
+            }
+        }
+        for (const ClusterRoom& r : snapshot.rooms) {
+            if (r.serverId != id) {
+                view.rooms.push_back(r);
+            }
+        }
+        view.servers.push_back({id, address, def.region, self.local_.playerCount()});
+        for (const DirectoryRoom& r : self.local_.rooms()) {
+            view.rooms.push_back({r.name, id, {r.players, r.capacity, r.open, r.visible, r.lobby}});
+        }
+        return view;
+    }
+
+    Placement placeRandom(const std::string& lobby, const std::string& region) {
+        if (!ctx || !reachable) {
+            return {Placement::Where::Unreachable};
+        }
+        const ClusterSnapshot view = current();
+        std::size_t tries = 0;
+        for (const ClusterRoom& room : view.candidates(lobby)) {
+            if (tries++ == kSeatTries) {
+                break;
+            }
+            const ClusterServer* s = view.server(room.serverId);
+            if (s->id != id && !usableAddress(s->address)) {
+                continue;
+            }
+            const std::string ticket = keys::randomHex(net::wire::kTicketLength);
+            Reply held =
+                command({"EVAL", kHoldSeat, "2", keys::seats(room.name), keys::ticket(ticket),
+                         std::to_string(room.record.players), std::to_string(room.record.capacity),
+                         std::to_string(def.seatMs), ticket, keys::encodeSeat({s->id, room.name})});
+            if (!held) {
+                return {Placement::Where::Unreachable};
+            }
+            if (held->type == REDIS_REPLY_INTEGER && held->integer == 1) {
+                if (s->id == id) {
+                    return {Placement::Where::Here, "", room.name, ticket};
+                }
+                return {Placement::Where::There, s->address, room.name, ticket};
+            }
+        }
+        const ClusterServer* least = view.leastLoaded(region);
+        if (!least) {
+            return {Placement::Where::NoServer};
+        }
+        const std::string window = std::to_string(kCreationWindowMs);
+        command({"SET", keys::creation(lobby), least->id, "NX", "PX", window});
+        Reply point = command({"GET", keys::creation(lobby)});
+        if (!point) {
+            return {Placement::Where::Unreachable};
+        }
+        const ClusterServer* target = view.server(text(point.get()));
+        if (!target || !takesRegion(*target, region) ||
+            target->load >= least->load + kCreationSpread ||
+            (target->id != id && !usableAddress(target->address))) {
+            command({"SET", keys::creation(lobby), least->id, "PX", window});
+            target = least;
+        }
+        if (target->id == id || !usableAddress(target->address)) {
+            return {Placement::Where::Here};
+        }
+        const std::string ticket = keys::randomHex(net::wire::kTicketLength);
+        Reply set = command({"SET", keys::ticket(ticket), keys::encodeSeat({target->id, ""}), "PX",
+                             std::to_string(def.seatMs)});
+        if (!set) {
+            return {Placement::Where::Unreachable};
+        }
+        return {Placement::Where::There, target->address, "", ticket};
+    }
+
+    SeatClaim claim(const std::string& ticket) {
+        if (!keys::isHex(ticket, net::wire::kTicketLength)) {
+            return {true, false, ""};
+        }
+        if (!ctx || !reachable) {
+            return {false, false, ""};
+        }
+        Reply r = command({"GETDEL", keys::ticket(ticket)});
+        if (!r) {
+            return {false, false, ""};
+        }
+        const auto seat = keys::decodeSeat(text(r.get()));
+        if (r->type != REDIS_REPLY_STRING || !seat || seat->serverId != id) {
+            return {true, false, ""};
+        }
+        if (!seat->room.empty()) {
+            std::lock_guard lock(mutex);
+            taken.emplace_back(seat->room, ticket);
+        }
+        return {true, true, seat->room};
+    }
+
+    void reserveName(const std::string& name, bool& reachableNow, bool& takenNow) {
+        reachableNow = ctx && reachable;
+        takenNow = false;
+        if (!reachableNow) {
+            return;
+        }
+        Reply set = command({"SET", keys::name(name), id, "NX", "PX", std::to_string(kNameHoldMs)});
+        Reply holder = command({"GET", keys::name(name)});
+        if (!set || !holder) {
+            reachableNow = false;
+            return;
+        }
+        takenNow = text(holder.get()) != id;
+    }
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    void run() {
+        // hiredis writes with plain send(): a Redis that goes must not end the program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        Clock::duration pause = kFirstPause;
+        auto nextConnect = Clock::now();
+        auto nextRefresh = Clock::now();
+        auto lastRefresh = Clock::time_point();
+        for (;;) {
+            std::deque<std::function<void()>> todo;
+            bool refreshNow = false;
+            {
+                std::unique_lock lock(mutex);
+                auto due = ctx ? nextRefresh : nextConnect;
+                if (ctx && publishPending) {
+                    due = std::min(due, lastRefresh + kPublishGap);
+                }
+                wake.wait_until(lock, due, [&] { return stopping || !jobs.empty(); });
+                if (stopping) {
+                    break;
+                }
+                todo.swap(jobs);
+                const auto now = Clock::now();
+                refreshNow =
+                    now >= nextRefresh || (publishPending && now >= lastRefresh + kPublishGap);
+                if (refreshNow) {
+                    publishPending = false;
+                }
+            }
+            const auto now = Clock::now();
+            if (!ctx && now >= nextConnect) {
+                if (connect()) {
+                    pause = kFirstPause;
+                    refreshNow = true;
+                } else {
+                    nextConnect = now + pause;
+                    pause = std::min<Clock::duration>(pause * 2, kLongestPause);
+                }
+            }
+            if (ctx && refreshNow) {
+                std::string why;
+                if (refresh(why)) {
+                    reachable = true;
+                    if (saidLost || !saidReachable) {
+                        say(std::string("the room directory in Redis at ") + def.redis.text() +
+                            (saidLost ? " is back" : " holds this server as " + id));
+                    }
+                    saidLost = false;
+                    saidReachable = true;
+                } else {
+                    lost(why);
+                    nextConnect = now + pause;
+                }
+                lastRefresh = now;
+                nextRefresh = now + std::chrono::milliseconds(def.refreshMs);
+            }
+            for (auto& job : todo) {
+                job();
+                if (broken) {
+                    lost("the connection failed");
+                    nextConnect = Clock::now() + pause;
+                }
+            }
+        }
+        if (ctx) {
+            redisFree(ctx);
+            ctx = nullptr;
+        }
+    }
+};
+
+RedisRoomDirectory::RedisRoomDirectory(RedisDirectoryDef def)
+    : impl_(std::make_unique<Impl>(*this, std::move(def))) {}
+
+RedisRoomDirectory::~RedisRoomDirectory() {
+    stop();
+}
+
+void RedisRoomDirectory::start(const std::string& publicAddress) {
+    impl_->address = publicAddress;
+    impl_->thread = std::thread([this] { impl_->run(); });
+}
+
+void RedisRoomDirectory::stop() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_one();
+    if (impl_->thread.joinable()) {
+        impl_->thread.join();
+    }
+    // Whoever still waits for an answer hears that the directory is gone.
+    std::deque<std::function<void()>> left;
+    {
+        std::lock_guard lock(impl_->mutex);
+        left.swap(impl_->jobs);
+    }
+    for (auto& job : left) {
+        job();
+    }
+}
+
+void RedisRoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms) {
+    local_.publish(worker, rooms);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->publishPending = true;
+    }
+    impl_->wake.notify_one();
+}
+
+std::optional<DirectoryRoom> RedisRoomDirectory::pickForRandomJoin(const std::string& lobby) const {
+    return local_.pickForRandomJoin(lobby);
+}
+
+std::optional<DirectoryRoom> RedisRoomDirectory::find(const std::string& name) const {
+    return local_.find(name);
+}
+
+bool RedisRoomDirectory::reserve(const std::string& name) {
+    return local_.reserve(name);
+}
+
+void RedisRoomDirectory::release(const std::string& name) {
+    local_.release(name);
+}
+
+int RedisRoomDirectory::creationWorker(const std::string& lobby, int fallback,
+                                       const std::function<bool(int worker)>& fits,
+                                       Clock::time_point now) {
+    return local_.creationWorker(lobby, fallback, fits, now);
+}
+
+int RedisRoomDirectory::roomCount() const {
+    return local_.roomCount();
+}
+
+int RedisRoomDirectory::playerCount() const {
+    return local_.playerCount();
+}
+
+void RedisRoomDirectory::placeRandom(const std::string& lobby, const std::string& region,
+                                     std::function<void(Placement)> done) {
+    Impl& im = *impl_;
+    im.post([&im, lobby, region, done = std::move(done)] {
+        done(im.stopping ? Placement{Placement::Where::Unreachable}
+                         : im.placeRandom(lobby, region));
+    });
+}
+
+void RedisRoomDirectory::claim(const std::string& ticket, std::function<void(SeatClaim)> done) {
+    Impl& im = *impl_;
+    im.post([&im, ticket, done = std::move(done)] {
+        done(im.stopping ? SeatClaim{false, false, ""} : im.claim(ticket));
+    });
+}
+
+void RedisRoomDirectory::reserveName(const std::string& name,
+                                     std::function<void(bool reachable, bool taken)> done) {
+    Impl& im = *impl_;
+    im.post([&im, name, done = std::move(done)] {
+        bool reachable = false;
+        bool taken = false;
+        if (!im.stopping) {
+            im.reserveName(name, reachable, taken);
+        }
+        done(reachable, taken);
+    });
+}
+
+void RedisRoomDirectory::seatTaken(const std::string& room, const std::string& ticket) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->taken.emplace_back(room, ticket);
+}
+
+std::string RedisRoomDirectory::namePrefix() const {
+    return impl_->id + "-";
+}
+
+const std::string& RedisRoomDirectory::serverId() const {
+    return impl_->id;
+}
+
+bool RedisRoomDirectory::reachable() const {
+    return impl_->reachable;
+}
+
+int RedisRoomDirectory::clusterRoomCount() const {
+    return impl_->clusterRooms;
+}
+
+int RedisRoomDirectory::clusterPlayerCount() const {
+    return impl_->clusterPlayers;
+}
+
+} // namespace server

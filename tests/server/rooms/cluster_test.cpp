@@ -1,0 +1,415 @@
+// Several room servers sharing one directory in a Redis of the test's own: clients connected
+// to different servers meet in one room (the ones on the wrong server are sent on with a seat
+// held for them), rooms fill fullest first across the servers and never past their size, a
+// server that stops leaves the directory within seconds, a lost Redis fails joins (not the
+// rooms in play) until it is back, and a seat is only given for a ticket that holds one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "../../platform/net/net_clients.h"
+#include "local_room_server.h"
+#include "platform/engine/log.h"
+#include "platform/net/link.h"
+#include "platform/net/net_messages.h"
+#include "support/arena_server_process.h"
+#include "throwaway_redis.h"
+
+using nettest::Client;
+using roomtest::LocalRoomServer;
+using roomtest::ThrowawayRedis;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs frames on the clients until `done` holds, for at most `seconds` of real time.
+bool until(const std::vector<Client*>& clients, const std::function<bool()>& done,
+           double seconds = 15) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        nettest::frames(clients);
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool has(const std::vector<std::string>& events, const std::string& e) {
+    return std::find(events.begin(), events.end(), e) != events.end();
+}
+
+// A cluster of `n` servers on one Redis.
+struct Cluster {
+    ThrowawayRedis redis;
+    std::vector<std::unique_ptr<LocalRoomServer>> servers;
+
+    bool start(int n, std::string& why) {
+        if (!redis.start()) {
+            why = "redis-server did not start: " + redis.output();
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            roomtest::LocalRoomServerDef def;
+            def.workers = 2;
+            def.redis = redis.address();
+            servers.push_back(std::make_unique<LocalRoomServer>(def));
+            if (!servers.back()->opened || !servers.back()->cluster) {
+                why = "a server did not open: " + servers.back()->openError;
+                return false;
+            }
+        }
+        return seeEachOther(why);
+    }
+
+    bool everyServer(const std::function<bool(server::RedisRoomDirectory&)>& test) const {
+        for (const auto& s : servers) {
+            if (s->cluster && !test(*s->cluster)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool seeEachOther(std::string& why) {
+        const auto end = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < end) {
+            if (everyServer([](auto& d) { return d.reachable(); })) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        why = "the servers never reached their directory";
+        return false;
+    }
+
+    // Which server holds that room (-1: none).
+    int holder(const std::string& room) const {
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            if (servers[i]->rooms.directory().find(room)) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+#define START_CLUSTER(cluster, n)                                                                  \
+    if (!ThrowawayRedis::installed()) {                                                            \
+        GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";      \
+    }                                                                                              \
+    Cluster cluster;                                                                               \
+    {                                                                                              \
+        std::string why;                                                                           \
+        ASSERT_TRUE(cluster.start(n, why)) << why;                                                 \
+    }
+
+// Connects to `url` and enters a room the way the match does: a random join, and a new room
+// of `size` when none is found.
+void enter(Client& x, const std::string& url, const std::vector<Client*>& all, int size = 10) {
+    x.net.useRoomServer(url);
+    ASSERT_TRUE(x.net.connectToRegion("eu", "1"));
+    ASSERT_TRUE(until(all, [&] { return x.net.insideLobby(); })) << x.net.stateName();
+    ASSERT_TRUE(x.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] {
+        return x.net.inRoom() || x.net.state() == net::ClientState::JoinedLobby;
+    })) << x.net.stateName();
+    if (!x.net.inRoom()) {
+        ASSERT_TRUE(x.net.createRoom(std::nullopt, {.maxPlayers = size}));
+        ASSERT_TRUE(until(all, [&] { return x.net.inRoom(); })) << x.net.stateName();
+    }
+}
+
+} // namespace
+
+TEST(Cluster, ClientsOfDifferentServersMeetInOneRoomThroughARedirect) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    Client a("ann"), b("bob"), c("cid");
+    std::vector<Client*> all{&a, &b, &c};
+    enter(a, cluster.servers[0]->url, all);
+    const std::string room = a.net.roomName();
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
+    })) << "every server sees the room";
+    enter(b, cluster.servers[1]->url, all);
+    enter(c, cluster.servers[0]->url, all);
+    EXPECT_EQ(b.net.roomName(), room);
+    EXPECT_EQ(c.net.roomName(), room);
+    ASSERT_NE(cluster.holder(room), -1);
+    EXPECT_EQ(cluster.servers[0]->rooms.directory().roomCount() +
+                  cluster.servers[1]->rooms.directory().roomCount(),
+              1)
+        << "one room in the whole cluster";
+    ASSERT_TRUE(until(all, [&] { return a.net.players().size() == 3; }));
+
+    // They play together: a creation and a call of one reach the others.
+    engine::Entity* unit = b.net.instantiate("Unit", {1, 2, 0}, {}, 0, {3});
+    const int id = unit->getComponent<net::NetworkView>()->viewId();
+    ASSERT_TRUE(until(all, [&] { return a.copy(id) && c.copy(id); }));
+    a.view(id)->rpc("add", net::RpcTarget::All, 9);
+    ASSERT_TRUE(until(all, [&] { return b.unit(id)->added.size() == 1; }));
+    for (Client* x : all) {
+        const auto events = x->events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "joinedRoom"), 1)
+            << "the game sees one join";
+        EXPECT_EQ(std::count(events.begin(), events.end(), "joinedLobby"), 1);
+    }
+}
+
+TEST(Cluster, RoomsFillFullestFirstAcrossServersAndNeverPastTheirSize) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 3);
+    std::vector<std::unique_ptr<Client>> owned;
+    std::vector<Client*> all;
+    for (int i = 0; i < 7; ++i) {
+        owned.push_back(std::make_unique<Client>("p" + std::to_string(i)));
+        all.push_back(owned.back().get());
+    }
+    // One at a time, each through the next server, with rooms of three.
+    for (int i = 0; i < 7; ++i) {
+        enter(*all[static_cast<std::size_t>(i)],
+              cluster.servers[static_cast<std::size_t>(i % 3)]->url, all, 3);
+        ASSERT_TRUE(until(all,
+                          [&] {
+                              return cluster.everyServer(
+                                  [&](auto& d) { return d.clusterPlayerCount() == i + 1; });
+                          }))
+            << "every server sees the " << i + 1 << " players";
+    }
+    std::map<std::string, int> rooms;
+    for (Client* x : all) {
+        ++rooms[x->net.roomName()];
+    }
+    ASSERT_EQ(rooms.size(), 3u) << "three rooms of three, three and one";
+    std::vector<int> sizes;
+    for (const auto& [name, n] : rooms) {
+        sizes.push_back(n);
+        EXPECT_NE(cluster.holder(name), -1);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{1, 3, 3}));
+}
+
+TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryWithinFiveSeconds) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    Client a("ann");
+    std::vector<Client*> all{&a};
+    enter(a, cluster.servers[0]->url, all);
+    const int holder = cluster.holder(a.net.roomName());
+    ASSERT_NE(holder, -1);
+    const int other = 1 - holder;
+    auto& survivor = *cluster.servers[static_cast<std::size_t>(other)]->cluster;
+    ASSERT_TRUE(until(all, [&] { return survivor.clusterRoomCount() == 1; }));
+    cluster.servers[static_cast<std::size_t>(holder)]->stop();
+    const auto stopped = Clock::now();
+    ASSERT_TRUE(until(
+        all, [&] { return survivor.clusterRoomCount() == 0; }, 5))
+        << "the room is still listed 5 s after its server stopped";
+    EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(5));
+    ASSERT_TRUE(until(all, [&] { return a.net.state() == net::ClientState::Disconnected; }));
+
+    // New joins go to the survivor.
+    Client b("bob");
+    enter(b, cluster.servers[static_cast<std::size_t>(other)]->url, {&b});
+    EXPECT_EQ(cluster.holder(b.net.roomName()), other);
+}
+
+TEST(Cluster, WithRedisGoneRoomsPlayOnAndJoinsFailUntilItIsBack) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    Client a("ann"), b("bob"), c("cid");
+    std::vector<Client*> all{&a, &b, &c};
+    enter(a, cluster.servers[0]->url, all);
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
+    }));
+    enter(b, cluster.servers[1]->url, all);
+    ASSERT_EQ(b.net.roomName(), a.net.roomName());
+    engine::Entity* unit = a.net.instantiate("Unit", {1, 2, 0}, {}, 0, {});
+    const int id = unit->getComponent<net::NetworkView>()->viewId();
+    ASSERT_TRUE(until(all, [&] { return b.copy(id) != nullptr; }));
+
+    cluster.redis.stop();
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return !d.reachable(); });
+    })) << "the servers notice";
+    c.net.useRoomServer(cluster.servers[1]->url);
+    ASSERT_TRUE(c.net.connectToRegion("eu", "1"));
+    ASSERT_TRUE(until(all, [&] { return c.net.insideLobby(); })) << "connecting needs no Redis";
+    c.events();
+    ASSERT_TRUE(c.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return c.net.state() == net::ClientState::JoinedLobby; }));
+    EXPECT_TRUE(has(c.events(), "connectFailed:ExceptionOnConnect"));
+    EXPECT_FALSE(c.net.inRoom());
+
+    // Meanwhile the room plays on.
+    ASSERT_NE(b.view(id), nullptr);
+    b.view(id)->rpc("add", net::RpcTarget::All, 4);
+    ASSERT_TRUE(until(all, [&] { return a.unit(id) && a.unit(id)->added.size() == 1; }));
+    EXPECT_TRUE(a.net.inRoom());
+    EXPECT_TRUE(b.net.inRoom());
+
+    ASSERT_TRUE(cluster.redis.start()) << cluster.redis.output();
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.reachable(); });
+    })) << "the servers find it again";
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 2; });
+    }));
+    ASSERT_TRUE(c.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return c.net.inRoom(); })) << c.net.stateName();
+    EXPECT_EQ(c.net.roomName(), a.net.roomName());
+}
+
+namespace {
+
+// A raw connection to a server: what a modified client could send.
+struct RawClient {
+    std::unique_ptr<net::Link> link;
+    std::vector<net::wire::Message> got;
+
+    explicit RawClient(const std::string& url) : link(net::connectTo(url)) {}
+    void send(const net::wire::Message& m) { link->send(net::wire::encode(m)); }
+    // Waits for a message of that kind; everything that came is kept in `got`.
+    template <class M> const M* waitFor(double seconds = 15) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            for (auto& bytes : link->take().messages) {
+                auto m = net::wire::decode(bytes);
+                if (!m) {
+                    continue;
+                }
+                if (auto* batch = std::get_if<net::wire::Batch>(&*m)) {
+                    for (auto& item : batch->items) {
+                        if (auto inner = net::wire::decode(item)) {
+                            got.push_back(*inner);
+                        }
+                    }
+                } else {
+                    got.push_back(*m);
+                }
+            }
+            for (const auto& m : got) {
+                if (auto* found = std::get_if<M>(&m)) {
+                    return found;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(Cluster, ASeatIsGivenOnlyForATicketThatHoldsOneOnceAndAtItsServer) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    Client a("ann");
+    std::vector<Client*> all{&a};
+    enter(a, cluster.servers[0]->url, all);
+    const int holder = cluster.holder(a.net.roomName());
+    const int other = 1 - holder;
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
+    }));
+
+    // A forged ticket at the room's server: no seat.
+    RawClient forger(cluster.servers[static_cast<std::size_t>(holder)]->url);
+    forger.send(net::wire::Hello{"eu", "1", ""});
+    forger.send(net::wire::ClaimSeat{std::string(net::wire::kTicketLength, 'a'), "eve", {}});
+    const auto* refused = forger.waitFor<net::wire::JoinFailed>();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(refused->reason.find("no seat"), std::string::npos) << refused->reason;
+    EXPECT_EQ(forger.waitFor<net::wire::Joined>(0.2), nullptr);
+
+    // A real ticket, from a random join at the other server, claimed first at the wrong
+    // server: refused there, and spent.
+    RawClient sent(cluster.servers[static_cast<std::size_t>(other)]->url);
+    sent.send(net::wire::Hello{"eu", "1", ""});
+    sent.send(net::wire::JoinRandom{"bob", {}});
+    const auto* redirect = sent.waitFor<net::wire::Redirect>();
+    ASSERT_NE(redirect, nullptr);
+    EXPECT_EQ(redirect->address, cluster.servers[static_cast<std::size_t>(holder)]->url)
+        << "the address the room's server registered";
+    EXPECT_EQ(redirect->room, a.net.roomName());
+    const std::string ticket = redirect->ticket;
+    RawClient wrong(cluster.servers[static_cast<std::size_t>(other)]->url);
+    wrong.send(net::wire::Hello{"eu", "1", ""});
+    wrong.send(net::wire::ClaimSeat{ticket, "bob", {}});
+    ASSERT_NE(wrong.waitFor<net::wire::JoinFailed>(), nullptr);
+    RawClient late(cluster.servers[static_cast<std::size_t>(holder)]->url);
+    late.send(net::wire::Hello{"eu", "1", ""});
+    late.send(net::wire::ClaimSeat{ticket, "bob", {}});
+    ASSERT_NE(late.waitFor<net::wire::JoinFailed>(), nullptr) << "a ticket is good once";
+    ASSERT_TRUE(until(all, [&] { return a.net.players().size() == 1; }));
+
+    // And an honest claim gets the seat.
+    RawClient honest(cluster.servers[static_cast<std::size_t>(other)]->url);
+    honest.send(net::wire::Hello{"eu", "1", ""});
+    honest.send(net::wire::JoinRandom{"cid", {}});
+    const auto* again = honest.waitFor<net::wire::Redirect>();
+    ASSERT_NE(again, nullptr);
+    RawClient arrived(again->address);
+    arrived.send(net::wire::Hello{"eu", "1", ""});
+    arrived.send(net::wire::ClaimSeat{again->ticket, "cid", {}});
+    const auto* joined = arrived.waitFor<net::wire::Joined>();
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->room, a.net.roomName());
+}
+
+TEST(Cluster, TwoArenaServerProgramsOnOneRedisShareTheirRooms) {
+    engine::LogCapture quiet;
+    if (!ThrowawayRedis::installed()) {
+        GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";
+    }
+    ThrowawayRedis redis;
+    ASSERT_TRUE(redis.start()) << redis.output();
+    testing_support::ArenaServerProcess one, two;
+    for (auto* s : {&one, &two}) {
+        ASSERT_TRUE(s->start(
+            ARENA_SERVER_PROGRAM,
+            {.http = true,
+             .extraArgs = {"--keepers", "0", "--redis", redis.address(), "--region", "eu"}}))
+            << s->output();
+    }
+    const std::string urlOne = "ws://127.0.0.1:" + std::to_string(one.port()) + "/rooms";
+    const std::string urlTwo = "ws://127.0.0.1:" + std::to_string(two.port()) + "/rooms";
+    Client a("ann"), b("bob");
+    std::vector<Client*> all{&a, &b};
+    enter(a, urlOne, all);
+    // Once the other server has read the room, a join there goes to it.
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    enter(b, urlTwo, all);
+    while (b.net.roomName() != a.net.roomName() && Clock::now() < end) {
+        b.net.disconnect();
+        until(all, [&] { return b.net.state() == net::ClientState::Disconnected; });
+        enter(b, urlTwo, all);
+    }
+    EXPECT_EQ(b.net.roomName(), a.net.roomName());
+    ASSERT_TRUE(until(all, [&] { return a.net.players().size() == 2; }));
+
+    // A client of another region finds no server for it.
+    Client c("cid");
+    c.net.useRoomServer(urlOne);
+    ASSERT_TRUE(c.net.connectToRegion("us", "1"));
+    ASSERT_TRUE(until({&c}, [&] { return c.net.insideLobby(); }));
+    c.events();
+    ASSERT_TRUE(c.net.joinRandomRoom());
+    ASSERT_TRUE(until({&c}, [&] { return c.net.state() == net::ClientState::JoinedLobby; }));
+    EXPECT_TRUE(has(c.events(), "connectFailed:InvalidRegion"));
+
+    // A malformed address is refused before anything starts.
+    testing_support::ChildProcess bad;
+    ASSERT_TRUE(bad.start({ARENA_SERVER_PROGRAM, "--http", "--redis", "localhost"}));
+    EXPECT_NE(bad.waitExit(), 0);
+    EXPECT_NE(bad.output().find("HOST:PORT"), std::string::npos) << bad.output();
+}
