@@ -45,6 +45,9 @@ struct Client {
     // meanwhile waits with it, in order.
     bool placing = false;
     std::deque<std::vector<std::uint8_t>> held;
+    // A join into the room a seat was held in, which that room may refuse all the same (it
+    // filled meanwhile): then a random join on this server instead, never a failed join.
+    std::vector<std::uint8_t> seatFallback;
     int welcomesToSwallow = 0; // the replayed hello's answers
     // What the host had for it while the worker went through its current tasks: sent as one
     // batch (one WebSocket message) when they are done.
@@ -268,7 +271,16 @@ struct RoomService::Impl {
             --c->welcomesToSwallow; // the client was moved: it is greeted already
             return;
         }
+        if (kind == Kind::JoinFailed && !c->seatFallback.empty()) {
+            std::vector<std::uint8_t> retry;
+            retry.swap(c->seatFallback);
+            onHolder(c, w.index, [this, c, retry = std::move(retry)](Worker& at) {
+                joinHere(at, c, Request{.join = Request::Join::Random}, retry);
+            });
+            return;
+        }
         if (kind == Kind::Joined) {
+            c->seatFallback.clear();
             c->inRoom = true;
         } else if (kind == Kind::Left) {
             c->inRoom = false;
@@ -376,12 +388,9 @@ struct RoomService::Impl {
         }
         c->placing = true;
         auto back = [this, c](std::function<void(Worker&)> then) {
-            post(c->worker, [this, c, then = std::move(then)] {
-                Worker& at = *workers[static_cast<std::size_t>(c->worker)];
+            onHolder(c, c->worker, [this, c, then = std::move(then)](Worker& at) {
                 c->placing = false;
-                if (!c->gone) {
-                    then(at);
-                }
+                then(at);
                 replayHeld(c);
             });
         };
@@ -413,6 +422,21 @@ struct RoomService::Impl {
         return true;
     }
 
+    // Runs `then` on the worker that holds the client (which may move it meanwhile), unless
+    // it has gone.
+    void onHolder(const std::shared_ptr<Client>& c, int worker, std::function<void(Worker&)> then) {
+        post(worker, [this, c, worker, then = std::move(then)]() mutable {
+            if (c->gone) {
+                return;
+            }
+            if (c->worker != worker) {
+                onHolder(c, c->worker, std::move(then));
+                return;
+            }
+            then(*workers[static_cast<std::size_t>(worker)]);
+        });
+    }
+
     // What the client sent while its join was being placed, in order.
     void replayHeld(const std::shared_ptr<Client>& c) {
         while (!c->held.empty() && !c->placing && !c->gone) {
@@ -442,6 +466,7 @@ struct RoomService::Impl {
         const auto listed = room.empty() ? std::nullopt : service.directory_->find(room);
         if (listed && listed->lobby == c->lobby && listed->open &&
             listed->players < listed->capacity) {
+            c->seatFallback = encode(JoinRandom{r.nickname, r.properties});
             joinHere(w, c, Request{.join = Request::Join::Named, .room = room},
                      encode(JoinRoom{room, r.nickname, r.properties}));
             return;

@@ -59,6 +59,7 @@ struct Cluster {
             roomtest::LocalRoomServerDef def;
             def.workers = 2;
             def.redis = redis.address();
+            def.router.rateLimit.perSecond = 0; // a crowd from one address
             servers.push_back(std::make_unique<LocalRoomServer>(def));
             if (!servers.back()->opened || !servers.back()->cluster) {
                 why = "a server did not open: " + servers.back()->openError;
@@ -197,6 +198,87 @@ TEST(Cluster, RoomsFillFullestFirstAcrossServersAndNeverPastTheirSize) {
     EXPECT_EQ(sizes, (std::vector<int>{1, 3, 3}));
 }
 
+TEST(Cluster, ACrowdJoiningAtOnceThroughThreeServersFillsRoomsOfTenAndNoMore) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 3);
+    constexpr int kCrowd = 30;
+    std::vector<std::unique_ptr<Client>> owned;
+    std::vector<Client*> all;
+    for (int i = 0; i < kCrowd; ++i) {
+        owned.push_back(std::make_unique<Client>("p" + std::to_string(i)));
+        all.push_back(owned.back().get());
+        all.back()->net.useRoomServer(cluster.servers[static_cast<std::size_t>(i % 3)]->url);
+        ASSERT_TRUE(all.back()->net.connectToRegion("eu", "1"));
+    }
+    ASSERT_TRUE(until(all, [&] {
+        return std::all_of(all.begin(), all.end(), [](Client* x) { return x->net.insideLobby(); });
+    }));
+    for (Client* x : all) {
+        ASSERT_TRUE(x->net.joinRandomRoom());
+    }
+    // As the match does: a new room of ten for a random join that found none.
+    ASSERT_TRUE(until(
+        all,
+        [&] {
+            bool in = true;
+            for (Client* x : all) {
+                if (!x->net.inRoom() && x->net.state() == net::ClientState::JoinedLobby) {
+                    EXPECT_TRUE(x->net.createRoom(std::nullopt, {.maxPlayers = 10}));
+                }
+                in = in && x->net.inRoom();
+            }
+            return in;
+        },
+        30))
+        << "every one of the crowd gets a room: " << [&] {
+               std::string out;
+               for (Client* x : all) {
+                   if (!x->net.inRoom()) {
+                       out += x->net.nickname() + " " + x->net.stateName() + ";";
+                       for (const auto& e : x->events()) {
+                           out += " " + e;
+                       }
+                       out += "\n";
+                   }
+               }
+               return out;
+           }();
+    std::map<std::string, int> rooms;
+    for (Client* x : all) {
+        ++rooms[x->net.roomName()];
+        EXPECT_EQ(x->net.state(), net::ClientState::Joined);
+    }
+    for (const auto& [name, n] : rooms) {
+        EXPECT_LE(n, 10) << name;
+        EXPECT_NE(cluster.holder(name), -1) << name;
+        ASSERT_TRUE(until(all,
+                          [&] {
+                              for (Client* x : all) {
+                                  if (x->net.roomName() == name) {
+                                      return static_cast<int>(x->net.players().size()) == n;
+                                  }
+                              }
+                              return false;
+                          }))
+            << "the room's own count agrees: " << name;
+    }
+    // Rooms fill before new ones open; in a crowd the point where new rooms open moves on
+    // from a worker, or a server, that holds two rooms' worth more than the least busy, so a
+    // few rooms stay part-filled, never one room a client.
+    int full = 0;
+    for (const auto& [name, n] : rooms) {
+        full += n == 10 ? 1 : 0;
+    }
+    EXPECT_GE(full, 2);
+    EXPECT_LE(rooms.size(), 6u) << [&] {
+        std::string out;
+        for (const auto& [name, n] : rooms) {
+            out += name + "=" + std::to_string(n) + " ";
+        }
+        return out;
+    }();
+}
+
 TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryWithinFiveSeconds) {
     engine::LogCapture quiet;
     START_CLUSTER(cluster, 2);
@@ -220,6 +302,32 @@ TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryWithinFiveSeconds) {
     Client b("bob");
     enter(b, cluster.servers[static_cast<std::size_t>(other)]->url, {&b});
     EXPECT_EQ(cluster.holder(b.net.roomName()), other);
+}
+
+TEST(Cluster, AJoinSentToAServerThatCannotBeReachedEndsAsALostConnection) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    Client a("ann"), c("cid");
+    std::vector<Client*> all{&a, &c};
+    enter(a, cluster.servers[0]->url, all);
+    const int holder = cluster.holder(a.net.roomName());
+    ASSERT_NE(holder, -1);
+    const int other = 1 - holder;
+    ASSERT_TRUE(until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
+    }));
+    // The room's server still lists it, but takes no connections any more.
+    cluster.servers[static_cast<std::size_t>(holder)]->listener->stop();
+    cluster.servers[static_cast<std::size_t>(holder)]->listener.reset();
+    c.net.useRoomServer(cluster.servers[static_cast<std::size_t>(other)]->url);
+    ASSERT_TRUE(c.net.connectToRegion("eu", "1"));
+    ASSERT_TRUE(until(all, [&] { return c.net.insideLobby(); }));
+    c.events();
+    ASSERT_TRUE(c.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return c.net.state() == net::ClientState::Disconnected; }));
+    const auto events = c.events();
+    EXPECT_TRUE(has(events, "disconnected:ExceptionOnConnect")) << testing::PrintToString(events);
+    EXPECT_FALSE(has(events, "joinedLobby")) << "no second lobby on the way";
 }
 
 TEST(Cluster, WithRedisGoneRoomsPlayOnAndJoinsFailUntilItIsBack) {
