@@ -120,7 +120,7 @@ int runServer(const ServerOptions& o) {
                         o.bind);
         }
         cluster = std::make_shared<RedisRoomDirectory>(
-            RedisDirectoryDef{.redis = *redis, .region = o.region});
+            RedisDirectoryDef{.redis = *redis, .region = o.region, .password = o.redisPassword});
         roomDef.directory = cluster;
     }
     if (o.keepers > 0) {

@@ -40,7 +40,7 @@ const char* serverUsage() {
            "  (/save.php) and the rooms (a WebSocket at /rooms); ARENA_LEADERBOARD_SECRET is\n"
            "  the shared secret of score posts, ARENA_SERVER_POSTGRES a PostgreSQL connection\n"
            "  string (else SQLite in --data); with --redis the server is one of a cluster\n"
-           "  that shares its room directory in Redis\n";
+           "  that shares its room directory in Redis (ARENA_REDIS_PASSWORD its password)\n";
 }
 
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
@@ -161,6 +161,7 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
             return false;
         }
     }
+    out.redisPassword = environment("ARENA_REDIS_PASSWORD");
     out.secret = environment("ARENA_LEADERBOARD_SECRET");
     out.defaultSecret = out.secret.empty();
     if (out.defaultSecret) {

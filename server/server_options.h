@@ -20,7 +20,8 @@
 //   --public-address ws[s]://HOST:PORT/rooms  what clients sent here by the other servers
 //                      connect to (default: from --bind and --port, ws with --http)
 //   --region R         this server takes rooms of region R only (default: of every region)
-// ARENA_LEADERBOARD_SECRET is the shared secret of score posts.
+// ARENA_LEADERBOARD_SECRET is the shared secret of score posts; ARENA_REDIS_PASSWORD the
+// password of the cluster's Redis, when it has one.
 #pragma once
 
 #include <string>
@@ -42,6 +43,7 @@ struct ServerOptions {
     int roomsPerKeeper = 25;
     std::string keeperProgram;
     std::string redis; // empty: the room directory in memory
+    std::string redisPassword;
     std::string publicAddress;
     std::string region;
     std::string secret;

@@ -66,7 +66,8 @@ return 1
 )";
 
 std::string text(const redisReply* r) {
-    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)
+    return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS ||
+                 r->type == REDIS_REPLY_ERROR)
                ? std::string(r->str, r->len)
                : std::string();
 }
@@ -137,6 +138,13 @@ struct RedisRoomDirectory::Impl {
             return false;
         }
         redisSetTimeout(ctx, timeout);
+        if (!def.password.empty()) {
+            Reply auth = command({"AUTH", def.password});
+            if (!auth || auth->type == REDIS_REPLY_ERROR) {
+                lost(auth ? "it refused the password" : "no answer to the password");
+                return false;
+            }
+        }
         return true;
     }
 

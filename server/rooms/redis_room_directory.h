@@ -23,7 +23,8 @@ namespace server {
 
 struct RedisDirectoryDef {
     RedisAddress redis;
-    std::string region; // empty: this server takes rooms of every region
+    std::string region;   // empty: this server takes rooms of every region
+    std::string password; // Redis's requirepass, when it has one (a secret: never logged)
     int refreshMs = 1000;
     int expiryMs = 3000; // a dead server's entries are gone this long after its last refresh
     int seatMs = kSeatSeconds * 1000;

@@ -521,3 +521,32 @@ TEST(Cluster, TwoArenaServerProgramsOnOneRedisShareTheirRooms) {
     EXPECT_NE(bad.waitExit(), 0);
     EXPECT_NE(bad.output().find("HOST:PORT"), std::string::npos) << bad.output();
 }
+
+TEST(Cluster, ARedisWithAPasswordTakesTheServersThatGiveIt) {
+    engine::LogCapture quiet;
+    if (!ThrowawayRedis::installed()) {
+        GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";
+    }
+    ThrowawayRedis redis;
+    ASSERT_TRUE(redis.start("pw-of-this-test")) << redis.output();
+    roomtest::LocalRoomServerDef def;
+    def.workers = 1;
+    def.redis = redis.address();
+    def.redisPassword = "pw-of-this-test";
+    LocalRoomServer knows(def);
+    def.redisPassword = "";
+    LocalRoomServer doesNot(def);
+    ASSERT_TRUE(knows.opened && doesNot.opened);
+    Client a("ann"), b("bob");
+    std::vector<Client*> all{&a, &b};
+    enter(a, knows.url, all);
+    EXPECT_TRUE(knows.cluster->reachable());
+    b.net.useRoomServer(doesNot.url);
+    ASSERT_TRUE(b.net.connectToRegion("eu", "1"));
+    ASSERT_TRUE(until(all, [&] { return b.net.insideLobby(); }));
+    b.events();
+    ASSERT_TRUE(b.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return b.net.state() == net::ClientState::JoinedLobby; }));
+    EXPECT_TRUE(has(b.events(), "connectFailed:ExceptionOnConnect"));
+    EXPECT_FALSE(doesNot.cluster->reachable());
+}

@@ -23,6 +23,7 @@ struct LocalRoomServerDef {
     server::RouterDef router;
     std::string redis;  // "unix:/path" or HOST:PORT: one of a cluster
     std::string region; // with redis: the only region it takes rooms of
+    std::string redisPassword;
 };
 
 class LocalRoomServer {
@@ -81,9 +82,10 @@ private:
         }
         std::string error;
         const auto address = server::parseRedisAddress(def.redis, error);
-        return address ? std::make_shared<server::RedisRoomDirectory>(
-                             server::RedisDirectoryDef{.redis = *address, .region = def.region})
-                       : nullptr;
+        return address
+                   ? std::make_shared<server::RedisRoomDirectory>(server::RedisDirectoryDef{
+                         .redis = *address, .region = def.region, .password = def.redisPassword})
+                   : nullptr;
     }
 };
 

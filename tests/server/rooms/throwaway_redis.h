@@ -16,9 +16,15 @@ public:
     // Whether this machine has the program at all; a test without it is skipped.
     static bool installed() { return ::access(kProgram, X_OK) == 0; }
 
-    bool start() {
-        return process_.start({kProgram, "--port", "0", "--unixsocket", socketPath(), "--save", "",
-                               "--appendonly", "no", "--daemonize", "no"}) &&
+    // With a password, Redis takes no command before it is given.
+    bool start(const std::string& password = {}) {
+        std::vector<std::string> argv{kProgram,     "--port",      "0", "--unixsocket",
+                                      socketPath(), "--save",      "",  "--appendonly",
+                                      "no",         "--daemonize", "no"};
+        if (!password.empty()) {
+            argv.insert(argv.end(), {"--requirepass", password});
+        }
+        return process_.start(argv) &&
                !process_
                     .waitForLine(
                         [](const std::string& line) {
