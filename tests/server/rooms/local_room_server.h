@@ -24,14 +24,17 @@ struct LocalRoomServerDef {
     std::string redis;  // "unix:/path" or HOST:PORT: one of a cluster
     std::string region; // with redis: the only region it takes rooms of
     std::string redisPassword;
+    // Without redis: a directory of the test's own (empty: the server's own, in memory).
+    std::shared_ptr<server::RoomDirectory> directory;
 };
 
 class LocalRoomServer {
 public:
     explicit LocalRoomServer(LocalRoomServerDef def = {})
         : cluster(makeCluster(def)), router(def.router),
-          rooms(server::RoomServiceDef{
-              .workers = def.workers, .rules = def.rules, .directory = cluster}),
+          rooms(server::RoomServiceDef{.workers = def.workers,
+                                       .rules = def.rules,
+                                       .directory = cluster ? cluster : def.directory}),
           sockets(rooms, def.sockets) {
         router.addSocket("/rooms", &sockets);
         const bool tls = !def.certFile.empty();
