@@ -34,11 +34,9 @@ struct ReplyFree {
 };
 using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
-// How many players more than the least-loaded server the server new rooms go to may hold
-// before they go elsewhere: two rooms of the game's ten.
-constexpr int kCreationSpread = 20;
-// How long new rooms of a lobby keep going to one server, so that clients arriving at once
-// meet in its rooms instead of each opening one.
+// How long new rooms of a lobby keep going to one server (the least loaded when the window
+// opened), so that clients arriving at once fill its rooms instead of each opening one; the
+// next window goes to the least-loaded server then.
 constexpr int kCreationWindowMs = 1000;
 // How long a name taken for a room about to be made is held before the room registers it.
 constexpr int kNameHoldMs = 10000;
@@ -91,6 +89,7 @@ struct RedisRoomDirectory::Impl {
     std::deque<std::function<void()>> jobs;
     std::vector<std::pair<std::string, std::string>> taken; // (room, ticket) to let go
     std::atomic<bool> reachable{false};
+    std::atomic<int> clusterServers{0};
     std::atomic<int> clusterRooms{0};
     std::atomic<int> clusterPlayers{0};
     std::thread thread;
@@ -292,6 +291,7 @@ struct RedisRoomDirectory::Impl {
                 }
             }
         }
+        clusterServers = static_cast<int>(next.servers.size());
         clusterRooms = static_cast<int>(next.rooms.size());
         int players = 0;
         for (const ClusterRoom& r : next.rooms) {
@@ -363,7 +363,6 @@ struct RedisRoomDirectory::Impl {
         }
         const ClusterServer* target = view.server(text(point.get()));
         if (!target || !takesRegion(*target, region) ||
-            target->load >= least->load + kCreationSpread ||
             (target->id != id && !usableAddress(target->address))) {
             command({"SET", keys::creation(lobby), least->id, "PX", window});
             target = least;
@@ -613,6 +612,10 @@ const std::string& RedisRoomDirectory::serverId() const {
 
 bool RedisRoomDirectory::reachable() const {
     return impl_->reachable;
+}
+
+int RedisRoomDirectory::clusterServerCount() const {
+    return impl_->clusterServers;
 }
 
 int RedisRoomDirectory::clusterRoomCount() const {

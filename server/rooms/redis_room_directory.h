@@ -68,6 +68,7 @@ public:
     // True while the last exchange with Redis went through.
     bool reachable() const;
     // The rooms of every live server as last read (this one's included), for tools and tests.
+    int clusterServerCount() const;
     int clusterRoomCount() const;
     int clusterPlayerCount() const;
 

@@ -294,8 +294,19 @@ struct RoomService::Impl {
     // Where a room of the lobby is made now: the lobby's creation point, moved to the least
     // busy worker once its own holds a few rooms' worth of players more, so that a crowd
     // arriving at once spreads over the workers.
+    //
+    // In a cluster the crowd was spread over the servers already, and the rooms are to fill
+    // before new ones open: a new room goes to the worker of an open room of the lobby with
+    // space, where the host lets it join that room instead, and the point stays put for its
+    // window.
     int creationWorker(const std::string& lobby) {
         const int least = leastBusy();
+        if (service.directory_->cluster()) {
+            if (const auto open = service.directory_->pickForRandomJoin(lobby)) {
+                return open->worker;
+            }
+            return service.directory_->creationWorker(lobby, least);
+        }
         return service.directory_->creationWorker(lobby, least, [&](int worker) {
             return workers[static_cast<std::size_t>(worker)]->load <
                    workers[static_cast<std::size_t>(least)]->load + kCreationSpread;

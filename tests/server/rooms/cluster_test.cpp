@@ -66,7 +66,7 @@ struct Cluster {
                 return false;
             }
         }
-        return seeEachOther(why);
+        return seeEachOther(n, why);
     }
 
     bool everyServer(const std::function<bool(server::RedisRoomDirectory&)>& test) const {
@@ -78,15 +78,16 @@ struct Cluster {
         return true;
     }
 
-    bool seeEachOther(std::string& why) {
+    bool seeEachOther(int n, std::string& why) {
         const auto end = Clock::now() + std::chrono::seconds(15);
         while (Clock::now() < end) {
-            if (everyServer([](auto& d) { return d.reachable(); })) {
+            if (everyServer(
+                    [n](auto& d) { return d.reachable() && d.clusterServerCount() == n; })) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        why = "the servers never reached their directory";
+        why = "the servers never saw each other in their directory";
         return false;
     }
 
@@ -262,15 +263,7 @@ TEST(Cluster, ACrowdJoiningAtOnceThroughThreeServersFillsRoomsOfTenAndNoMore) {
                           }))
             << "the room's own count agrees: " << name;
     }
-    // Rooms fill before new ones open; in a crowd the point where new rooms open moves on
-    // from a worker, or a server, that holds two rooms' worth more than the least busy, so a
-    // few rooms stay part-filled, never one room a client.
-    int full = 0;
-    for (const auto& [name, n] : rooms) {
-        full += n == 10 ? 1 : 0;
-    }
-    EXPECT_GE(full, 2);
-    EXPECT_LE(rooms.size(), 6u) << [&] {
+    EXPECT_EQ(rooms.size(), 3u) << "rooms fill before new ones open: " << [&] {
         std::string out;
         for (const auto& [name, n] : rooms) {
             out += name + "=" + std::to_string(n) + " ";
