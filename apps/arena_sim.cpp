@@ -42,7 +42,16 @@ struct Options {
     std::string scene = std::string(names::scenes::room_game);
     std::string online; // a room server: the first match is played there, in real time
     std::string region = "eu";
+    bool events = false; // JSON lines as things happen, before the closing object
 };
+
+// What the tool hears of the connection, from the game's own log lines: the cause the match
+// room logs when connecting fails ("Cause: ..."), and the cause of a lost connection.
+struct Heard {
+    std::string connectFailedCause;
+    std::string lostCause;
+};
+Heard heard;
 
 [[noreturn]] void usage(int code) {
     std::fprintf(
@@ -57,7 +66,9 @@ struct Options {
         "  --online ADDRESS   plays the first match in a room of that server "
         "(ws://HOST:PORT/rooms\n"
         "                     or wss://...) in real time, S seconds from the connection; the\n"
-        "                     region (eu, us or asia; eu by default) picks its lobby\n");
+        "                     region (eu, us or asia; eu by default) picks its lobby\n"
+        "  --events           (online, with --json) one JSON line per event before the last\n"
+        "                     object: joined, left, connect_failed, and a status every second\n");
     std::exit(code);
 }
 
@@ -88,6 +99,10 @@ Options parse(int argc, char** argv) {
         }
         if (arg == "--until-death") {
             o.untilDeath = true;
+            continue;
+        }
+        if (arg == "--events") {
+            o.events = true;
             continue;
         }
         if (arg != "--seconds" && arg != "--seed" && arg != "--fps" && arg != "--bots" &&
@@ -123,6 +138,9 @@ Options parse(int argc, char** argv) {
             o.pickups = static_cast<int>(whole("--pickups", v, 0, 100000));
         }
     }
+    if (o.events && (!o.json || o.online.empty())) {
+        refuse("--events goes with --json and --online");
+    }
     return o;
 }
 
@@ -144,14 +162,42 @@ std::string jsonText(const std::string& s) {
     return out + "\"";
 }
 
+// A share as a JSON number with three decimals.
+std::string share(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+// Where an online run stands: the keys both its status lines and its closing object carry.
+// An event line also says what the closing object says among its other keys: the player's
+// kills, and whether its vehicle is still in play.
+std::string onlineState(tools::MatchRunner& match, double joinedAfter, bool event) {
+    const tools::OnlineSeen& seen = match.online();
+    net::NetworkService& service = net::NetworkService::of(match.engine());
+    return "\"server\": " + jsonText(service.roomServer()) + ", \"room\": " + jsonText(seen.room) +
+           ", \"in_room\": " + (service.inRoom() ? "true" : "false") +
+           ", \"net_state\": " + jsonText(service.stateName()) +
+           ", \"joined_after_s\": " + share(joinedAfter) +
+           ", \"connect_failed_cause\": " + jsonText(heard.connectFailedCause) +
+           ", \"disconnect_cause\": " + jsonText(heard.lostCause) +
+           (event ? ", \"kills_by_player\": " + std::to_string(match.stats().killsByPlayer) +
+                        ", \"player_alive\": " + (match.player() ? "true" : "false")
+                  : std::string()) +
+           ", \"kills_without_victim\": " + std::to_string(match.stats().killsWithoutVictim()) +
+           ", \"remote_frames\": " + std::to_string(seen.remoteFrames) +
+           ", \"remote_still_share\": " + share(seen.remoteStillShare()) +
+           ", \"bytes_received\": " + std::to_string(service.bytesReceived());
+}
+
 // The keys of an online run, after the others (nothing offline).
-std::string onlineJson(const Options& o, tools::MatchRunner& match) {
+std::string onlineJson(const Options& o, tools::MatchRunner& match, double joinedAfter) {
     if (o.online.empty()) {
         return {};
     }
     const tools::OnlineSeen& seen = match.online();
     const net::NetworkService& service = net::NetworkService::of(match.engine());
-    return ", \"online\": " + jsonText(o.online) + ", \"room\": " + jsonText(seen.room) +
+    return ", \"online\": " + jsonText(o.online) +
            ", \"players_in_room\": " + std::to_string(seen.playersInRoom) +
            ", \"players_at_end\": " + std::to_string(seen.playersNow) +
            ", \"remote_heroes_seen\": " + std::to_string(seen.remoteHeroesSeen) +
@@ -159,7 +205,16 @@ std::string onlineJson(const Options& o, tools::MatchRunner& match) {
            ", \"keeper_seen\": " + (seen.keeperSeen ? "true" : "false") +
            ", \"forged_refused\": " + std::to_string(service.refusedCount()) +
            ", \"bytes_received_per_s\": " +
-           std::to_string(static_cast<long long>(seen.bytesPerSecond() + 0.5));
+           std::to_string(static_cast<long long>(seen.bytesPerSecond() + 0.5)) + ", " +
+           onlineState(match, joinedAfter, false);
+}
+
+// One event line of an online run (--events): what happened, when (wall seconds since the
+// start), and where the run stands.
+void printEvent(const char* event, double wall, tools::MatchRunner& match, double joinedAfter) {
+    std::printf("{\"event\": \"%s\", \"wall\": %.3f, \"scene\": %s, %s}\n", event, wall,
+                jsonText(match.engine().sceneName()).c_str(),
+                onlineState(match, joinedAfter, true).c_str());
 }
 
 } // namespace
@@ -171,6 +226,22 @@ int main(int argc, char** argv) {
     // The game's own log lines are many; the tool reports a summary instead, and what became
     // of the match's score (the leaderboard post and the points it added).
     engine::setLogSink([json = o.json](engine::LogLevel level, std::string_view text) {
+        constexpr std::string_view kCause = "Cause: ";
+        // Before the match scene opens, no match room is there to log it: the service's own
+        // line says it.
+        constexpr std::string_view kNotMade = "net: the connection could not be made (";
+        constexpr std::string_view kLost = "net: the connection was lost (";
+        const auto cause = [text](std::string_view prefix) {
+            const std::string_view rest = text.substr(prefix.size());
+            return std::string(rest.substr(0, rest.find(')')));
+        };
+        if (text.substr(0, kCause.size()) == kCause) {
+            heard.connectFailedCause = std::string(text.substr(kCause.size()));
+        } else if (text.substr(0, kNotMade.size()) == kNotMade) {
+            heard.connectFailedCause = cause(kNotMade);
+        } else if (text.substr(0, kLost.size()) == kLost) {
+            heard.lostCause = cause(kLost);
+        }
         if (level == engine::LogLevel::Error) {
             std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
         } else if (!json && (text == "Call : Add" || text == "Call : Error")) {
@@ -203,9 +274,37 @@ int main(int argc, char** argv) {
     // Online the match runs in real time, as the others in the room do.
     const bool firstMatchOnly = o.untilDeath || !o.online.empty();
     const auto frameTime = std::chrono::duration<double>(1.0 / o.fps);
+    const auto wallNow = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    double joinedAfter = -1; // wall seconds from the start into the room; negative: not yet
+    bool wasInRoom = false;
+    std::string failedCause;
+    double nextStatus = 1;
     while (ran < frames) {
         const bool still = firstMatchOnly ? match.step() : match.stepThrough();
         ++ran;
+        if (!o.online.empty()) {
+            const bool inRoom = net::NetworkService::of(match.engine()).inRoom();
+            if (inRoom && joinedAfter < 0) {
+                joinedAfter = wallNow();
+            }
+            if (o.events) {
+                if (inRoom != wasInRoom) {
+                    printEvent(inRoom ? "joined" : "left", wallNow(), match, joinedAfter);
+                }
+                if (heard.connectFailedCause != failedCause) {
+                    failedCause = heard.connectFailedCause;
+                    printEvent("connect_failed", wallNow(), match, joinedAfter);
+                }
+                if (wallNow() >= nextStatus) {
+                    nextStatus += 1;
+                    printEvent("status", wallNow(), match, joinedAfter);
+                }
+            }
+            wasInRoom = inRoom;
+        }
+
         if (!o.online.empty()) {
             std::this_thread::sleep_until(
                 begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -294,7 +393,7 @@ int main(int argc, char** argv) {
                     s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
                     p && p->box ? p->box->childCount() : 0, match.playerDiedAt(),
                     match.playerLastDiedAt(), match.partCount(), match.engine().sceneName().c_str(),
-                    onlineJson(o, match).c_str());
+                    onlineJson(o, match, joinedAfter).c_str());
     } else {
         std::printf("%lld frames, %.1f s of game in %.2f s; matches %d, player deaths %d; heroes "
                     "%d, bots made %lld, kills by bots %lld, by the player %lld, parts made %lld, "

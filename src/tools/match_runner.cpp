@@ -125,6 +125,7 @@ void MatchRunner::watchRoom() {
     const std::int64_t bytes = service.bytesReceived();
     if (!service.inRoom()) {
         bytesAtLastFrame_ = -1;
+        remoteAt_.clear();
         return;
     }
     if (bytesAtLastFrame_ >= 0) {
@@ -143,11 +144,19 @@ void MatchRunner::watchRoom() {
     }
     seen_.playersInRoom = std::max(seen_.playersInRoom, players);
     seen_.playersNow = players;
+    std::map<int, engine::Vec3> remoteAt;
     for (engine::Entity* hero : engine_->findAllWithTag(names::tags::Player)) {
         const auto* pc = hero->getComponent<Player_Control>();
         const net::NetworkView* view = pc ? pc->networkView() : nullptr;
         if (!view || view->isMine()) {
             continue;
+        }
+        const engine::Vec3 at = hero->position();
+        remoteAt[view->viewId()] = at;
+        if (const auto before = remoteAt_.find(view->viewId()); before != remoteAt_.end()) {
+            const engine::Vec3 d = at - before->second;
+            ++seen_.remoteFrames;
+            seen_.remoteStillFrames += d.x * d.x + d.y * d.y < 1e-10f ? 1 : 0;
         }
         if (view->isRoomObject()) {
             botsSeen_.insert(view->viewId());
@@ -155,6 +164,7 @@ void MatchRunner::watchRoom() {
             heroesSeen_.insert(view->viewId());
         }
     }
+    remoteAt_ = std::move(remoteAt);
     seen_.remoteHeroesSeen = static_cast<int>(heroesSeen_.size());
     seen_.remoteBotsSeen = static_cast<int>(botsSeen_.size());
 }

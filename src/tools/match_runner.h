@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "core/names.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 class Engine;
@@ -45,6 +47,14 @@ struct OnlineSeen {
     int remoteHeroesSeen = 0; // distinct heroes of other players
     int remoteBotsSeen = 0;   // distinct bots another client (the keeper) controls
     bool keeperSeen = false;
+    // How smoothly other clients' vehicles move here: frames of each remote hero that was
+    // seen in the frame before too, and those of them in which it stood still. Vehicles
+    // never stop, so a still frame is one where the motion waited for the network.
+    long long remoteFrames = 0;
+    long long remoteStillFrames = 0;
+    double remoteStillShare() const {
+        return remoteFrames > 0 ? static_cast<double>(remoteStillFrames) / remoteFrames : 0;
+    }
     double secondsInRoom = 0; // game time spent in the room
     // What this client received while in the room, per second.
     double bytesPerSecond() const { return secondsInRoom > 0 ? bytesInRoom / secondsInRoom : 0; }
@@ -111,6 +121,7 @@ private:
     std::int64_t bytesAtLastFrame_ = -1;
     std::set<int> heroesSeen_;
     std::set<int> botsSeen_;
+    std::map<int, engine::Vec3> remoteAt_; // view id -> position after the last frame
 };
 
 } // namespace tools

@@ -40,6 +40,10 @@ public:
             s_.pickupsTaken += pickup->taken ? 1 : 0;
         } else if (auto* part = dynamic_cast<ScrBox*>(&c)) {
             s_.partsDestroyed += part->typebox != ScrType::type_box::hero ? 1 : 0;
+            const net::NetworkView* view = part->networkView();
+            if (part->typebox == ScrType::type_box::hero && view && !view->isMine()) {
+                s_.remoteCoresGoneAt_.push_back(c.engine().time().time);
+            }
         }
     }
 
@@ -47,6 +51,9 @@ public:
         auto* hero = dynamic_cast<Player_Control*>(&c);
         if (method == names::remote::addkill && hero && hero->isMine()) {
             ++(hero->ai ? s_.killsByBots : s_.killsByPlayer);
+            if (!hero->ai) {
+                s_.playerKillsAt_.push_back(c.engine().time().time);
+            }
         }
     }
 
@@ -60,6 +67,24 @@ MatchStats::MatchStats(engine::Engine& e) : engine_(e), watcher_(new Watcher(*th
         [w = watcher_](engine::Component& c, std::string_view method) {
             w->remoteCall(c, method);
         });
+}
+
+long long MatchStats::killsWithoutVictim() const {
+    // Both lists are in time order; each core pays for one kill at most.
+    constexpr double kWithin = 1.0;
+    long long without = 0;
+    std::size_t core = 0;
+    for (const double kill : playerKillsAt_) {
+        while (core < remoteCoresGoneAt_.size() && remoteCoresGoneAt_[core] < kill - kWithin) {
+            ++core;
+        }
+        if (core < remoteCoresGoneAt_.size() && remoteCoresGoneAt_[core] <= kill + kWithin) {
+            ++core;
+        } else {
+            ++without;
+        }
+    }
+    return without;
 }
 
 MatchStats::~MatchStats() {

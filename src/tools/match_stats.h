@@ -4,6 +4,8 @@
 // service's observer), and read the game's own state from there.
 #pragma once
 
+#include <vector>
+
 namespace engine {
 class Engine;
 }
@@ -27,10 +29,17 @@ public:
     long long playerShots = 0;    // fired by the local player's vehicle
     long long pickupsTaken = 0;   // pickups taken by a vehicle
 
+    // Kills credited to the local player's hero ("addkill" it took) with no core of another
+    // client's vehicle going within a second of the call: a kill is credited with the
+    // victim's destruction, so each of these is a kill credited twice (or out of nothing).
+    long long killsWithoutVictim() const;
+
 private:
     class Watcher;
     engine::Engine& engine_;
     Watcher* watcher_;
+    std::vector<double> playerKillsAt_;     // game time of each "addkill" the player's hero took
+    std::vector<double> remoteCoresGoneAt_; // game time each core of another client went
 };
 
 } // namespace tools

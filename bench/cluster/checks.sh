@@ -1,0 +1,366 @@
+# The checks of bench/cluster.sh, run in this order on the cluster it has built; each prints
+# its line (check=<name> ok=<0|1> ...figures) and sets failed=1 when it does not hold. Every
+# wait has a bound; nothing waits for a fixed time except the 10 s Redis is cut off.
+#
+#   check_joins          the crowd (M clients) joins at once: all get a room, rooms fill
+#                        before new ones open, none holds more than its 10 players
+#   check_far_client     clients behind 150 ms ± 30 ms each way: the others' vehicles move
+#                        smoothly on them, and each of their kills is credited once
+#   check_redis_lost     Redis cut off for 10 s: running rooms play on, joins fail with the
+#                        connect-failed cause, and succeed again once it is back
+#   check_server_killed  one server killed (SIGKILL): its clients go back to the lobby, its
+#                        rooms leave the directory within 5 s, new joins go to the others
+
+room_capacity=10
+crowd=()
+joins_per_s=0
+dead_server_gone_s=n/a
+client_count=0
+alive_servers=()
+
+# The next client's address, in `address` (the crowd and the probes; the far ones have theirs).
+next_address() {
+  client_count=$((client_count + 1))
+  address="10.201.$((1 + client_count / 250)).$((1 + client_count % 250))"
+}
+
+# The server a client asks first: the servers still up, in turn.
+entry_url() {
+  local n=${#alive_servers[@]}
+  echo "${server_url[${alive_servers[$(($1 % n))]}]}"
+}
+
+now() { date +%s.%N; }
+# calc EXPRESSION: awk's arithmetic, three decimals.
+calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+# float_le A B: A <= B
+float_le() { awk "BEGIN { exit !($1 <= $2) }"; }
+
+report() {
+  local name=$1 ok=$2
+  shift 2
+  echo "check=$name ok=$ok $*"
+  [ "$ok" = 1 ] || failed=1
+}
+
+report_skip() {
+  echo "check=$1 ok=0 skipped=1 why=\"$needs_redis\""
+}
+
+all_joined() {
+  local n
+  for n in "$@"; do
+    client_joined "$n" || return 1
+  done
+}
+
+none_running() {
+  local n
+  for n in "$@"; do
+    ! client_running "$n" || return 1
+  done
+}
+
+# Joined, or ended without joining: the attempt is over either way.
+all_settled() {
+  local n
+  for n in "$@"; do
+    client_joined "$n" || ! client_running "$n" || return 1
+  done
+}
+
+# A client that still plays in a room, by its last status line.
+in_room_now() {
+  client_running "$1" && [ "$(json_field in_room "$(client_last "$1" status)")" = true ]
+}
+
+probe_count=0
+# start_probes COUNT SECONDS: COUNT more clients on the near segment; names in `probes`.
+start_probes() {
+  local k
+  probes=()
+  for ((k = 0; k < $1; k++)); do
+    probe_count=$((probe_count + 1))
+    next_address
+    client_start "p$probe_count" near "$address" "$(entry_url "$probe_count")" "$2" ||
+      return 1
+    probes+=("p$probe_count")
+  done
+}
+
+stop_all() {
+  local n
+  for n in "$@"; do
+    client_stop "$n"
+  done
+}
+
+check_joins() {
+  local k t0 n line key at last=0 joined=0 largest=0 rooms expected window ok=0
+  local -A in_room=()
+  for ((k = 1; k <= servers_run; k++)); do
+    alive_servers+=("$k")
+  done
+  for ((k = 0; k < clients; k++)); do
+    next_address
+    client_prepare "c$k" near "$address" || {
+      report joins 0 "clients=$clients why=\"no namespace for client $k\""
+      return
+    }
+    crowd+=("c$k")
+  done
+  t0=$(now)
+  for ((k = 0; k < clients; k++)); do
+    client_launch "c$k" "$(entry_url "$k")" 900
+  done
+  wait_for $((60 + clients / 5)) all_joined "${crowd[@]}"
+  for n in "${crowd[@]}"; do
+    line=$(client_last "$n" joined)
+    [ -n "$line" ] || continue
+    joined=$((joined + 1))
+    key="$(json_field server "$line") $(json_field room "$line")"
+    in_room[$key]=$((${in_room[$key]:-0} + 1))
+    at=$(calc "${client_started[$n]} + $(json_field joined_after_s "$line") - $t0")
+    float_le "$at" "$last" || last=$at
+  done
+  for key in "${!in_room[@]}"; do
+    [ "${in_room[$key]}" -gt "$largest" ] && largest=${in_room[$key]}
+  done
+  rooms=${#in_room[@]}
+  expected=$(((clients + room_capacity - 1) / room_capacity))
+  window=$last
+  float_le "$window" 0.001 && window=0.001
+  joins_per_s=$(calc "$joined / $window")
+  [ "$joined" = "$clients" ] && [ "$rooms" = "$expected" ] && [ "$largest" -le $room_capacity ] &&
+    ok=1
+  report joins $ok "clients=$clients joined=$joined rooms=$rooms rooms_needed=$expected" \
+    "largest_room=$largest all_in_s=$(calc "$last") joins_per_s=$joins_per_s"
+}
+
+far_clients=4
+far_bound_s=180
+far_launched=0
+far=()
+declare -A far_alive_seen=()
+# One more far client (a new life once one's vehicle is gone: kills come from live ones).
+launch_far() {
+  local k=$far_launched
+  far_launched=$((far_launched + 1))
+  client_start "f$k" far "10.201.100.$((k + 1))" "$(entry_url "$k")" 600 || return 1
+  far+=("f$k")
+}
+
+check_far_client() {
+  local k n line t0 kills=0 without=0 first_kill="" still_max=0 watched=0 smooth=1 ok=0
+  local playing=()
+  for ((k = 0; k < far_clients; k++)); do
+    launch_far || {
+      report far_client 0 "why=\"far client $k could not be started\""
+      return
+    }
+  done
+  playing=("${far[@]}")
+  t0=$(date +%s)
+  # Until a kill has been made and a few seconds more have passed (a kill credited twice
+  # would show by then), or the bound. A client whose vehicle is gone (or which ended) makes
+  # way for a new one while there is time for it to play.
+  while [ $(($(date +%s) - t0)) -lt $far_bound_s ]; do
+    kills=0
+    local still_playing=()
+    for n in "${far[@]}"; do
+      line=$(client_last "$n" status)
+      [ -n "$line" ] && kills=$((kills + $(json_field kills_by_player "$line")))
+    done
+    for n in "${playing[@]}"; do
+      line=$(client_last "$n" status)
+      [ "$(json_field player_alive "$line")" = true ] && far_alive_seen[$n]=1
+      if ! client_running "$n" || { [ -n "${far_alive_seen[$n]:-}" ] &&
+        [ "$(json_field player_alive "$line")" = false ]; }; then
+        client_stop "$n"
+        if [ $(($(date +%s) - t0)) -lt $((far_bound_s - 30)) ] && launch_far; then
+          still_playing+=("${far[-1]}")
+        fi
+      else
+        still_playing+=("$n")
+      fi
+    done
+    playing=("${still_playing[@]}")
+    if [ "$kills" -gt 0 ] && [ -z "$first_kill" ]; then
+      first_kill=$(date +%s)
+    fi
+    [ -n "$first_kill" ] && [ $(($(date +%s) - first_kill)) -ge 5 ] && break
+    [ ${#playing[@]} = 0 ] && break
+    sleep 1
+  done
+  stop_all "${far[@]}"
+  kills=0
+  for n in "${far[@]}"; do
+    line=$(client_last "$n" status)
+    [ -n "$line" ] || continue
+    kills=$((kills + $(json_field kills_by_player "$line")))
+    without=$((without + $(json_field kills_without_victim "$line")))
+    # Smoothness counts for a client that watched others' vehicles for 10 s at least.
+    if [ "$(json_field remote_frames "$line")" -ge 600 ]; then
+      watched=$((watched + 1))
+      float_le "$(json_field remote_still_share "$line")" "$still_max" ||
+        still_max=$(json_field remote_still_share "$line")
+    fi
+  done
+  float_le "$still_max" "$far_still_bound" || smooth=0
+  [ "$watched" -gt 0 ] && [ $smooth = 1 ] && [ "$kills" -gt 0 ] && [ "$without" = 0 ] && ok=1
+  report far_client $ok "clients=$far_launched delay_ms=150+-30 watched=$watched" \
+    "remote_still_share_max=$still_max bound=$far_still_bound kills=$kills" \
+    "kills_without_victim=$without"
+}
+# The share of frames in which a remote vehicle may stand still, waiting for the network.
+# Gliding between the last two updates, a copy waits only when an update comes late (the
+# jitter); taking each update as it comes, it would stand still in two frames of three (20
+# updates a second at 60 frames). Measured: about 0.07 on loopback, 0.16 behind 150 ± 30 ms.
+far_still_bound=0.3
+
+check_redis_lost() {
+  if [ $with_redis = 0 ]; then
+    report_skip redis_lost
+    return
+  fi
+  local n live=() kept=0 failed_joins=0 cause="" rejoined=0 rejoin_s=n/a tp tl ok=0 line
+  local -A before=()
+  for n in "${crowd[@]}"; do
+    if in_room_now "$n"; then
+      live+=("$n")
+      before[$n]=$(json_field bytes_received "$(client_last "$n" status)")
+    fi
+  done
+  net_partition redis on
+  tp=$(date +%s)
+  # Joins while Redis is away: each ends with the cause the match room logs, in no room.
+  sleep 2
+  start_probes 3 6
+  local lost_probes=("${probes[@]}")
+  wait_for 20 none_running "${lost_probes[@]}"
+  for n in "${lost_probes[@]}"; do
+    line=$(client_final "$n")
+    if ! client_joined "$n" && [ -n "$(json_field connect_failed_cause "$line")" ]; then
+      failed_joins=$((failed_joins + 1))
+      cause=$(json_field connect_failed_cause "$line")
+    fi
+  done
+  stop_all "${lost_probes[@]}"
+  while [ $(($(date +%s) - tp)) -lt 10 ]; do
+    sleep 0.2
+  done
+  # The rooms that were playing: still in them, still receiving, as Redis comes back.
+  for n in "${live[@]}"; do
+    line=$(client_last "$n" status)
+    if in_room_now "$n" && [ "$(json_field bytes_received "$line")" -gt "${before[$n]}" ]; then
+      kept=$((kept + 1))
+    elif [ -z "$(json_field disconnect_cause "$(client_last "$n")")" ] &&
+      [ "$(json_field player_alive "$(client_final "$n")")" = false ]; then
+      # Its player died long enough ago that the match sent it home by itself.
+      kept=$((kept + 1))
+    fi
+  done
+  net_partition redis off
+  tl=$(now)
+  # Joins once it is back: attempts of three clients each, for 45 s at most.
+  local attempt=0 until=$(($(date +%s) + 45))
+  while [ "$(date +%s)" -lt "$until" ]; do
+    attempt=$((attempt + 1))
+    start_probes 3 30
+    wait_for 20 all_settled "${probes[@]}"
+    if all_joined "${probes[@]}"; then
+      rejoined=3
+      rejoin_s=$(calc "$(now) - $tl")
+      stop_all "${probes[@]}"
+      break
+    fi
+    stop_all "${probes[@]}"
+  done
+  [ ${#live[@]} -gt 0 ] && [ "$kept" = ${#live[@]} ] && [ $failed_joins = 3 ] && [ $rejoined = 3 ] &&
+    ok=1
+  report redis_lost $ok "rooms_kept_playing=$kept/${#live[@]} joins_failed_while_lost=$failed_joins/3" \
+    "cause=${cause:-none} joins_after=$rejoined/3 rejoin_s=$rejoin_s attempts=$attempt"
+}
+
+# The id under which server $1 is in the directory, found by its address.
+directory_id() {
+  local key
+  for key in $(redis_cli --scan --pattern 'arena:server:*'); do
+    if [ "$(redis_cli hget "$key" address)" = "${server_url[$1]}" ]; then
+      echo "${key#arena:server:}"
+      return
+    fi
+  done
+}
+
+directory_has() {
+  [ "$(redis_cli exists "arena:rooms:$1" "arena:server:$1")" != 0 ] ||
+    [ -n "$(redis_cli zscore arena:servers "$1")" ]
+}
+
+check_server_killed() {
+  local k n victim=0 most=-1 count id="" tk gone_s=n/a back=0 on_survivors=0 ok=0 line
+  local victims=() left=()
+  local -A on=()
+  for n in "${crowd[@]}"; do
+    in_room_now "$n" || continue
+    line=$(client_last "$n" status)
+    for k in "${alive_servers[@]}"; do
+      [ "$(json_field server "$line")" = "${server_url[$k]}" ] && on[$k]=$((${on[$k]:-0} + 1))
+    done
+  done
+  for k in "${alive_servers[@]}"; do
+    count=${on[$k]:-0}
+    [ "$count" -gt "$most" ] && most=$count && victim=$k
+  done
+  for n in "${crowd[@]}"; do
+    in_room_now "$n" && [ "$(json_field server "$(client_last "$n" status)")" = "${server_url[$victim]}" ] &&
+      victims+=("$n")
+  done
+  [ $with_redis = 1 ] && id=$(directory_id "$victim")
+  kill -KILL "${server_pid[$victim]}"
+  tk=$(now)
+  { wait "${server_pid[$victim]}"; } 2>/dev/null
+  for k in "${alive_servers[@]}"; do
+    [ "$k" != "$victim" ] && left+=("$k")
+  done
+  alive_servers=("${left[@]}")
+  if [ -n "$id" ]; then
+    # Polled often: the figure is how long the directory kept the dead server's rooms.
+    local until=$(($(date +%s) + 15))
+    while directory_has "$id" && [ "$(date +%s)" -lt "$until" ]; do
+      sleep 0.05
+    done
+    directory_has "$id" || gone_s=$(calc "$(now) - $tk")
+  fi
+  # Its clients: the match ends on the lost connection and the lobby opens.
+  wait_for 20 none_running "${victims[@]}"
+  for n in "${victims[@]}"; do
+    line=$(client_final "$n")
+    if [ "$(json_field scene "$line")" = room_name ] && [ -n "$(json_field disconnect_cause "$line")" ]; then
+      back=$((back + 1))
+    else
+      echo "cluster: client $n after the kill: scene \"$(json_field scene "$line")\"," \
+        "cause \"$(json_field disconnect_cause "$line")\", running $(client_running "$n" && echo yes || echo no)" >&2
+    fi
+  done
+  if [ $with_redis = 1 ]; then
+    dead_server_gone_s=$gone_s
+    start_probes 5 30
+    wait_for 30 all_settled "${probes[@]}"
+    for n in "${probes[@]}"; do
+      line=$(client_last "$n" joined)
+      [ -n "$line" ] && [ "$(json_field server "$line")" != "${server_url[$victim]}" ] &&
+        on_survivors=$((on_survivors + 1))
+    done
+    stop_all "${probes[@]}"
+    [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && [ "$gone_s" != n/a ] &&
+      float_le "$gone_s" 5 && [ $on_survivors = 5 ] && ok=1
+    report server_killed $ok "server=s$victim clients_back_in_lobby=$back/${#victims[@]}" \
+      "rooms_gone_s=$gone_s new_joins_on_survivors=$on_survivors/5"
+  else
+    [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && ok=1
+    report server_killed $ok "server=s$victim clients_back_in_lobby=$back/${#victims[@]}" \
+      "rooms_gone_s=n/a new_joins_on_survivors=n/a why=\"the rest $needs_redis\""
+  fi
+}
