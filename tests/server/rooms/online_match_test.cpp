@@ -91,3 +91,60 @@ TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobb
     EXPECT_EQ(sim.waitExit(std::chrono::seconds(25)), 0) << "long before its 40 s";
     EXPECT_NE(sim.output().find("scene room_name"), std::string::npos) << sim.output();
 }
+
+// What the cluster checks read: the headless tool's event lines and the keys of its closing
+// object say where it played, how smoothly the others moved there, and how its match ended
+// (a lost connection, or one that was never made).
+TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
+    ArenaServerProcess server;
+    ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
+        << server.output();
+    ChildProcess sim;
+    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "60",
+                           "--json", "--events"}));
+    const auto event = [](const char* name) {
+        return [name](const std::string& l) {
+            return l.find(std::string("{\"event\": \"") + name + "\"") == 0;
+        };
+    };
+    const std::string joined = sim.waitForLine(event("joined"));
+    ASSERT_FALSE(joined.empty()) << sim.output();
+    const std::map<std::string, std::string> j = jsonOf(joined);
+    EXPECT_EQ(j.at("server"), "\"" + roomsUrl(server) + "\"");
+    EXPECT_EQ(j.at("in_room"), "true");
+    EXPECT_NE(j.at("room"), "\"\"");
+    EXPECT_GE(std::stod(j.at("joined_after_s")), 0);
+    // Hundreds of frames of the keeper's bots gliding between updates at 60 frames a second:
+    // taking each update as it came would leave them still in two frames of three.
+    const std::string status = sim.waitForLine([&](const std::string& l) {
+        if (!event("status")(l)) {
+            return false;
+        }
+        const std::map<std::string, std::string> s = jsonOf(l);
+        return s.count("remote_frames") && std::stol(s.at("remote_frames")) >= 600;
+    });
+    ASSERT_FALSE(status.empty()) << sim.output();
+    EXPECT_LT(std::stod(jsonOf(status).at("remote_still_share")), 0.3) << status;
+    EXPECT_EQ(jsonOf(status).at("kills_without_victim"), "0");
+
+    ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
+    EXPECT_FALSE(sim.waitForLine(event("left"), std::chrono::seconds(25)).empty()) << sim.output();
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(25)), 0) << "long before its 60 s";
+    const std::map<std::string, std::string> end = jsonOf(sim.output());
+    EXPECT_EQ(end.at("scene"), "\"room_name\"") << sim.output();
+    EXPECT_EQ(end.at("in_room"), "false");
+    EXPECT_EQ(end.at("net_state"), "\"Disconnected\"");
+    EXPECT_NE(end.at("disconnect_cause"), "\"\"");
+    EXPECT_EQ(end.at("connect_failed_cause"), "\"\"");
+
+    // Nothing listens there any more: the connection is never made, the cause is told.
+    ChildProcess late;
+    ASSERT_TRUE(late.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "30",
+                            "--json", "--events"}));
+    EXPECT_FALSE(late.waitForLine(event("connect_failed")).empty()) << late.output();
+    EXPECT_EQ(late.waitExit(std::chrono::seconds(40)), 0);
+    const std::map<std::string, std::string> never = jsonOf(late.output());
+    EXPECT_NE(never.at("connect_failed_cause"), "\"\"") << late.output();
+    EXPECT_EQ(never.at("joined_after_s"), "-1.000");
+    EXPECT_EQ(never.at("room"), "\"\"");
+}
