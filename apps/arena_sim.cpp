@@ -50,6 +50,7 @@ struct Options {
 struct Heard {
     std::string connectFailedCause;
     std::string lostCause;
+    std::string redirectedTo; // the server a join was sent on to (a room of another server)
 };
 Heard heard;
 
@@ -175,7 +176,10 @@ std::string share(double v) {
 std::string onlineState(tools::MatchRunner& match, double joinedAfter, bool event) {
     const tools::OnlineSeen& seen = match.online();
     net::NetworkService& service = net::NetworkService::of(match.engine());
-    return "\"server\": " + jsonText(service.roomServer()) + ", \"room\": " + jsonText(seen.room) +
+    // The server of its room: the one it asked first, or the one its join was sent on to.
+    const std::string& server =
+        heard.redirectedTo.empty() ? service.roomServer() : heard.redirectedTo;
+    return "\"server\": " + jsonText(server) + ", \"room\": " + jsonText(seen.room) +
            ", \"in_room\": " + (service.inRoom() ? "true" : "false") +
            ", \"net_state\": " + jsonText(service.stateName()) +
            ", \"joined_after_s\": " + share(joinedAfter) +
@@ -231,6 +235,7 @@ int main(int argc, char** argv) {
         // line says it.
         constexpr std::string_view kNotMade = "net: the connection could not be made (";
         constexpr std::string_view kLost = "net: the connection was lost (";
+        constexpr std::string_view kRedirect = "net: the room is on the server at ";
         const auto cause = [text](std::string_view prefix) {
             const std::string_view rest = text.substr(prefix.size());
             return std::string(rest.substr(0, rest.find(')')));
@@ -241,6 +246,9 @@ int main(int argc, char** argv) {
             heard.connectFailedCause = cause(kNotMade);
         } else if (text.substr(0, kLost.size()) == kLost) {
             heard.lostCause = cause(kLost);
+        } else if (text.substr(0, kRedirect.size()) == kRedirect) {
+            const std::string_view rest = text.substr(kRedirect.size());
+            heard.redirectedTo = std::string(rest.substr(0, rest.find(": "))); // ": joining there"
         }
         if (level == engine::LogLevel::Error) {
             std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());

@@ -293,9 +293,15 @@ directory_id() {
   done
 }
 
+# Whether the directory still offers server $1 or its rooms: its entries, or its place among
+# the servers while that has not run out (the score is when it does, in Redis's own ms).
 directory_has() {
-  [ "$(redis_cli exists "arena:rooms:$1" "arena:server:$1")" != 0 ] ||
-    [ -n "$(redis_cli zscore arena:servers "$1")" ]
+  [ "$(redis_cli exists "arena:rooms:$1" "arena:server:$1")" != 0 ] && return 0
+  local until now_ms
+  until=$(redis_cli zscore arena:servers "$1")
+  [ -n "$until" ] || return 1
+  now_ms=$(redis_cli time | awk 'NR == 1 { s = $1 } NR == 2 { printf "%d", s * 1000 + $1 / 1000 }')
+  awk "BEGIN { exit !($until > $now_ms) }"
 }
 
 check_server_killed() {
