@@ -8,7 +8,8 @@
 # Everything it starts is ended and removed when it ends, also on a failure or Ctrl-C.
 #
 #   bench/cluster.sh --server PROGRAM --sim PROGRAM [--servers N] [--clients M]
-#                    [--time-limit S]
+#                    [--time-limit S] [--checks joins,far_client,redis_lost,server_killed]
+# --checks runs and counts only those (the crowd joins all the same: the others need it).
 # --time-limit (default 600) ends the whole run after S seconds, torn down like the rest,
 # so that whoever runs it (a test with a timeout of its own) never leaves anything behind.
 #
@@ -25,9 +26,15 @@ sim=""
 servers=3
 clients=60
 time_limit=600
+all_checks=joins,far_client,redis_lost,server_killed
+checks=$all_checks
 usage() {
-  sed -n '10,11p' "$0" | sed 's/^# *//' >&2
-  exit 2
+  if [ "${1:-2}" = 0 ]; then
+    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+  else
+    sed -n '10,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  fi
+  exit "${1:-2}"
 }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -36,7 +43,8 @@ while [ $# -gt 0 ]; do
     --servers) servers=${2:-} && shift 2 ;;
     --clients) clients=${2:-} && shift 2 ;;
     --time-limit) time_limit=${2:-} && shift 2 ;;
-    -h | --help) usage ;;
+    --checks) checks=${2:-} && shift 2 ;;
+    -h | --help) usage 0 ;;
     *) echo "cluster: unknown option \"$1\"" >&2 && usage ;;
   esac
 done
@@ -52,6 +60,12 @@ if ! [[ "$clients" =~ ^[0-9]+$ ]] || [ "$clients" -lt 1 ] || [ "$clients" -gt 20
   echo "cluster: --clients wants 1 to 2000" >&2
   exit 2
 fi
+for c in ${checks//,/ }; do
+  if [[ ",$all_checks," != *",$c,"* ]]; then
+    echo "cluster: no check \"$c\" (the checks: $all_checks)" >&2
+    exit 2
+  fi
+done
 if ! [[ "$time_limit" =~ ^[0-9]+$ ]] || [ "$time_limit" -lt 60 ]; then
   echo "cluster: --time-limit wants 60 seconds or more" >&2
   exit 2
@@ -164,8 +178,8 @@ net_segment far 150+30 || exit 1
 
 failed=0
 check_joins
-check_far_client
-check_redis_lost
-check_server_killed
+selected far_client && check_far_client
+selected redis_lost && check_redis_lost
+selected server_killed && check_server_killed
 echo "servers=$servers_run clients=$clients joins_per_s=$joins_per_s dead_server_gone_s=$dead_server_gone_s"
 exit $failed

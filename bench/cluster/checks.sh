@@ -3,7 +3,8 @@
 # wait has a bound; nothing waits for a fixed time except the 10 s Redis is cut off.
 #
 #   check_joins          the crowd (M clients) joins at once: all get a room, rooms fill
-#                        before new ones open, none holds more than its 10 players
+#                        before new ones open, none holds more than its 10 players (the
+#                        crowd stays, as the rooms in play of the checks after it)
 #   check_far_client     clients behind 150 ms ± 30 ms each way: the others' vehicles move
 #                        smoothly on them, and each of their kills is credited once
 #   check_redis_lost     Redis cut off for 10 s: running rooms play on, joins fail with the
@@ -43,6 +44,11 @@ report() {
   [ "$ok" = 1 ] || failed=1
 }
 
+# Whether check $1 was asked for (--checks); the crowd joins all the same, for the others.
+selected() {
+  [[ ",$checks," == *",$1,"* ]]
+}
+
 report_skip() {
   echo "check=$1 ok=0 skipped=1 why=\"$needs_redis\""
 }
@@ -61,11 +67,12 @@ none_running() {
   done
 }
 
-# Joined, or ended without joining: the attempt is over either way.
+# Joined, told that connecting failed, or ended: the attempt is over either way.
 all_settled() {
   local n
   for n in "$@"; do
-    client_joined "$n" || ! client_running "$n" || return 1
+    client_joined "$n" || [ -n "$(client_last "$n" connect_failed)" ] || ! client_running "$n" ||
+      return 1
   done
 }
 
@@ -131,6 +138,7 @@ check_joins() {
   window=$last
   float_le "$window" 0.001 && window=0.001
   joins_per_s=$(calc "$joined / $window")
+  selected joins || return 0
   [ "$joined" = "$clients" ] && [ "$rooms" = "$expected" ] && [ "$largest" -le $room_capacity ] &&
     ok=1
   report joins $ok "clients=$clients joined=$joined rooms=$rooms rooms_needed=$expected" \
@@ -235,17 +243,17 @@ check_redis_lost() {
   tp=$(date +%s)
   # Joins while Redis is away: each ends with the cause the match room logs, in no room.
   sleep 2
-  start_probes 3 6
+  start_probes 3 8
   local lost_probes=("${probes[@]}")
-  wait_for 20 none_running "${lost_probes[@]}"
+  wait_for 20 all_settled "${lost_probes[@]}"
+  stop_all "${lost_probes[@]}"
   for n in "${lost_probes[@]}"; do
-    line=$(client_final "$n")
+    line=$(client_last "$n")
     if ! client_joined "$n" && [ -n "$(json_field connect_failed_cause "$line")" ]; then
       failed_joins=$((failed_joins + 1))
       cause=$(json_field connect_failed_cause "$line")
     fi
   done
-  stop_all "${lost_probes[@]}"
   while [ $(($(date +%s) - tp)) -lt 10 ]; do
     sleep 0.2
   done
@@ -275,6 +283,7 @@ check_redis_lost() {
       break
     fi
     stop_all "${probes[@]}"
+    sleep 1
   done
   [ ${#live[@]} -gt 0 ] && [ "$kept" = ${#live[@]} ] && [ $failed_joins = 3 ] && [ $rejoined = 3 ] &&
     ok=1
