@@ -314,9 +314,12 @@ int main(int argc, char** argv) {
         }
 
         if (!o.online.empty()) {
-            std::this_thread::sleep_until(
+            const auto due =
                 begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            frameTime * static_cast<double>(ran)));
+                            frameTime * static_cast<double>(ran));
+            // More than a frame behind: the next frame is a late one.
+            match.setFrameOnTime(std::chrono::steady_clock::now() < due + frameTime);
+            std::this_thread::sleep_until(due);
         }
         const double t = match.engine().time().time;
         if (!o.json) {

@@ -223,8 +223,9 @@ check_far_client() {
 # The share of frames in which a remote vehicle may stand still, waiting for the network.
 # Gliding between the last two updates, a copy waits only when an update comes late (the
 # jitter); taking each update as it comes, it would stand still in two frames of three (20
-# updates a second at 60 frames). Measured: about 0.07 on loopback, 0.16 behind 150 ± 30 ms.
-far_still_bound=0.3
+# updates a second at 60 frames). Measured: about 0.07 on loopback, 0.12 to 0.25 behind
+# 150 ± 30 ms (updates that the jitter bunches leave a glide short).
+far_still_bound=0.4
 
 check_redis_lost() {
   if [ $with_redis = 0 ]; then

@@ -153,7 +153,8 @@ void MatchRunner::watchRoom() {
         }
         const engine::Vec3 at = hero->position();
         remoteAt[view->viewId()] = at;
-        if (const auto before = remoteAt_.find(view->viewId()); before != remoteAt_.end()) {
+        if (const auto before = remoteAt_.find(view->viewId());
+            frameOnTime_ && before != remoteAt_.end()) {
             const engine::Vec3 d = at - before->second;
             ++seen_.remoteFrames;
             seen_.remoteStillFrames += d.x * d.x + d.y * d.y < 1e-10f ? 1 : 0;

@@ -95,6 +95,11 @@ public:
     int matches() const { return matches_; }
     // Online: still on the way to the lobby, and what the room showed so far.
     bool connecting() const { return connecting_; }
+    // Online, in real time: whether the next frame runs on time. A process the machine left
+    // waiting runs its late frames back to back, and what piled up meanwhile arrives at once:
+    // its remote vehicles then wait for the network whatever the network did, so such frames
+    // are left out of the motion counts.
+    void setFrameOnTime(bool onTime) { frameOnTime_ = onTime; }
     const OnlineSeen& online() const { return seen_; }
 
 private:
@@ -122,6 +127,7 @@ private:
     std::set<int> heroesSeen_;
     std::set<int> botsSeen_;
     std::map<int, engine::Vec3> remoteAt_; // view id -> position after the last frame
+    bool frameOnTime_ = true;
 };
 
 } // namespace tools
