@@ -329,9 +329,12 @@ check_server_killed() {
     count=${on[$k]:-0}
     [ "$count" -gt "$most" ] && most=$count && victim=$k
   done
+  # Its players still in play: one whose vehicle is gone is sent home by the match itself a
+  # minute later, whatever the server does.
   for n in "${crowd[@]}"; do
-    in_room_now "$n" && [ "$(json_field server "$(client_last "$n" status)")" = "${server_url[$victim]}" ] &&
-      victims+=("$n")
+    line=$(client_last "$n" status)
+    in_room_now "$n" && [ "$(json_field server "$line")" = "${server_url[$victim]}" ] &&
+      [ "$(json_field player_alive "$line")" = true ] && victims+=("$n")
   done
   [ $with_redis = 1 ] && id=$(directory_id "$victim")
   kill -KILL "${server_pid[$victim]}"
