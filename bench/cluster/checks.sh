@@ -369,8 +369,14 @@ check_server_killed() {
     wait_for 30 all_settled "${probes[@]}"
     for n in "${probes[@]}"; do
       line=$(client_last "$n" joined)
-      [ -n "$line" ] && [ "$(json_field server "$line")" != "${server_url[$victim]}" ] &&
+      if [ -n "$line" ] && [ "$(json_field server "$line")" != "${server_url[$victim]}" ]; then
         on_survivors=$((on_survivors + 1))
+      else
+        line=$(client_last "$n")
+        echo "cluster: new client $n after the kill: server \"$(json_field server "$line")\"," \
+          "state $(json_field net_state "$line"), connect failed \"$(json_field connect_failed_cause "$line")\"," \
+          "lost \"$(json_field disconnect_cause "$line")\"" >&2
+      fi
     done
     stop_all "${probes[@]}"
     [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && [ "$gone_s" != n/a ] &&
