@@ -98,7 +98,8 @@ TEST(RoomService, ClientsOnDifferentWorkersMeetInOneRoomAndSeeEachOther) {
 
     // b leaves: its entity goes from the others, and it can join again.
     b.net.leaveRoom();
-    ASSERT_TRUE(until(all, [&] { return !a.copy(id) && !c.copy(id) && !b.net.inRoom(); }));
+    // Back in the lobby (not only out of the room) before it may join again.
+    ASSERT_TRUE(until(all, [&] { return !a.copy(id) && !c.copy(id) && b.net.insideLobby(); }));
     EXPECT_TRUE(contains(a.events(), "playerLeft:2"));
     ASSERT_TRUE(b.net.joinRandomRoom());
     ASSERT_TRUE(until(all, [&] { return b.net.inRoom(); }));
