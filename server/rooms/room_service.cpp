@@ -132,6 +132,20 @@ struct RoomService::Impl {
 
     Impl(RoomService& s, RoomServiceDef d) : service(s), def(std::move(d)) {}
 
+    // The client of a transport connection (taken out of the table when `remove`), or null.
+    std::shared_ptr<Client> clientOf(int connection, bool remove) {
+        std::lock_guard lock(clientsMutex);
+        auto it = clients.find(connection);
+        if (it == clients.end()) {
+            return nullptr;
+        }
+        std::shared_ptr<Client> c = it->second;
+        if (remove) {
+            clients.erase(it);
+        }
+        return c;
+    }
+
     void post(int worker, std::function<void()> task) {
         Worker& w = *workers[static_cast<std::size_t>(worker)];
         {
@@ -639,14 +653,9 @@ int RoomService::open(Send send, std::function<void()> close) {
 
 void RoomService::receive(int connection, std::vector<std::uint8_t> bytes) {
     Impl& m = *impl_;
-    std::shared_ptr<Client> c;
-    {
-        std::lock_guard lock(m.clientsMutex);
-        auto it = m.clients.find(connection);
-        if (it == m.clients.end()) {
-            return;
-        }
-        c = it->second;
+    const std::shared_ptr<Client> c = m.clientOf(connection, false);
+    if (!c) {
+        return;
     }
     ++m.messagesIn;
     m.bytesIn += static_cast<std::int64_t>(bytes.size());
@@ -658,15 +667,9 @@ void RoomService::receive(int connection, std::vector<std::uint8_t> bytes) {
 
 void RoomService::closed(int connection) {
     Impl& m = *impl_;
-    std::shared_ptr<Client> c;
-    {
-        std::lock_guard lock(m.clientsMutex);
-        auto it = m.clients.find(connection);
-        if (it == m.clients.end()) {
-            return;
-        }
-        c = it->second;
-        m.clients.erase(it);
+    const std::shared_ptr<Client> c = m.clientOf(connection, true);
+    if (!c) {
+        return;
     }
     // On the worker that holds it, after whatever it sent before it went.
     std::function<void()> leave;
