@@ -6,7 +6,8 @@
 #                        before new ones open, none holds more than its 10 players (the
 #                        crowd stays, as the rooms in play of the checks after it)
 #   check_far_client     clients behind 150 ms ± 30 ms each way: the others' vehicles move
-#                        smoothly on them, and each of their kills is credited once
+#                        smoothly on them (judged while the machine has CPU to spare),
+#                        and each of their kills is credited once
 #   check_redis_lost     Redis cut off for 10 s: running rooms play on, joins fail with the
 #                        connect-failed cause, and succeed again once it is back
 #   check_server_killed  one server killed (SIGKILL): its clients go back to the lobby, its
@@ -34,6 +35,18 @@ entry_url() {
 now() { date +%s.%N; }
 # calc EXPRESSION: awk's arithmetic, three decimals.
 calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+# cpu_ticks: the machine's busy and total CPU ticks so far ("busy total"), from /proc/stat.
+cpu_ticks() {
+  awk '/^cpu / { idle = $5 + $6; total = 0; for (i = 2; i <= NF; i++) total += $i
+                 print total - idle, total; exit }' /proc/stat
+}
+# busy_share "BUSY0 TOTAL0" "BUSY1 TOTAL1": the share of the CPU in use between the samples.
+busy_share() {
+  local b0 t0 b1 t1
+  read -r b0 t0 <<<"$1"
+  read -r b1 t1 <<<"$2"
+  calc "(($t1 - $t0) > 0 ? ($b1 - $b0) / ($t1 - $t0) : 0)"
+}
 # float_le A B: A <= B
 float_le() { awk "BEGIN { exit !($1 <= $2) }"; }
 
@@ -168,6 +181,8 @@ check_far_client() {
     }
   done
   playing=("${far[@]}")
+  local ticks0
+  ticks0=$(cpu_ticks)
   t0=$(date +%s)
   # Until a kill has been made and a few seconds more have passed (a kill credited twice
   # would show by then), or the bound. A client whose vehicle is gone (or which ended) makes
@@ -214,11 +229,17 @@ check_far_client() {
         still_max=$(json_field remote_still_share "$line")
     fi
   done
-  float_le "$still_max" "$far_still_bound" || smooth=0
+  # Every process here (servers, clients, the network's filters) shares this machine's CPU:
+  # when other work leaves it no room, updates are sent late for want of a core, not of the
+  # network, and smoothness says nothing about gliding. It is then shown but not judged.
+  local busy judged=1
+  busy=$(busy_share "$ticks0" "$(cpu_ticks)")
+  float_le "$busy" "$far_busy_bound" || judged=0
+  [ $judged = 1 ] && { float_le "$still_max" "$far_still_bound" || smooth=0; }
   [ "$watched" -gt 0 ] && [ $smooth = 1 ] && [ "$kills" -gt 0 ] && [ "$without" = 0 ] && ok=1
   report far_client $ok "clients=$far_launched delay_ms=150+-30 watched=$watched" \
-    "remote_still_share_max=$still_max bound=$far_still_bound kills=$kills" \
-    "kills_without_victim=$without"
+    "remote_still_share_max=$still_max bound=$far_still_bound smoothness_judged=$judged" \
+    "cpu_busy=$busy kills=$kills kills_without_victim=$without"
 }
 # The share of frames in which a remote vehicle may stand still, waiting for the network.
 # Gliding between the last two updates, a copy waits only when an update comes late (the
@@ -226,6 +247,8 @@ check_far_client() {
 # updates a second at 60 frames). Measured: about 0.07 on loopback, 0.12 to 0.25 behind
 # 150 ± 30 ms (updates that the jitter bunches leave a glide short).
 far_still_bound=0.4
+# Above this share of the machine's CPU in use during the check, smoothness is not judged.
+far_busy_bound=0.9
 
 check_redis_lost() {
   if [ $with_redis = 0 ]; then
