@@ -1,10 +1,10 @@
 // The cost of a frame of the web game in headless Chromium (Debian's, driven through
-// playwright-core as the browser tests do): the page opens the match, the room fills to 12
-// heroes, then 600 frames are timed inside the frame function (the engine's frame and the
-// canvas calls of its drawing). Prints the median and the 99th percentile of those, and when
-// the first frame ended from the page's navigation. Run by `./arena bench web`; figures, not
-// pass/fail.
-import { launch, newContext, openGame, waitForHero } from '../web/tests/harness.mjs';
+// playwright-core as the browser tests do): the player goes from the lobby into a match, the
+// room fills to 12 heroes, then 600 frames are timed inside the frame function (the engine's
+// frame and the canvas calls of its drawing). Prints the median and the 99th percentile of
+// those, and when the first frame ended from the page's navigation. Run by `./arena bench
+// web`; figures, not pass/fail.
+import { enterMatch, launch, newContext, openGame } from '../web/tests/harness.mjs';
 
 const HEROES = 12;
 const FRAMES = 600;
@@ -19,7 +19,7 @@ try {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
   const firstFrameMs = await page.evaluate(() => Module._arena_first_frame_at());
-  await waitForHero(page);
+  await enterMatch(page);
   await page.waitForFunction((n) => Module._arena_hero_count() >= n, HEROES,
                              { timeout: FILL_TIMEOUT, polling: 250 });
   // The game keeps the last 300 frame times: read them twice, 300 frames apart.
