@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/engine.h"
@@ -57,22 +58,39 @@ bool boxesOverlap(const Aabb& a, const Aabb& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-Shape shapeOf(const Collider& c, ShapeKind kind, const EntityWorld& w) {
-    const Quat& q = w.rotation;
+static_assert(sizeof(ShapeInputs) == 14 * sizeof(float), "compared bit for bit: no padding");
+
+ShapeInputs inputsOf(const Collider& c, ShapeKind kind, const Entity& e) {
+    ShapeInputs in;
+    in.position = e.position();
+    in.rotation = e.rotation();
+    in.scale = e.lossyScale();
+    in.offset = c.offset;
+    in.size = kind == ShapeKind::Circle ? Vec2{static_cast<const CircleCollider&>(c).radius, 0}
+                                        : static_cast<const BoxCollider&>(c).size;
+    return in;
+}
+
+bool sameInputs(const ShapeInputs& a, const ShapeInputs& b) {
+    return std::memcmp(&a, &b, sizeof(ShapeInputs)) == 0;
+}
+
+Shape shapeOf(const ShapeInputs& in, ShapeKind kind) {
+    const Quat& q = in.rotation;
     // The images of the local x and y axes, projected onto the play plane.
     const Vec2 ax{1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z)};
     const Vec2 ay{2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z)};
     Shape s;
     s.kind = kind;
-    const float ox = c.offset.x * w.scale.x;
-    const float oy = c.offset.y * w.scale.y;
-    s.center = {w.position.x + ax.x * ox + ay.x * oy, w.position.y + ax.y * ox + ay.y * oy};
+    const float ox = in.offset.x * in.scale.x;
+    const float oy = in.offset.y * in.scale.y;
+    s.center = {in.position.x + ax.x * ox + ay.x * oy, in.position.y + ax.y * ox + ay.y * oy};
     if (kind == ShapeKind::Circle) {
-        const float r = static_cast<const CircleCollider&>(c).radius;
-        s.radius = std::fabs(r) * std::max(std::fabs(w.scale.x), std::fabs(w.scale.y));
+        const float r = in.size.x;
+        s.radius = std::fabs(r) * std::max(std::fabs(in.scale.x), std::fabs(in.scale.y));
         return s;
     }
-    const Vec2 size = static_cast<const BoxCollider&>(c).size;
+    const Vec2 size = in.size;
     const float la = ax.length();
     const float lb = ay.length();
     if (la > 1e-6f) {
@@ -80,41 +98,19 @@ Shape shapeOf(const Collider& c, ShapeKind kind, const EntityWorld& w) {
     } else if (lb > 1e-6f) {
         s.axis = Vec2{ay.y, -ay.x} / lb;
     }
-    s.half = {0.5f * std::fabs(size.x * w.scale.x) * la, 0.5f * std::fabs(size.y * w.scale.y) * lb};
+    s.half = {0.5f * std::fabs(size.x * in.scale.x) * la,
+              0.5f * std::fabs(size.y * in.scale.y) * lb};
     return s;
 }
 
-struct NoBodies {
-    const BodyEntry* operator()(const Entity&) const { return nullptr; }
-};
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------
-// Transforms
-
-namespace {
-
-// The world transform of a collider's entity, the nearest body on it or above it, and whether
-// destruction was requested on the way up. `bodies` maps an entity to its body entry.
-template <class BodyLookup> EntityWorld worldOf(Entity& e, const BodyLookup& bodies) {
-    EntityWorld w;
-    for (Entity* x = &e; x; x = x->parent()) {
+// Whether destruction was requested on the entity or an ancestor.
+bool goneUp(const Entity& e) {
+    for (const Entity* x = &e; x; x = x->parent()) {
         if (x->destroyRequested()) {
-            w.gone = true;
-            return w;
-        }
-        if (w.bodyEntity == nullptr) {
-            if (const BodyEntry* b = bodies(*x)) {
-                w.body = b->serial;
-                w.bodyEntity = x;
-            }
+            return true;
         }
     }
-    w.position = e.position();
-    w.rotation = e.rotation();
-    w.scale = e.lossyScale();
-    return w;
+    return false;
 }
 
 } // namespace
@@ -251,9 +247,10 @@ void PhysicsWorld::Impl::moveBodies(float dt) {
     }
 }
 
-// Drops the slots of destroyed colliders and bodies, keeping creation order.
+// Drops the slots of destroyed colliders and bodies, keeping creation order, once they are a
+// quarter of the list: a few shots gone every step do not move every slot every step.
 void PhysicsWorld::Impl::compact() {
-    if (deadColliders > 0) {
+    if (deadColliders > 0 && deadColliders * 4 >= colliders.size()) {
         std::size_t n = 0;
         for (ColliderSlot& s : colliders) {
             if (s.collider) {
@@ -264,7 +261,7 @@ void PhysicsWorld::Impl::compact() {
         colliders.resize(n);
         deadColliders = 0;
     }
-    if (deadBodies > 0) {
+    if (deadBodies > 0 && deadBodies * 4 >= bodies.size()) {
         std::size_t n = 0;
         for (Body* b : bodies) {
             if (b) {
@@ -277,31 +274,62 @@ void PhysicsWorld::Impl::compact() {
     }
 }
 
+// The colliders taking part, in slot order. A collider's body is looked up again only when its
+// entity's lineage stamp changed (a body added or removed on the way up changes it, as does
+// re-parenting), its shape only when what it is made from did.
 void PhysicsWorld::Impl::buildProxies() {
     proxies.clear();
-    const auto lookup = [this](const Entity& e) -> const BodyEntry* {
-        return bodyOfEntity.find(&e);
-    };
     for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const ColliderSlot& s = colliders[i];
+        ColliderSlot& s = colliders[i];
         if (!s.enabled || !s.collider->started()) {
             continue;
         }
         Collider& c = *s.collider;
         Entity& e = c.entity();
-        const EntityWorld w = worldOf(e, lookup);
-        if (w.gone) {
+        ColliderCache& k = s.cache;
+        if (k.lineage == e.lineage()) {
+            if (goneUp(e)) {
+                continue;
+            }
+        } else {
+            std::uint32_t body = 0;
+            Entity* bodyEntity = nullptr;
+            bool gone = false;
+            for (Entity* x = &e; x; x = x->parent()) {
+                if (x->destroyRequested()) {
+                    gone = true;
+                    break;
+                }
+                if (bodyEntity == nullptr) {
+                    if (const BodyEntry* b = bodyOfEntity.find(x)) {
+                        body = b->serial;
+                        bodyEntity = x;
+                    }
+                }
+            }
+            if (gone) {
+                continue;
+            }
+            k.lineage = e.lineage();
+            k.body = body;
+            k.bodyEntity = bodyEntity;
+        }
+        const ShapeInputs in = inputsOf(c, s.kind, e);
+        if (!k.shapeKept || !sameInputs(in, k.inputs)) {
+            k.inputs = in;
+            k.shape = shapeOf(in, s.kind);
+            k.box = boundsOf(k.shape);
+            k.shapeKept = true;
+        }
+        if (!std::isfinite(k.box.minX) || !std::isfinite(k.box.minY) ||
+            !std::isfinite(k.box.maxX) || !std::isfinite(k.box.maxY)) {
             continue;
         }
         Proxy p;
-        p.shape = shapeOf(c, s.kind, w);
-        p.box = boundsOf(p.shape);
-        if (!std::isfinite(p.box.minX) || !std::isfinite(p.box.minY) ||
-            !std::isfinite(p.box.maxX) || !std::isfinite(p.box.maxY)) {
-            continue;
-        }
-        p.body = w.body;
-        p.bodyEntity = w.body ? w.bodyEntity : &e;
+        p.shape = k.shape;
+        p.box = k.box;
+        p.body = k.body;
+        p.bodyEntity = k.body ? k.bodyEntity : &e;
         p.layer = static_cast<std::uint32_t>(layerIndex(e.layer()));
         p.serial = s.serial;
         p.slot = static_cast<std::uint32_t>(i);
@@ -322,160 +350,70 @@ void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
     }
 }
 
-// The proxies grouped by body (a static collider is a group of its own), each group with the
-// box round its members. Groups are made in proxy order; members keep proxy order.
-void PhysicsWorld::Impl::buildGroups() {
-    groups.clear();
-    groupOfBody.clear();
-    const std::size_t n = proxies.size();
-    groupOfProxy.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Proxy& p = proxies[i];
-        std::uint32_t g;
-        std::uint32_t* known = nullptr;
-        if (p.body != 0) {
-            const void* key = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(p.body));
-            known = &groupOfBody[key];
-        }
-        if (known && *known != 0) {
-            g = *known - 1;
-            Group& group = groups[g];
-            group.box.minX = std::min(group.box.minX, p.box.minX);
-            group.box.minY = std::min(group.box.minY, p.box.minY);
-            group.box.maxX = std::max(group.box.maxX, p.box.maxX);
-            group.box.maxY = std::max(group.box.maxY, p.box.maxY);
-            ++group.count;
-        } else {
-            g = static_cast<std::uint32_t>(groups.size());
-            groups.push_back({p.box, 0, 0, 0, 0, p.body, 0, 1});
-            if (known) {
-                *known = g + 1;
-            }
-        }
-        groupOfProxy[i] = g;
-    }
-    std::uint32_t at = 0;
-    for (Group& group : groups) {
-        group.first = at;
-        at += group.count;
-        group.count = 0;
-    }
-    groupMembers.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        Group& group = groups[groupOfProxy[i]];
-        groupMembers[group.first + group.count++] = i;
-    }
-}
-
-// Every pair of colliders of two groups whose boxes overlap: first the members of each that
-// reach into the other group's box, then those against each other.
-void PhysicsWorld::Impl::testGroups(std::uint32_t a, std::uint32_t b) {
-    const Group& ga = groups[a];
-    const Group& gb = groups[b];
-    if (ga.count == 1 && gb.count == 1) {
-        const std::uint32_t pa = groupMembers[ga.first];
-        const std::uint32_t pb = groupMembers[gb.first];
-        if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
-            testPair(pa, pb);
-        }
-        return;
-    }
-    auto reaching = [this](const Group& from, const Aabb& into, std::vector<std::uint32_t>& out) {
-        out.clear();
-        for (std::uint32_t k = 0; k < from.count; ++k) {
-            const std::uint32_t p = groupMembers[from.first + k];
-            if (boxesOverlap(proxies[p].box, into)) {
-                out.push_back(p);
-            }
-        }
-    };
-    reaching(ga, gb.box, nearA);
-    if (nearA.empty()) {
-        return;
-    }
-    reaching(gb, ga.box, nearB);
-    if (nearA.size() * nearB.size() <= 64) {
-        for (const std::uint32_t pa : nearA) {
-            for (const std::uint32_t pb : nearB) {
-                if (boxesOverlap(proxies[pa].box, proxies[pb].box)) {
-                    testPair(pa, pb);
-                }
-            }
-        }
-        return;
-    }
-    // Two big crowds (vehicles driving into each other): sweep both along x. Each collider,
-    // taken in order of its left edge, meets the other side's colliders it finds still open.
-    const auto left = [this](std::uint32_t p) { return proxies[p].box.minX; };
-    const auto byLeft = [&](std::uint32_t x, std::uint32_t y) { return left(x) < left(y); };
-    std::sort(nearA.begin(), nearA.end(), byLeft);
-    std::sort(nearB.begin(), nearB.end(), byLeft);
-    openA.clear();
-    openB.clear();
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < nearA.size() || j < nearB.size()) {
-        const bool takeA =
-            j == nearB.size() || (i < nearA.size() && left(nearA[i]) <= left(nearB[j]));
-        const std::uint32_t p = takeA ? nearA[i++] : nearB[j++];
-        const Aabb& box = proxies[p].box;
-        std::vector<std::uint32_t>& others = takeA ? openB : openA;
-        std::erase_if(others, [&](std::uint32_t q) { return proxies[q].box.maxX < box.minX; });
-        for (const std::uint32_t q : others) {
-            if (boxesOverlap(box, proxies[q].box)) {
-                testPair(takeA ? p : q, takeA ? q : p);
-            }
-        }
-        (takeA ? openA : openB).push_back(p);
-    }
-}
-
-// Uniform grid over the groups, hashed so that the covered area does not matter: every group is
-// entered in each cell it covers; a pair of groups is tested only in the first cell the two
-// share, so once. Two groups of one body cannot exist, and two static colliders never meet.
+// Uniform grid over the colliders, hashed so that the covered area does not matter: every
+// collider is entered in each cell it covers; a pair is tested only in the first cell the two
+// share, so once. Colliders of one body never meet, nor do two static colliders. A vehicle's
+// parts go in one by one, so a shot near a vehicle meets only the parts around it. Within a
+// bucket the entries are in order of layer, so that a run of a layer that cannot touch the
+// entry at hand (a crowd of parts, next to another part) is skipped as a whole; a collider
+// whose layer touches no layer present is not entered at all.
 void PhysicsWorld::Impl::findPairs() {
     current.clear();
     large.clear();
     rawEntries.clear();
-    if (proxies.size() < 2) {
+    const std::size_t n = proxies.size();
+    if (n < 2) {
         return;
     }
-    buildGroups();
-    const std::size_t n = groups.size();
+    std::array<std::uint32_t, 33> layerStart{};
+    std::uint32_t present = 0;
     double sum = 0;
-    Aabb all = groups[0].box;
-    for (const Group& g : groups) {
-        sum += std::min(std::max(g.box.maxX - g.box.minX, g.box.maxY - g.box.minY), kExtentCap);
-        all.minX = std::min(all.minX, g.box.minX);
-        all.minY = std::min(all.minY, g.box.minY);
-        all.maxX = std::max(all.maxX, g.box.maxX);
-        all.maxY = std::max(all.maxY, g.box.maxY);
+    Aabb all = proxies[0].box;
+    for (const Proxy& p : proxies) {
+        ++layerStart[p.layer + 1];
+        present |= 1u << p.layer;
+        sum += std::min(std::max(p.box.maxX - p.box.minX, p.box.maxY - p.box.minY), kExtentCap);
+        all.minX = std::min(all.minX, p.box.minX);
+        all.minY = std::min(all.minY, p.box.minY);
+        all.maxX = std::max(all.maxX, p.box.maxX);
+        all.maxY = std::max(all.maxY, p.box.maxY);
     }
     const float mean = static_cast<float>(sum / static_cast<double>(n));
-    // Cells no smaller than the share of the occupied area each group would have if spread
-    // evenly: a few big groups (vehicles) among many small ones (shots) then cover few cells.
+    // Cells no smaller than the share of the occupied area each collider would have if spread
+    // evenly, so that a sparse scene does not spread its colliders over many cells.
     const double area = (static_cast<double>(all.maxX) - all.minX) * (all.maxY - all.minY);
     const float share = std::isfinite(area) && area > 0
                             ? static_cast<float>(std::sqrt(area / static_cast<double>(n)))
                             : 0.0f;
     inverseCell = 1.0f / std::max({mean * kCellFactor, std::min(share, kExtentCap), 1e-3f});
 
+    for (std::size_t l = 0; l < 32; ++l) {
+        layerStart[l + 1] += layerStart[l];
+    }
+    byLayer.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        Group& g = groups[i];
-        g.cx0 = cellOf(g.box.minX, inverseCell);
-        g.cy0 = cellOf(g.box.minY, inverseCell);
-        g.cx1 = cellOf(g.box.maxX, inverseCell);
-        g.cy1 = cellOf(g.box.maxY, inverseCell);
-        const std::int64_t cells =
-            (std::int64_t{g.cx1} - g.cx0 + 1) * (std::int64_t{g.cy1} - g.cy0 + 1);
-        if (cells > kMaxCellsPerProxy) {
-            large.push_back(i);
-            g.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
+        byLayer[layerStart[proxies[i].layer]++] = i;
+    }
+    for (const std::uint32_t i : byLayer) {
+        Proxy& p = proxies[i];
+        if ((layerMatrix[p.layer] & present) == 0) {
+            p.cx0 = std::numeric_limits<std::int32_t>::max(); // in no cell: meets nothing
             continue;
         }
-        for (std::int32_t cy = g.cy0; cy <= g.cy1; ++cy) {
-            for (std::int32_t cx = g.cx0; cx <= g.cx1; ++cx) {
-                rawEntries.push_back({i, cx, cy});
+        p.cx0 = cellOf(p.box.minX, inverseCell);
+        p.cy0 = cellOf(p.box.minY, inverseCell);
+        p.cx1 = cellOf(p.box.maxX, inverseCell);
+        p.cy1 = cellOf(p.box.maxY, inverseCell);
+        const std::int64_t cells =
+            (std::int64_t{p.cx1} - p.cx0 + 1) * (std::int64_t{p.cy1} - p.cy0 + 1);
+        if (cells > kMaxCellsPerProxy) {
+            large.push_back(i);
+            p.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
+            continue;
+        }
+        for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
+            for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
+                rawEntries.push_back({i, cx, cy, p.body, p.layer});
             }
         }
     }
@@ -494,7 +432,8 @@ void PhysicsWorld::Impl::findPairs() {
     }
     entries.resize(rawEntries.size());
     {
-        // Scatter with a moving cursor per bucket; the cursors end where the next bucket starts.
+        // Scatter with a moving cursor per bucket (stable: layer order holds within a bucket);
+        // the cursors end where the next bucket starts.
         for (const GridEntry& e : rawEntries) {
             entries[bucketStart[bucketOf(e.cx, e.cy, mask)]++] = e;
         }
@@ -503,38 +442,53 @@ void PhysicsWorld::Impl::findPairs() {
         }
         bucketStart[0] = 0;
     }
+    runEnd.resize(entries.size());
 
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::uint32_t begin = bucketStart[b];
         const std::uint32_t end = bucketStart[b + 1];
+        if (end - begin < 2) {
+            continue;
+        }
+        for (std::uint32_t i = end; i-- > begin;) {
+            runEnd[i] =
+                i + 1 < end && entries[i + 1].layer == entries[i].layer ? runEnd[i + 1] : i + 1;
+        }
         for (std::uint32_t i = begin; i + 1 < end; ++i) {
             const GridEntry ei = entries[i];
-            const Group& ga = groups[ei.group];
-            for (std::uint32_t j = i + 1; j < end; ++j) {
+            const std::uint32_t row = layerMatrix[ei.layer];
+            for (std::uint32_t j = i + 1; j < end;) {
                 const GridEntry& ej = entries[j];
-                if (ej.cx != ei.cx || ej.cy != ei.cy) {
+                if (!((row >> ej.layer) & 1u)) {
+                    j = runEnd[j];
                     continue;
                 }
-                const Group& gb = groups[ej.group];
-                if (ga.body == gb.body || !boxesOverlap(ga.box, gb.box) ||
-                    std::max(ga.cx0, gb.cx0) != ei.cx || std::max(ga.cy0, gb.cy0) != ei.cy) {
+                ++j;
+                if (ej.body == ei.body || ej.cx != ei.cx || ej.cy != ei.cy) {
                     continue;
                 }
-                testGroups(ei.group, ej.group);
+                const Proxy& pa = proxies[ei.proxy];
+                const Proxy& pb = proxies[ej.proxy];
+                if (!boxesOverlap(pa.box, pb.box) || std::max(pa.cx0, pb.cx0) != ei.cx ||
+                    std::max(pa.cy0, pb.cy0) != ei.cy) {
+                    continue;
+                }
+                testPair(ei.proxy, ej.proxy);
             }
         }
     }
 
     constexpr std::int32_t kLarge = std::numeric_limits<std::int32_t>::min();
     for (const std::uint32_t l : large) {
-        const Group& gl = groups[l];
+        const Proxy& pl = proxies[l];
+        const std::uint32_t row = layerMatrix[pl.layer];
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Group& g = groups[i];
-            if (i == l || (g.cx0 == kLarge && i < l) || g.body == gl.body ||
-                !boxesOverlap(g.box, gl.box)) {
+            const Proxy& p = proxies[i];
+            if (i == l || !((row >> p.layer) & 1u) || (p.cx0 == kLarge && i < l) ||
+                p.body == pl.body || !boxesOverlap(p.box, pl.box)) {
                 continue;
             }
-            testGroups(l, i);
+            testPair(l, i);
         }
     }
 }
@@ -626,14 +580,12 @@ bool PhysicsWorld::Impl::currentShape(const ColliderSlot& slot, LayerMask mask, 
         return false;
     }
     Entity& e = slot.collider->entity();
-    if (!mask.contains(e.layer())) {
+    if (!mask.contains(e.layer()) || goneUp(e)) {
         return false;
     }
-    const EntityWorld w = worldOf(e, NoBodies{});
-    if (w.gone) {
-        return false;
-    }
-    out = shapeOf(*slot.collider, slot.kind, w);
+    const ShapeInputs in = inputsOf(*slot.collider, slot.kind, e);
+    out = slot.cache.shapeKept && sameInputs(in, slot.cache.inputs) ? slot.cache.shape
+                                                                    : shapeOf(in, slot.kind);
     return true;
 }
 

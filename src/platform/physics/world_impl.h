@@ -1,7 +1,9 @@
 // Internal: the state behind PhysicsWorld. Colliders and bodies register in their awake hook
-// and keep a slot here (in creation order, compacted at the start of a step); every step
-// rebuilds the world shapes (from the transforms the entities keep), the grid and the pair
-// list into buffers that keep their capacity, so a step in a steady scene allocates nothing.
+// and keep a slot here (in creation order; the slots of destroyed ones are dropped at the start
+// of a step once they are a quarter of the list). A slot keeps its collider's last world shape
+// and body, reused while nothing they are made from changed; every step rebuilds the grid and
+// the pair list into buffers that keep their capacity, so a step in a steady scene allocates
+// nothing.
 #pragma once
 
 #include <array>
@@ -120,15 +122,27 @@ private:
     std::size_t size_ = 0;
 };
 
-// The world transform of an entity as the engine keeps it (position, rotation, lossy scale),
-// with what the physics derives along the parent chain.
-struct EntityWorld {
+// Everything a collider's world shape is made from. Compared bit for bit: equal inputs give
+// the very same shape, so a kept shape is reused only when it is exactly what a fresh one
+// would be.
+struct ShapeInputs {
     engine::Vec3 position;
     engine::Quat rotation;
-    engine::Vec3 scale{1, 1, 1};
-    std::uint32_t body = 0;               // serial of the owning body; 0: none
-    engine::Entity* bodyEntity = nullptr; // the owning body's entity
-    bool gone = false;                    // destruction requested on it or an ancestor
+    engine::Vec3 scale;
+    engine::Vec2 offset;
+    engine::Vec2 size; // box: size; circle: radius in x
+};
+
+// What a collider kept from its last step: the body it belongs to (valid while its entity's
+// lineage stamp holds) and its last shape.
+struct ColliderCache {
+    std::uint64_t lineage = 0; // 0: the body must be looked up again
+    std::uint32_t body = 0;
+    engine::Entity* bodyEntity = nullptr;
+    bool shapeKept = false;
+    ShapeInputs inputs;
+    Shape shape;
+    Aabb box;
 };
 
 struct ColliderSlot {
@@ -136,6 +150,7 @@ struct ColliderSlot {
     std::uint32_t serial = 0;     // renewed on every enable, so contacts restart afterwards
     ShapeKind kind = ShapeKind::Box;
     bool enabled = false; // mirrors the collider's enable/disable hooks
+    ColliderCache cache;
 };
 
 struct BodyEntry {
@@ -155,19 +170,13 @@ struct Proxy {
     engine::Entity* bodyEntity; // where its contact reports go
 };
 
-// The colliders of one body taken together (a vehicle and all its parts), or one collider
-// without a body. The grid finds pairs of groups; pairs of colliders are then looked for only
-// between two groups that meet, never within one.
-struct Group {
-    Aabb box;
-    std::int32_t cx0, cy0, cx1, cy1; // covered grid cells, inclusive
-    std::uint32_t body;              // body serial, 0: a static collider
-    std::uint32_t first, count;      // its proxies in groupMembers
-};
-
+// The proxy's body and layer are copied in, so that pairs that can never touch are passed
+// over without reading the proxies.
 struct GridEntry {
-    std::uint32_t group;
+    std::uint32_t proxy;
     std::int32_t cx, cy;
+    std::uint32_t body;
+    std::uint32_t layer;
 };
 
 struct PairHit {
@@ -198,8 +207,6 @@ struct PhysicsWorld::Impl {
     void compact();
     void buildProxies();
     void findPairs();
-    void buildGroups();
-    void testGroups(std::uint32_t a, std::uint32_t b);
     void testPair(std::uint32_t a, std::uint32_t b);
     void collectReports();
     void dispatchReports();
@@ -223,13 +230,10 @@ struct PhysicsWorld::Impl {
 
     // Per-step buffers.
     std::vector<detail::Proxy> proxies;
-    std::vector<detail::Group> groups;
-    std::vector<std::uint32_t> groupMembers; // proxy indexes, group by group
-    std::vector<std::uint32_t> groupOfProxy;
-    detail::PointerMap<std::uint32_t> groupOfBody; // body serial (as a key) -> 1 + group index
-    std::vector<std::uint32_t> nearA, nearB, openA, openB; // scratch of testGroups
-    std::vector<std::uint32_t> large; // groups covering too many cells for the grid
+    std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
+    std::vector<std::uint32_t> byLayer; // proxy indexes in order of layer, then of proxy
+    std::vector<std::uint32_t> runEnd;  // per entry: where its bucket's run of its layer ends
     std::vector<detail::GridEntry> entries;
     std::vector<std::uint32_t> bucketStart;
     float inverseCell = 1;

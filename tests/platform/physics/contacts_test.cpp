@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "physics_support.h"
@@ -413,6 +415,218 @@ TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
                                       "spawn1: own=spawn1 other=hero otherBody=hero",
                                       "shot: own=shot other=spawn1 otherBody=spawn1",
                                       "spawn1: own=spawn1 other=shot otherBody=shot"));
+}
+
+// A scene as data, so that it can be built afresh: groups (entities that may carry a body)
+// and pieces (a collider each, maybe a body of its own, on a group or at the root).
+struct SceneSpec {
+    struct Node {
+        Vec2 position;
+        float degrees = 0;
+        Vec3 scale{1, 1, 1};
+        bool body = false;
+        int parent = -1; // pieces: index of their group, -1: the root
+        bool circle = false;
+        Vec2 size{1, 1}; // box size; circle: radius in x
+        Vec2 offset;
+        int layer = 0;
+    };
+    std::vector<Node> groups, pieces;
+};
+
+struct BuiltScene {
+    std::vector<Entity*> groups, pieces;
+};
+
+void place(Entity* e, const SceneSpec::Node& n) {
+    e->setLocalPosition(Vec3(n.position));
+    e->setLocalRotation(Quat::fromZ(n.degrees));
+    e->setLocalScale(n.scale);
+}
+
+BuiltScene build(World& w, const SceneSpec& spec) {
+    BuiltScene out;
+    for (std::size_t g = 0; g < spec.groups.size(); ++g) {
+        Entity* e = w.entity("g" + std::to_string(g), {});
+        place(e, spec.groups[g]);
+        if (spec.groups[g].body) {
+            e->addComponent<physics::Body>();
+        }
+        w.record(e);
+        out.groups.push_back(e);
+    }
+    for (std::size_t i = 0; i < spec.pieces.size(); ++i) {
+        const SceneSpec::Node& n = spec.pieces[i];
+        Entity* e =
+            w.entity("p" + std::to_string(i), {}, 0,
+                     n.parent >= 0 ? out.groups[static_cast<std::size_t>(n.parent)] : nullptr);
+        place(e, n);
+        e->setLayer(n.layer);
+        if (n.body) {
+            e->addComponent<physics::Body>();
+        }
+        w.record(e);
+        if (n.circle) {
+            e->addComponent<physics::CircleCollider>(n.size.x, n.offset);
+        } else {
+            e->addComponent<physics::BoxCollider>(n.size, n.offset);
+        }
+        out.pieces.push_back(e);
+    }
+    return out;
+}
+
+// The pairs (by piece names, lower first) a world reported.
+std::set<std::pair<std::string, std::string>> reportedPairs(World& w) {
+    std::set<std::pair<std::string, std::string>> out;
+    for (const Seen& s : w.seen) {
+        const std::string a = s.contact.ownCollider->entity().name();
+        const std::string b = s.contact.otherCollider->entity().name();
+        out.insert({std::min(a, b), std::max(a, b)});
+    }
+    w.seen.clear();
+    return out;
+}
+
+// A world that keeps shapes and bodies from step to step against a world built afresh from
+// the same description after every change: the same pairs touch, the new ones are reported
+// once, whatever changed (transforms of pieces and of their groups, sizes, offsets, bodies
+// added and removed above the colliders, re-parenting, layers) and while nothing changes.
+TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
+    std::mt19937 rng(11);
+    auto uniform = [&rng](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    constexpr int kLayers = 3; // layer 2 never meets layer 1
+    SceneSpec spec;
+    for (int g = 0; g < 5; ++g) {
+        SceneSpec::Node n;
+        n.position = {uniform(-6, 6), uniform(-6, 6)};
+        n.degrees = uniform(0, 360);
+        n.scale = {uniform(0.5f, 1.5f), uniform(0.5f, 1.5f), 1};
+        n.body = g % 2 == 0;
+        spec.groups.push_back(n);
+    }
+    for (int i = 0; i < 60; ++i) {
+        SceneSpec::Node n;
+        n.parent = i % 3 == 0 ? -1 : static_cast<int>(pick(spec.groups.size()));
+        n.position = {uniform(-6, 6), uniform(-6, 6)};
+        n.degrees = uniform(0, 360);
+        n.body = n.parent < 0 && i % 2 == 0;
+        n.circle = i % 4 == 1;
+        n.size = n.circle ? Vec2{uniform(0.2f, 1.2f), 0} : Vec2{uniform(0.3f, 2), uniform(0.3f, 2)};
+        n.offset = {uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f)};
+        n.layer = static_cast<int>(pick(kLayers));
+        spec.pieces.push_back(n);
+    }
+    auto setUp = [](World& w) { w.world.setLayersCollide(1, 2, false); };
+
+    World kept;
+    setUp(kept);
+    BuiltScene scene = build(kept, spec);
+    std::set<std::pair<std::string, std::string>> touching;
+    int changedBodies = 0;
+    int reported = 0;
+    for (int step = 0; step < 150; ++step) {
+        // Bodies removed last step were flushed at its end: only now is the description so.
+        for (std::size_t g = 0; g < spec.groups.size(); ++g) {
+            spec.groups[g].body = scene.groups[g]->getComponent<physics::Body>() != nullptr;
+        }
+        kept.step();
+        const auto fresh = [&] {
+            World w;
+            setUp(w);
+            build(w, spec);
+            w.step();
+            return reportedPairs(w);
+        }();
+        const auto news = reportedPairs(kept);
+        reported += static_cast<int>(news.size());
+        for (const auto& pair : news) {
+            EXPECT_TRUE(fresh.count(pair)) << "step " << step << ": " << pair.first << "/"
+                                           << pair.second << " reported, apart afresh";
+            EXPECT_FALSE(touching.count(pair))
+                << "step " << step << ": " << pair.first << "/" << pair.second << " again";
+        }
+        std::set<std::pair<std::string, std::string>> now;
+        for (const auto& pair : touching) {
+            if (fresh.count(pair)) {
+                now.insert(pair);
+            }
+        }
+        now.insert(news.begin(), news.end());
+        touching = now;
+        EXPECT_EQ(touching, fresh) << "step " << step;
+        EXPECT_EQ(kept.world.touchingPairCount(), static_cast<int>(fresh.size()))
+            << "step " << step;
+
+        // Every third step nothing changes; otherwise one or two things do.
+        if (step % 3 == 2) {
+            continue;
+        }
+        for (int change = 0; change < 2; ++change) {
+            const std::size_t i = pick(spec.pieces.size());
+            SceneSpec::Node& n = spec.pieces[i];
+            Entity* e = scene.pieces[i];
+            auto* collider = e->getComponent<physics::Collider>();
+            switch (rng() % 7) {
+            case 0:
+                n.position = {uniform(-6, 6), uniform(-6, 6)};
+                n.degrees = uniform(0, 360);
+                place(e, n);
+                break;
+            case 1: {
+                const std::size_t g = pick(spec.groups.size());
+                spec.groups[g].position += Vec2{uniform(-1, 1), uniform(-1, 1)};
+                spec.groups[g].degrees += uniform(-30, 30);
+                place(scene.groups[g], spec.groups[g]);
+                break;
+            }
+            case 2:
+                n.size = n.circle ? Vec2{uniform(0.2f, 1.2f), 0}
+                                  : Vec2{uniform(0.3f, 2), uniform(0.3f, 2)};
+                if (n.circle) {
+                    static_cast<physics::CircleCollider*>(collider)->radius = n.size.x;
+                } else {
+                    static_cast<physics::BoxCollider*>(collider)->size = n.size;
+                }
+                break;
+            case 3:
+                n.offset = {uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f)};
+                collider->offset = n.offset;
+                break;
+            case 4: {
+                // A body comes to or goes from a group, above colliders that stand still.
+                const std::size_t g = pick(spec.groups.size());
+                if (auto* body = scene.groups[g]->getComponent<physics::Body>()) {
+                    kept.engine.destroy(body);
+                } else {
+                    scene.groups[g]->addComponent<physics::Body>();
+                    spec.groups[g].body = true;
+                }
+                ++changedBodies;
+                break;
+            }
+            case 5:
+                if (!n.body) {
+                    n.parent = n.parent >= 0 ? -1 : static_cast<int>(pick(spec.groups.size()));
+                    e->setParent(n.parent >= 0 ? scene.groups[static_cast<std::size_t>(n.parent)]
+                                               : nullptr,
+                                 false);
+                    place(e, n);
+                }
+                break;
+            default:
+                n.layer = static_cast<int>(pick(kLayers));
+                e->setLayer(n.layer);
+                break;
+            }
+        }
+    }
+    // The scene must have said something.
+    EXPECT_GT(reported, 100);
+    EXPECT_GT(changedBodies, 10);
 }
 
 // A seeded scene of moving vehicles and shots, some destroyed along the way: its contact log.
