@@ -71,8 +71,17 @@ ShapeInputs inputsOf(const Collider& c, ShapeKind kind, const Entity& e) {
     return in;
 }
 
+// Word by word, so that it is inlined (a call to memcmp costs more than the compare).
 bool sameInputs(const ShapeInputs& a, const ShapeInputs& b) {
-    return std::memcmp(&a, &b, sizeof(ShapeInputs)) == 0;
+    std::uint32_t wa[14];
+    std::uint32_t wb[14];
+    std::memcpy(wa, &a, sizeof wa);
+    std::memcpy(wb, &b, sizeof wb);
+    std::uint32_t diff = 0;
+    for (int i = 0; i < 14; ++i) {
+        diff |= wa[i] ^ wb[i];
+    }
+    return diff == 0;
 }
 
 Shape shapeOf(const ShapeInputs& in, ShapeKind kind) {
@@ -101,6 +110,14 @@ Shape shapeOf(const ShapeInputs& in, ShapeKind kind) {
     s.half = {0.5f * std::fabs(size.x * in.scale.x) * la,
               0.5f * std::fabs(size.y * in.scale.y) * lb};
     return s;
+}
+
+// Asks for the cache lines of an object ahead of its use, from `from` bytes in.
+void prefetch(const void* object, std::size_t size, std::size_t from = 0) {
+    const char* at = static_cast<const char*>(object);
+    for (std::size_t o = from; o < size; o += 64) {
+        __builtin_prefetch(at + o);
+    }
 }
 
 // Whether destruction was requested on the entity or an ancestor.
@@ -132,7 +149,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
         return; // only boxes and circles exist
     }
     c.slot_ = static_cast<int>(colliders.size());
-    colliders.push_back({&c, 0, kind, false});
+    colliders.push_back({&c, &c.entity(), 0, kind, false, {}});
 }
 
 void PhysicsWorld::Impl::setColliderEnabled(Collider& c, bool enabled) {
@@ -231,7 +248,16 @@ void PhysicsWorld::Impl::step(float dt) {
 }
 
 void PhysicsWorld::Impl::moveBodies(float dt) {
-    for (Body* b : bodies) {
+    const std::size_t count = bodies.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Bodies are fetched ahead, and their entities once the body is in.
+        if (i + 16 < count && bodies[i + 16]) {
+            prefetch(bodies[i + 16], sizeof(Body));
+        }
+        if (i + 8 < count && bodies[i + 8]) {
+            prefetch(&bodies[i + 8]->entity(), sizeof(Entity));
+        }
+        Body* b = bodies[i];
         if (!b || (b->velocity.x == 0 && b->velocity.y == 0) || !b->isActiveAndEnabled()) {
             continue;
         }
@@ -279,13 +305,25 @@ void PhysicsWorld::Impl::compact() {
 // re-parenting), its shape only when what it is made from did.
 void PhysicsWorld::Impl::buildProxies() {
     proxies.clear();
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    const std::size_t count = colliders.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The collider and entity a few slots on are fetched while this one is worked on: the
+        // loop is bound by reading them.
+        constexpr std::size_t kAhead = 8;
+        if (i + kAhead < count) {
+            const ColliderSlot& ahead = colliders[i + kAhead];
+            if (ahead.collider) {
+                // Their first line holds what this loop does not read (the vtable, names).
+                prefetch(ahead.collider, std::max(sizeof(BoxCollider), sizeof(CircleCollider)), 64);
+                prefetch(ahead.entity, sizeof(Entity), 64);
+            }
+        }
         ColliderSlot& s = colliders[i];
         if (!s.enabled || !s.collider->started()) {
             continue;
         }
         Collider& c = *s.collider;
-        Entity& e = c.entity();
+        Entity& e = *s.entity;
         ColliderCache& k = s.cache;
         if (k.lineage == e.lineage()) {
             if (goneUp(e)) {
@@ -326,8 +364,8 @@ void PhysicsWorld::Impl::buildProxies() {
             continue;
         }
         Proxy p;
-        p.shape = k.shape;
         p.box = k.box;
+        p.cx0 = std::numeric_limits<std::int32_t>::max(); // in no cell until entered
         p.body = k.body;
         p.bodyEntity = k.body ? k.bodyEntity : &e;
         p.layer = static_cast<std::uint32_t>(layerIndex(e.layer()));
@@ -340,7 +378,8 @@ void PhysicsWorld::Impl::buildProxies() {
 void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
     const Proxy& pa = proxies[a];
     const Proxy& pb = proxies[b];
-    if (!((layerMatrix[pa.layer] >> pb.layer) & 1u) || !overlap(pa.shape, pb.shape)) {
+    if (!((layerMatrix[pa.layer] >> pb.layer) & 1u) ||
+        !overlap(colliders[pa.slot].cache.shape, colliders[pb.slot].cache.shape)) {
         return;
     }
     if (pa.serial < pb.serial) {
@@ -350,17 +389,21 @@ void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
     }
 }
 
-// Uniform grid over the colliders, hashed so that the covered area does not matter: every
-// collider is entered in each cell it covers; a pair is tested only in the first cell the two
-// share, so once. Colliders of one body never meet, nor do two static colliders. A vehicle's
-// parts go in one by one, so a shot near a vehicle meets only the parts around it. Within a
-// bucket the entries are in order of layer, so that a run of a layer that cannot touch the
-// entry at hand (a crowd of parts, next to another part) is skipped as a whole; a collider
-// whose layer touches no layer present is not entered at all.
+// Uniform grid over the colliders, hashed so that the covered area does not matter: a
+// collider covers the cells its box overlaps, and a pair is tested only in the first cell the
+// two share, so once. Colliders of one body never meet, nor do two static colliders. A
+// vehicle's parts count one by one, so a shot near a vehicle meets only the parts around it.
+//
+// Not every collider goes into the grid. The most numerous layers that meet neither themselves
+// nor one another (the vehicles' parts, which only meet shots, pickups and holes) stay out and
+// look up the cells they cover in the grid of the others instead. Within a bucket the entries
+// are in order of layer, so that a run of a layer that cannot touch the entry at hand is
+// skipped as a whole; a collider whose layer meets no layer present takes no part at all.
 void PhysicsWorld::Impl::findPairs() {
     current.clear();
     large.clear();
     rawEntries.clear();
+    queries.clear();
     const std::size_t n = proxies.size();
     if (n < 2) {
         return;
@@ -387,6 +430,26 @@ void PhysicsWorld::Impl::findPairs() {
                             : 0.0f;
     inverseCell = 1.0f / std::max({mean * kCellFactor, std::min(share, kExtentCap), 1e-3f});
 
+    // The layers that look up rather than enter: taken by number of colliders, each that meets
+    // none of those already taken, nor itself.
+    std::uint32_t lookingUp = 0;
+    {
+        std::array<std::uint32_t, 32> order{};
+        for (std::uint32_t l = 0; l < 32; ++l) {
+            order[l] = l;
+        }
+        const auto countOf = [&](std::uint32_t l) { return layerStart[l + 1]; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return countOf(a) > countOf(b); });
+        for (const std::uint32_t l : order) {
+            const std::uint32_t meets = layerMatrix[l] & present;
+            if (countOf(l) > 0 && (meets & ((1u << l) | lookingUp)) == 0) {
+                lookingUp |= 1u << l;
+            }
+        }
+    }
+    const std::uint32_t entering = present & ~lookingUp;
+
     for (std::size_t l = 0; l < 32; ++l) {
         layerStart[l + 1] += layerStart[l];
     }
@@ -397,8 +460,7 @@ void PhysicsWorld::Impl::findPairs() {
     for (const std::uint32_t i : byLayer) {
         Proxy& p = proxies[i];
         if ((layerMatrix[p.layer] & present) == 0) {
-            p.cx0 = std::numeric_limits<std::int32_t>::max(); // in no cell: meets nothing
-            continue;
+            continue; // in no cell: meets nothing
         }
         p.cx0 = cellOf(p.box.minX, inverseCell);
         p.cy0 = cellOf(p.box.minY, inverseCell);
@@ -411,6 +473,12 @@ void PhysicsWorld::Impl::findPairs() {
             p.cx0 = std::numeric_limits<std::int32_t>::min(); // marks it large
             continue;
         }
+        if ((lookingUp >> p.layer) & 1u) {
+            if (layerMatrix[p.layer] & entering) {
+                queries.push_back(i);
+            }
+            continue;
+        }
         for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
             for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
                 rawEntries.push_back({i, cx, cy, p.body, p.layer});
@@ -418,8 +486,11 @@ void PhysicsWorld::Impl::findPairs() {
         }
     }
 
+    // With colliders to look up, the table is kept sparse: most of their cells then find an
+    // empty bucket at once instead of another cell's entries.
+    const std::size_t wanted = rawEntries.size() * (queries.empty() ? 1 : 8);
     std::size_t buckets = 64;
-    while (buckets < rawEntries.size()) {
+    while (buckets < wanted) {
         buckets *= 2;
     }
     const std::size_t mask = buckets - 1;
@@ -444,6 +515,17 @@ void PhysicsWorld::Impl::findPairs() {
     }
     runEnd.resize(entries.size());
 
+    // A pair of a collider and a grid entry in the cell (cx, cy), tested if it is theirs.
+    const auto meet = [this](std::uint32_t a, const GridEntry& e, std::int32_t cx,
+                             std::int32_t cy) {
+        const Proxy& pa = proxies[a];
+        const Proxy& pb = proxies[e.proxy];
+        if (boxesOverlap(pa.box, pb.box) && std::max(pa.cx0, pb.cx0) == cx &&
+            std::max(pa.cy0, pb.cy0) == cy) {
+            testPair(a, e.proxy);
+        }
+    };
+
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::uint32_t begin = bucketStart[b];
         const std::uint32_t end = bucketStart[b + 1];
@@ -464,16 +546,28 @@ void PhysicsWorld::Impl::findPairs() {
                     continue;
                 }
                 ++j;
-                if (ej.body == ei.body || ej.cx != ei.cx || ej.cy != ei.cy) {
-                    continue;
+                if (ej.body != ei.body && ej.cx == ei.cx && ej.cy == ei.cy) {
+                    meet(ei.proxy, ej, ei.cx, ei.cy);
                 }
-                const Proxy& pa = proxies[ei.proxy];
-                const Proxy& pb = proxies[ej.proxy];
-                if (!boxesOverlap(pa.box, pb.box) || std::max(pa.cx0, pb.cx0) != ei.cx ||
-                    std::max(pa.cy0, pb.cy0) != ei.cy) {
-                    continue;
+            }
+        }
+    }
+
+    if (!entries.empty()) {
+        for (const std::uint32_t q : queries) {
+            const Proxy& p = proxies[q];
+            const std::uint32_t row = layerMatrix[p.layer];
+            for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
+                for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
+                    const std::size_t b = bucketOf(cx, cy, mask);
+                    for (std::uint32_t k = bucketStart[b]; k < bucketStart[b + 1]; ++k) {
+                        const GridEntry& e = entries[k];
+                        if (((row >> e.layer) & 1u) && e.body != p.body && e.cx == cx &&
+                            e.cy == cy) {
+                            meet(q, e, cx, cy);
+                        }
+                    }
                 }
-                testPair(ei.proxy, ej.proxy);
             }
         }
     }

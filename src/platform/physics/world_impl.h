@@ -146,8 +146,9 @@ struct ColliderCache {
 };
 
 struct ColliderSlot {
-    Collider* collider = nullptr; // nullptr: destroyed, dropped at the next compaction
-    std::uint32_t serial = 0;     // renewed on every enable, so contacts restart afterwards
+    Collider* collider = nullptr;     // nullptr: destroyed, dropped at the next compaction
+    engine::Entity* entity = nullptr; // the collider's, kept here to be fetched ahead
+    std::uint32_t serial = 0;         // renewed on every enable, so contacts restart afterwards
     ShapeKind kind = ShapeKind::Box;
     bool enabled = false; // mirrors the collider's enable/disable hooks
     ColliderCache cache;
@@ -165,8 +166,7 @@ struct Proxy {
     std::uint32_t body;              // owning body serial, 0: static
     std::uint32_t layer;
     std::uint32_t serial;
-    std::uint32_t slot;
-    Shape shape;
+    std::uint32_t slot;         // its shape is that slot's kept one
     engine::Entity* bodyEntity; // where its contact reports go
 };
 
@@ -233,6 +233,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
     std::vector<std::uint32_t> byLayer; // proxy indexes in order of layer, then of proxy
+    std::vector<std::uint32_t> queries; // proxies that look the grid up instead of entering
     std::vector<std::uint32_t> runEnd;  // per entry: where its bucket's run of its layer ends
     std::vector<detail::GridEntry> entries;
     std::vector<std::uint32_t> bucketStart;

@@ -66,6 +66,14 @@ struct Outcome {
 
 Outcome compareScene(unsigned seed) {
     World w;
+    // Half the scenes have layers as a match has them: 1 and 2 (vehicles' parts) meet neither
+    // themselves nor each other, 0 and 3 meet everything.
+    const bool layered = seed % 4 >= 2;
+    if (layered) {
+        w.world.setLayersCollide(1, 1, false);
+        w.world.setLayersCollide(2, 2, false);
+        w.world.setLayersCollide(1, 2, false);
+    }
     std::mt19937 rng(seed);
     auto uniform = [&rng](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);
@@ -91,6 +99,11 @@ Outcome compareScene(unsigned seed) {
         }
         if (!isStatic) {
             e->addComponent<physics::Body>();
+        }
+        if (layered) {
+            // Mostly parts, as in a match.
+            e->setLayer(chance(0.7f) ? 1 + static_cast<int>(rng() % 2)
+                                     : 3 * static_cast<int>(rng() % 2));
         }
         w.record(e);
         const Vec2 offset{uniform(-1, 1), uniform(-1, 1)};
@@ -128,11 +141,12 @@ Outcome compareScene(unsigned seed) {
     constexpr float kEps = 1e-3f;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            if (pieces[i].isStatic && pieces[j].isStatic) {
-                continue;
-            }
             const physics::Collider* a = pieces[i].collider;
             const physics::Collider* b = pieces[j].collider;
+            if ((pieces[i].isStatic && pieces[j].isStatic) ||
+                !w.world.layersCollide(a->entity().layer(), b->entity().layer())) {
+                continue;
+            }
             const bool grown = referenceOverlap(*a, *b, kEps);
             const bool shrunk = referenceOverlap(*a, *b, -kEps);
             if (grown != shrunk) {

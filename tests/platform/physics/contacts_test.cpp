@@ -498,7 +498,9 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);
     };
     auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    constexpr int kLayers = 3; // layer 2 never meets layer 1
+    // Layers 1 and 2 meet neither themselves nor each other (as parts of vehicles), 0 and 3
+    // meet everything.
+    constexpr int kLayers = 4;
     SceneSpec spec;
     for (int g = 0; g < 5; ++g) {
         SceneSpec::Node n;
@@ -520,7 +522,11 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
         n.layer = static_cast<int>(pick(kLayers));
         spec.pieces.push_back(n);
     }
-    auto setUp = [](World& w) { w.world.setLayersCollide(1, 2, false); };
+    auto setUp = [](World& w) {
+        w.world.setLayersCollide(1, 1, false);
+        w.world.setLayersCollide(2, 2, false);
+        w.world.setLayersCollide(1, 2, false);
+    };
 
     World kept;
     setUp(kept);
