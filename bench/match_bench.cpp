@@ -14,6 +14,7 @@
 // `bench_match grown` runs only the grown rooms (`bench_match grown HEROES PARTS [FRAMES]`
 // only that one, for a profiler), `bench_match speed` only the speed.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 
 #include "core/names.h"
 #include "hero/player_control.h"
+#include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tools/match_runner.h"
@@ -42,7 +44,49 @@ struct Figures {
     double p99Ms = 0;
     double maxMs = 0;
     double simSpeed = 0;
+    std::uint64_t outcome = 0;
 };
+
+// FNV-1a over the state a match ends in: every hero's place, score and parts with their hit
+// points, and the next draw of the random source, so that work on speed can show that it left
+// the match as it was.
+struct OutcomeHash {
+    std::uint64_t h = 1469598103934665603ull;
+    template <class T> void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) {
+            h = (h ^ b) * 1099511628211ull;
+        }
+    }
+};
+
+std::uint64_t outcomeOf(tools::MatchRunner& match) {
+    engine::Engine& e = match.engine();
+    engine::Engine::Scope scope(e);
+    OutcomeHash h;
+    for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
+        const engine::Vec3 p = hero->position();
+        h.add(p.x);
+        h.add(p.y);
+        h.add(hero->rotation().z);
+        auto* pc = hero->getComponent<Player_Control>();
+        h.add(pc ? pc->player_score : -1);
+        if (pc && pc->box) {
+            for (engine::Entity* part : pc->box->children()) {
+                const engine::Vec3 q = part->position();
+                h.add(q.x);
+                h.add(q.y);
+                if (auto* scr = part->getComponent<ScrBox>()) {
+                    h.add(scr->hp);
+                }
+            }
+        }
+    }
+    h.add(static_cast<long long>(e.entityCount()));
+    h.add(e.random().next());
+    return h.h;
+}
 
 void summarise(std::vector<double>& ms, Figures& f) {
     std::sort(ms.begin(), ms.end());
@@ -135,6 +179,7 @@ Figures measureGrown(int heroes, int parts, int warmFrames, int frames) {
                      frames, heroes, parts);
     }
     summarise(ms, f);
+    f.outcome = outcomeOf(match);
     return f;
 }
 
@@ -150,6 +195,10 @@ double simSpeed() {
             ++frames;
         }
         const double wall = cpuNow() - begin;
+        if (run == 0) {
+            std::fprintf(stderr, "bench: outcome of the timed match: %016llx\n",
+                         static_cast<unsigned long long>(outcomeOf(match)));
+        }
         if (wall > 0) {
             best = std::max(best, frames / 60.0 / wall);
         }
@@ -188,6 +237,8 @@ int main(int argc, char** argv) {
             std::printf("heroes=%d parts_per_hero=%d frame_ms_median=%.4f frame_ms_p99=%.4f "
                         "frame_ms_max=%.4f\n",
                         f.heroes, f.parts, f.medianMs, f.p99Ms, f.maxMs);
+            std::fprintf(stderr, "bench: outcome of heroes=%d parts_per_hero=%d: %016llx\n",
+                         f.heroes, f.parts, static_cast<unsigned long long>(f.outcome));
             std::fflush(stdout);
         }
     }
