@@ -17,6 +17,12 @@ constexpr double kTimeEpsilon = 1e-6;
 // The tag every entity starts with; it is not indexed.
 constexpr std::string_view kUntagged = "Untagged";
 
+// Heap orders: the top is the earliest due, ties broken by the order of the requests.
+template <class T> bool laterDue(const T& a, const T& b) {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+constexpr auto later = [](const auto& a, const auto& b) { return laterDue(a, b); };
+
 // Holes are squeezed out of a list once they make up half of it (and there are a few).
 bool worthCompacting(std::size_t holes, std::size_t size) {
     return holes >= 32 && holes * 2 >= size;
@@ -332,7 +338,8 @@ void Engine::destroy(Entity* entity, float delay) {
         return;
     }
     if (delay > 0) {
-        delayedDestroy_.push_back({Ref<Entity>(entity), time_.time + delay});
+        delayedDestroy_.push_back({Ref<Entity>(entity), time_.time + delay, delayedSeq_++});
+        std::push_heap(delayedDestroy_.begin(), delayedDestroy_.end(), later);
         return;
     }
     if (!entity->destroyRequested_) {
@@ -557,7 +564,6 @@ void Engine::freeDead() {
         r.handle.destroy();
         return true;
     });
-    std::erase_if(scheduled_, [](const Scheduled& s) { return s.done || !s.owner; });
 }
 
 void Engine::dropComponent(Component& c) {
@@ -590,8 +596,11 @@ void Engine::compactComponents() {
 
 void Engine::schedule(Component& owner, const MethodEntry& method, float delay, float period,
                       bool repeat) {
-    scheduled_.push_back({Ref<Component>(&owner), &method, time_.time + std::max(0.0f, delay),
-                          period, repeat, scheduleSeq_++});
+    const double due = time_.time + std::max(0.0f, delay);
+    scheduled_.push_back({Ref<Component>(&owner), &method, due, period, repeat, scheduleSeq_});
+    dueHeap_.push_back({due, scheduleSeq_});
+    std::push_heap(dueHeap_.begin(), dueHeap_.end(), later);
+    ++scheduleSeq_;
 }
 
 bool Engine::isScheduled(const Component& owner, std::string_view method) const {
@@ -605,10 +614,22 @@ bool Engine::isScheduled(const Component& owner, std::string_view method) const 
 
 void Engine::cancelScheduled(const Component& owner, std::string_view method) {
     for (Scheduled& s : scheduled_) {
-        if (s.owner.id() == owner.objectId() && (method.empty() || s.method->name == method)) {
-            s.done = true;
+        if (!s.done && s.owner.id() == owner.objectId() &&
+            (method.empty() || s.method->name == method)) {
+            endScheduled(s);
         }
     }
+}
+
+Engine::Scheduled* Engine::scheduledBySeq(std::uint64_t seq) {
+    auto it = std::lower_bound(scheduled_.begin(), scheduled_.end(), seq,
+                               [](const Scheduled& s, std::uint64_t q) { return s.seq < q; });
+    return it != scheduled_.end() && it->seq == seq ? &*it : nullptr;
+}
+
+void Engine::endScheduled(Scheduled& s) {
+    s.done = true;
+    ++scheduledDone_;
 }
 
 // Due calls run in the order of their due time (ties: the order they were scheduled). A
@@ -616,53 +637,51 @@ void Engine::cancelScheduled(const Component& owner, std::string_view method) {
 // runs wait for the next frame.
 void Engine::runScheduled() {
     const double now = time_.time + kTimeEpsilon;
-    for (std::size_t i = 0; i < delayedDestroy_.size();) {
-        if (delayedDestroy_[i].due <= now) {
-            destroy(delayedDestroy_[i].entity.get());
-            delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
+    std::vector<DelayedDestroy> dueDestroys;
+    while (!delayedDestroy_.empty() && delayedDestroy_.front().due <= now) {
+        std::pop_heap(delayedDestroy_.begin(), delayedDestroy_.end(), later);
+        dueDestroys.push_back(std::move(delayedDestroy_.back()));
+        delayedDestroy_.pop_back();
+    }
+    // In the order they were requested.
+    std::sort(dueDestroys.begin(), dueDestroys.end(),
+              [](const DelayedDestroy& a, const DelayedDestroy& b) { return a.seq < b.seq; });
+    for (const DelayedDestroy& d : dueDestroys) {
+        destroy(d.entity.get());
     }
 
+    // Taken off the heap before any runs, earliest first: what these calls schedule (a
+    // repeating call's next turn too) waits for the next frame.
     std::vector<std::uint64_t> due;
-    for (const Scheduled& s : scheduled_) {
-        if (!s.done && s.due <= now) {
-            due.push_back(s.seq);
-        }
+    while (!dueHeap_.empty() && dueHeap_.front().due <= now) {
+        std::pop_heap(dueHeap_.begin(), dueHeap_.end(), later);
+        due.push_back(dueHeap_.back().seq);
+        dueHeap_.pop_back();
     }
-    if (due.empty()) {
-        return;
-    }
-    auto bySeq = [this](std::uint64_t seq) -> Scheduled* {
-        auto it = std::lower_bound(scheduled_.begin(), scheduled_.end(), seq,
-                                   [](const Scheduled& s, std::uint64_t q) { return s.seq < q; });
-        return it != scheduled_.end() && it->seq == seq ? &*it : nullptr;
-    };
-    std::sort(due.begin(), due.end(), [&](std::uint64_t a, std::uint64_t b) {
-        const Scheduled* sa = bySeq(a);
-        const Scheduled* sb = bySeq(b);
-        return sa->due != sb->due ? sa->due < sb->due : a < b;
-    });
     for (std::uint64_t seq : due) {
-        Scheduled* s = bySeq(seq); // re-found each time: the vector may grow while calls run
+        Scheduled* s = scheduledBySeq(seq); // re-found each time: the vector may grow meanwhile
         if (!s || s->done) {
             continue;
         }
         Component* owner = s->owner.get();
         if (!owner || owner->destroyed_) {
-            s->done = true;
+            endScheduled(*s);
             continue;
         }
         const MethodEntry* method = s->method;
         if (s->repeat) {
             s->due += s->period > 0 ? s->period : time_.deltaTime;
+            dueHeap_.push_back({s->due, seq});
+            std::push_heap(dueHeap_.begin(), dueHeap_.end(), later);
         } else {
-            s->done = true;
+            endScheduled(*s);
         }
         method->call(*owner, std::nullopt);
     }
-    std::erase_if(scheduled_, [](const Scheduled& s) { return s.done; });
+    if (worthCompacting(scheduledDone_, scheduled_.size())) {
+        std::erase_if(scheduled_, [](const Scheduled& s) { return s.done; });
+        scheduledDone_ = 0;
+    }
 }
 
 void Engine::startRoutine(Component& owner, Routine routine) {

@@ -192,6 +192,13 @@ private:
     struct DelayedDestroy {
         Ref<Entity> entity;
         double due;
+        std::uint64_t seq; // the order of the requests
+    };
+    // Where a pending scheduled call stands in the queue of due times: the call of that seq
+    // (see Scheduled) falls due at `due`.
+    struct DueAt {
+        double due;
+        std::uint64_t seq;
     };
 
     // Systems may be added while a hook runs (a widget made inside an event makes the UI
@@ -216,6 +223,8 @@ private:
     // whose class has it.
     void runStepHook(Component::StepHook which, void (Component::*hook)());
     void runScheduled();
+    Scheduled* scheduledBySeq(std::uint64_t seq);
+    void endScheduled(Scheduled& s);
     void runRoutines();
     bool resumeRoutine(RunningRoutine& r); // false when it has finished
     void flushDestroyed();
@@ -256,11 +265,19 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Entity>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
+    // A heap, earliest due first, so that a frame touches only the requests that fall due.
     std::vector<DelayedDestroy> delayedDestroy_;
+    std::uint64_t delayedSeq_ = 0;
     bool anyDead_ = false;
     int buildDepth_ = 0;
 
+    // Every scheduled call in the order it was made (by seq), those that ended (done) until
+    // they are squeezed out; and a heap of when each pending one falls due, earliest first, so
+    // that a frame touches only the calls that are due. A call that ended keeps its place in
+    // the heap until its time comes and is dropped then.
     std::vector<Scheduled> scheduled_;
+    std::vector<DueAt> dueHeap_;
+    std::size_t scheduledDone_ = 0;
     std::uint64_t scheduleSeq_ = 0;
     std::vector<RunningRoutine> routines_;
 
