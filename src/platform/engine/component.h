@@ -76,15 +76,16 @@ protected:
 private:
     friend class Engine;
     friend class Entity;
+    // The entity and the flags that every call of a hook reads, side by side.
     Entity* entity_ = nullptr;
-    std::uint8_t stepHooks_ = 0;                     // see stepHooksOf
-    std::size_t slot_ = 0;                           // index in the engine's component list
-    std::array<std::size_t, kStepHooks> hookSlot_{}; // index in each of its hook lists
     bool enabled_ = true;
     bool started_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
-    bool enabledCalled_ = false; // onEnable ran and onDisable has not run since
+    bool enabledCalled_ = false;                     // onEnable ran and onDisable has not run since
+    std::uint8_t stepHooks_ = 0;                     // see stepHooksOf
+    std::size_t slot_ = 0;                           // index in the engine's component list
+    std::array<std::size_t, kStepHooks> hookSlot_{}; // index in each of its hook lists
 };
 
 } // namespace engine

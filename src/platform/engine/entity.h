@@ -181,27 +181,29 @@ private:
     }
     void markWorldStale();
 
+    // What every frame reads (activity, the hierarchy, the transform) comes first, so that it
+    // shares as few cache lines as it can; names, tags and bookkeeping follow.
     Engine* engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
     bool active_ = true;
     bool activeInHierarchy_ = true; // own flag and every ancestor's
     bool destroyRequested_ = false;
-    bool dead_ = false;            // its destroy hooks have run; freed at the end of the flush
-    bool tagged_ = false;          // its tag is indexed (see Engine::placementVersion)
-    std::uint64_t seq_;            // creation order within the engine
-    std::uint64_t lineage_ = 0;    // see lineage()
-    std::size_t slot_ = 0;         // index in the engine's entity list
-    std::ptrdiff_t rootSlot_ = -1; // index in the engine's root list; -1: not a root
+    bool dead_ = false;   // its destroy hooks have run; freed at the end of the flush
+    bool tagged_ = false; // its tag is indexed (see Engine::placementVersion)
+    mutable bool worldStale_ = true;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     mutable World world_;
-    mutable bool worldStale_ = true;
-    Entity* parent_ = nullptr;
-    std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    std::uint64_t seq_;            // creation order within the engine
+    std::uint64_t lineage_ = 0;    // see lineage()
+    std::size_t slot_ = 0;         // index in the engine's entity list
+    std::ptrdiff_t rootSlot_ = -1; // index in the engine's root list; -1: not a root
 };
 
 } // namespace engine
