@@ -22,6 +22,9 @@ struct TagGrid {
     // (cell key, index in the tag's list), sorted by key: a row of cells is one run.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
     std::vector<std::uint32_t> loose; // entities at no finite place, always looked at
+    // Where each entity of the list stood, by index: while the version holds it stands there
+    // still, so a pulse leaves out those beyond its range without looking at them.
+    std::vector<engine::Vec3> at;
 };
 
 std::int32_t cellOf(float v, float cell) {
@@ -55,8 +58,10 @@ public:
         }
         g.entries.clear();
         g.loose.clear();
+        g.at.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const engine::Vec3 p = list[i]->position();
+            g.at[i] = p;
             const auto index = static_cast<std::uint32_t>(i);
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
                 g.loose.push_back(index);
@@ -83,11 +88,12 @@ void ProximitySensor::pulse() {
     engine::Engine& e = engine();
     const engine::Vec3 here = entity().position();
     const float r2 = range * range;
+    auto inRange = [&](engine::Vec3 p) { return (p - here).xy().lengthSquared() <= r2; };
     auto consider = [&](engine::Entity* x) {
         if (x == &entity() || x->destroyRequested() || !x->activeInHierarchy()) {
             return;
         }
-        if ((x->position() - here).xy().lengthSquared() <= r2) {
+        if (inRange(x->position())) {
             detected_.emplace_back(x);
         }
     };
@@ -116,12 +122,16 @@ void ProximitySensor::pulse() {
                                            std::make_pair(keyOf(x0, cy), std::uint32_t{0}));
                 const std::uint64_t last = keyOf(x1, cy);
                 for (; at != g.entries.end() && at->first <= last; ++at) {
-                    near.push_back(at->second);
+                    if (inRange(g.at[at->second])) {
+                        near.push_back(at->second);
+                    }
                 }
             }
         } else {
             for (const auto& entry : g.entries) {
-                near.push_back(entry.second);
+                if (inRange(g.at[entry.second])) {
+                    near.push_back(entry.second);
+                }
             }
         }
         std::sort(near.begin(), near.end());
