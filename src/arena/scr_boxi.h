@@ -13,7 +13,7 @@ namespace render {
 class SpriteRenderer;
 }
 
-class ScrBoxI : public engine::Component {
+class ScrBoxI final : public engine::Component {
 public:
     engine::Ref<render::SpriteRenderer> m_SpriteRenderer;
     std::vector<std::string> mSpr; // the looks; the first three are used

@@ -10,7 +10,7 @@
 
 class Player_Control;
 
-class Gun_Control : public engine::Component {
+class Gun_Control final : public engine::Component {
 public:
     float atk = 1;
     float reload = 1;

@@ -23,7 +23,7 @@ namespace net {
 class NetworkService;
 }
 
-class Player_Control : public net::NetBehaviour {
+class Player_Control final : public net::NetBehaviour {
 public:
     engine::Vec3 afk_position;
     int afk_angle = 0;

@@ -10,7 +10,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class ProximitySensor : public engine::Component {
+class ProximitySensor final : public engine::Component {
 public:
     float range = 14;
     std::vector<std::string> tags{"Player", "BoxI"};

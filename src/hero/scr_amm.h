@@ -8,7 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class ScrAmm : public engine::Component {
+class ScrAmm final : public engine::Component {
 public:
     engine::Ref<engine::Entity> player_ref; // the hero that fired
     float hp = 1;
@@ -20,7 +20,7 @@ public:
     void Effect() {}
 };
 
-class ScrAmm1 : public engine::Component {
+class ScrAmm1 final : public engine::Component {
 public:
     engine::Ref<engine::Entity> player_ref;
     float hp = 1;
@@ -31,7 +31,7 @@ public:
     void Effect() {}
 };
 
-class Scr_AmmRo : public engine::Component {
+class Scr_AmmRo final : public engine::Component {
 public:
     void update() override;
 };

@@ -14,7 +14,7 @@
 #include "platform/net/net_behaviour.h"
 #include "platform/physics/layer_mask.h"
 
-class ScrBox : public net::NetBehaviour {
+class ScrBox final : public net::NetBehaviour {
 public:
     int order = 0;
     int point = 0;

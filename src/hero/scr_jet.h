@@ -10,7 +10,7 @@ namespace render {
 class ParticleSystem;
 }
 
-class ScrJet : public engine::Component {
+class ScrJet final : public engine::Component {
 public:
     engine::Ref<render::ParticleSystem> ps;
 

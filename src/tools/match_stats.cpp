@@ -18,14 +18,14 @@ public:
     explicit Watcher(MatchStats& s) : s_(s) {}
 
     void started(engine::Component& c) override {
-        if (auto* shot = dynamic_cast<ScrAmm*>(&c)) {
+        if (auto* shot = engine::componentCast<ScrAmm>(&c)) {
             ++s_.shots;
             const engine::Entity* shooter = shot->player_ref.get();
             const auto* hero = shooter ? shooter->getComponent<Player_Control>() : nullptr;
             s_.playerShots += hero && hero->isLocalPlayerHero() ? 1 : 0;
-        } else if (auto* hero = dynamic_cast<Player_Control*>(&c)) {
+        } else if (auto* hero = engine::componentCast<Player_Control>(&c)) {
             s_.botsCreated += hero->ai && hero->isMine() ? 1 : 0;
-        } else if (auto* part = dynamic_cast<ScrBox*>(&c)) {
+        } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
             const net::NetworkView* view = part->networkView();
             s_.partsCreated +=
                 part->typebox != ScrType::type_box::hero && view && view->isMine() ? 1 : 0;
@@ -36,9 +36,9 @@ public:
         if (sceneUnloading || c.engine().sceneName() != names::scenes::room_game) {
             return;
         }
-        if (auto* pickup = dynamic_cast<ScrBoxI*>(&c)) {
+        if (auto* pickup = engine::componentCast<ScrBoxI>(&c)) {
             s_.pickupsTaken += pickup->taken ? 1 : 0;
-        } else if (auto* part = dynamic_cast<ScrBox*>(&c)) {
+        } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
             s_.partsDestroyed += part->typebox != ScrType::type_box::hero ? 1 : 0;
             const net::NetworkView* view = part->networkView();
             if (part->typebox == ScrType::type_box::hero && view && !view->isMine()) {
@@ -48,7 +48,7 @@ public:
     }
 
     void remoteCall(engine::Component& c, std::string_view method) {
-        auto* hero = dynamic_cast<Player_Control*>(&c);
+        auto* hero = engine::componentCast<Player_Control>(&c);
         if (method == names::remote::addkill && hero && hero->isMine()) {
             ++(hero->ai ? s_.killsByBots : s_.killsByPlayer);
             if (!hero->ai) {

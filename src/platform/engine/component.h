@@ -31,6 +31,8 @@ public:
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
     bool destroyed() const { return destroyed_; }
+    // The key of the class the component was made as (see componentCast).
+    const void* classKey() const { return classKey_; }
 
     template <class T> T* getComponent() const;
 
@@ -84,6 +86,7 @@ private:
     bool destroyed_ = false;
     bool enabledCalled_ = false;                     // onEnable ran and onDisable has not run since
     std::uint8_t stepHooks_ = 0;                     // see stepHooksOf
+    const void* classKey_ = nullptr;                 // see componentCast
     std::size_t slot_ = 0;                           // index in the engine's component list
     std::array<std::size_t, kStepHooks> hookSlot_{}; // index in each of its hook lists
 };
@@ -111,6 +114,20 @@ template <class T> constexpr std::uint8_t stepHooksOf() {
         bits |= 1u << Component::kFixedUpdate;
     }
     return bits;
+}
+// One key per component class, the same wherever it is asked for: its address.
+template <class T> inline char kClassKey = 0; // not const: no two may share an address
+template <class T> constexpr const void* classKeyOf() {
+    return &kClassKey<T>;
+}
+// What dynamic_cast<T*> gives: for a final class (no other class can be one) a compare of keys,
+// without the walk of the class tree that a failing cast makes.
+template <class T> T* componentCast(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        return c && c->classKey() == classKeyOf<T>() ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
 }
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && entity_->activeInHierarchy();

@@ -217,10 +217,12 @@ bool Entity::isChildOf(const Entity* ancestor) const {
     return false;
 }
 
-void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks) {
+void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks,
+                    const void* classKey) {
     Component& c = *component;
     c.entity_ = this;
     c.stepHooks_ = stepHooks;
+    c.classKey_ = classKey;
     components_.push_back(std::move(component));
     renewLineage();
     engine_->componentAttached(c);

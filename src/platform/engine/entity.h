@@ -27,6 +27,8 @@ class Component;
 class Engine;
 // The step hooks a component class has (see Component::StepHook); defined in component.h.
 template <class T> constexpr std::uint8_t stepHooksOf();
+template <class T> constexpr const void* classKeyOf();
+template <class T> T* componentCast(Component* c);
 
 class Entity final : public Object {
 public:
@@ -109,12 +111,12 @@ public:
     template <class T, class... Args> T* addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        attach(std::move(owned), stepHooksOf<T>());
+        attach(std::move(owned), stepHooksOf<T>(), classKeyOf<T>());
         return raw;
     }
     template <class T> T* getComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (T* t = componentCast<T>(c.get())) {
                 return t;
             }
         }
@@ -143,7 +145,7 @@ public:
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (T* t = componentCast<T>(c.get())) {
                 out.push_back(t);
             }
         }
@@ -154,7 +156,7 @@ public:
 private:
     friend class Engine;
     Entity(Engine& engine, std::string name, std::uint64_t seq);
-    void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks);
+    void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, const void* classKey);
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
 
