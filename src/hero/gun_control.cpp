@@ -18,8 +18,19 @@ void Gun_Control::update() {
         return;
     }
     engine::Engine& e = engine();
-    engine::Entity* turret = entity().child(0);
-    engine::Entity* muzzle = turret ? turret->child(0) : nullptr;
+    // Found again only when the children changed: they never do once the part is built.
+    const engine::Entity& self = entity();
+    if (self.childrenStamp() != turretFoundAt_) {
+        turret_ = self.child(0);
+        turretFoundAt_ = self.childrenStamp();
+        muzzleFoundAt_ = ~std::uint64_t{0};
+    }
+    engine::Entity* turret = turret_;
+    if (turret && turret->childrenStamp() != muzzleFoundAt_) {
+        muzzle_ = turret->child(0);
+        muzzleFoundAt_ = turret->childrenStamp();
+    }
+    engine::Entity* muzzle = turret ? muzzle_ : nullptr;
     if (!turret || !muzzle) {
         return;
     }

@@ -3,6 +3,7 @@
 // Runs on every client; it is disabled in the template and enabled once its part is attached.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -22,4 +23,9 @@ public:
 private:
     float time = 0; // game time after which the next shot may go
     engine::Ref<Player_Control> player;
+    // The turret and muzzle as last found, with the children stamps they were found under.
+    engine::Entity* turret_ = nullptr;
+    engine::Entity* muzzle_ = nullptr;
+    std::uint64_t turretFoundAt_ = 0;
+    std::uint64_t muzzleFoundAt_ = 0;
 };

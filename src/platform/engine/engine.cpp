@@ -203,6 +203,7 @@ Entity* Engine::createEntity(std::string name, Entity* parent) {
 void Engine::link(Entity& e) {
     if (e.parent_) {
         e.parent_->children_.push_back(&e);
+        e.parent_->childrenChanged();
         return;
     }
     e.rootSlot_ = static_cast<std::ptrdiff_t>(roots_.size());
@@ -213,6 +214,7 @@ void Engine::unlink(Entity& e) {
     if (e.parent_) {
         auto& siblings = e.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &e), siblings.end());
+        e.parent_->childrenChanged();
         return;
     }
     if (e.rootSlot_ >= 0) {

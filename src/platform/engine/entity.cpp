@@ -41,6 +41,10 @@ void Entity::renewLineage() {
     }
 }
 
+void Entity::childrenChanged() {
+    childrenStamp_ = ++gLineage;
+}
+
 void Entity::setActive(bool active) {
     if (active_ == active) {
         return;
@@ -206,6 +210,7 @@ void Entity::setSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    parent_->childrenChanged();
 }
 
 bool Entity::isChildOf(const Entity* ancestor) const {

@@ -99,6 +99,10 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Entity* child(int index) const;
     const std::vector<Entity*>& children() const { return children_; }
+    // Changes whenever a child comes, goes or moves in the order; 0 for an entity that never
+    // had one. Stamps are unique in the process, so what was found among the children of
+    // any entity holds while its stamp is the one it was found under.
+    std::uint64_t childrenStamp() const { return childrenStamp_; }
     // Changes whenever this entity or an ancestor is re-parented or gains or loses a component.
     std::uint64_t lineage() const { return lineage_; }
     Entity* findChild(std::string_view name) const; // a direct child by name
@@ -159,6 +163,7 @@ private:
     void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, const void* classKey);
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
+    void childrenChanged();
 
     // The kept world transform of an entity with a parent. Invariant: when an entity's is
     // stale, so is every descendant's, so marking stops at the first stale one.
@@ -188,6 +193,7 @@ private:
     Engine* engine_;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
+    std::uint64_t childrenStamp_ = 0; // see childrenStamp()
     bool active_ = true;
     bool activeInHierarchy_ = true; // own flag and every ancestor's
     bool destroyRequested_ = false;
