@@ -435,15 +435,20 @@ void PhysicsWorld::Impl::findPairs() {
     std::uint32_t lookingUp = 0;
     {
         std::array<std::uint32_t, 32> order{};
+        std::size_t layers = 0;
         for (std::uint32_t l = 0; l < 32; ++l) {
-            order[l] = l;
+            if ((present >> l) & 1u) {
+                // Insertion by number of colliders, most first (a handful of layers).
+                std::size_t at = layers++;
+                for (; at > 0 && layerStart[order[at - 1] + 1] < layerStart[l + 1]; --at) {
+                    order[at] = order[at - 1];
+                }
+                order[at] = l;
+            }
         }
-        const auto countOf = [&](std::uint32_t l) { return layerStart[l + 1]; };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return countOf(a) > countOf(b); });
-        for (const std::uint32_t l : order) {
-            const std::uint32_t meets = layerMatrix[l] & present;
-            if (countOf(l) > 0 && (meets & ((1u << l) | lookingUp)) == 0) {
+        for (std::size_t k = 0; k < layers; ++k) {
+            const std::uint32_t l = order[k];
+            if ((layerMatrix[l] & present & ((1u << l) | lookingUp)) == 0) {
                 lookingUp |= 1u << l;
             }
         }
@@ -486,9 +491,10 @@ void PhysicsWorld::Impl::findPairs() {
         }
     }
 
-    // With colliders to look up, the table is kept sparse: most of their cells then find an
-    // empty bucket at once instead of another cell's entries.
-    const std::size_t wanted = rawEntries.size() * (queries.empty() ? 1 : 8);
+    // With many colliders to look up, the table is kept sparse (up to eight buckets an entry):
+    // most of their cells then find an empty bucket at once instead of another cell's entries.
+    const std::size_t wanted =
+        std::max(rawEntries.size(), std::min(rawEntries.size() * 8, queries.size()));
     std::size_t buckets = 64;
     while (buckets < wanted) {
         buckets *= 2;
@@ -526,9 +532,9 @@ void PhysicsWorld::Impl::findPairs() {
         }
     };
 
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::uint32_t begin = bucketStart[b];
-        const std::uint32_t end = bucketStart[b + 1];
+    // Bucket by bucket, walking the entries (most buckets of a sparse table are empty).
+    for (std::uint32_t begin = 0, end = 0; begin < entries.size(); begin = end) {
+        end = bucketStart[bucketOf(entries[begin].cx, entries[begin].cy, mask) + 1];
         if (end - begin < 2) {
             continue;
         }
