@@ -593,11 +593,51 @@ void PhysicsWorld::Impl::findPairs() {
     }
 }
 
+namespace {
+
+// By key (keys are unique, so any sort gives the same order). Many hits at once (a volley of
+// shots fired into a crowd of parts) are sorted by radix, 11 bits a pass, skipping the passes
+// whose digits are the same in every key.
+void sortByKey(std::vector<PairHit>& hits, std::vector<PairHit>& scratch) {
+    if (hits.size() < 4096) {
+        std::sort(hits.begin(), hits.end(),
+                  [](const PairHit& x, const PairHit& y) { return x.key < y.key; });
+        return;
+    }
+    std::uint64_t any = 0;
+    std::uint64_t every = ~std::uint64_t{0};
+    for (const PairHit& h : hits) {
+        any |= h.key;
+        every &= h.key;
+    }
+    const std::uint64_t varying = any ^ every;
+    constexpr int kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
+    scratch.resize(hits.size());
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if (((varying >> shift) & kMask) == 0) {
+            continue;
+        }
+        std::array<std::uint32_t, (1u << kBits) + 1> start{};
+        for (const PairHit& h : hits) {
+            ++start[((h.key >> shift) & kMask) + 1];
+        }
+        for (std::size_t d = 0; d < (1u << kBits); ++d) {
+            start[d + 1] += start[d];
+        }
+        for (const PairHit& h : hits) {
+            scratch[start[(h.key >> shift) & kMask]++] = h;
+        }
+        hits.swap(scratch);
+    }
+}
+
+} // namespace
+
 // The pairs touching now, sorted, against those touching after the last step: the new ones
 // are reported, in pair order (by the colliders' serials, lower first).
 void PhysicsWorld::Impl::collectReports() {
-    std::sort(current.begin(), current.end(),
-              [](const PairHit& x, const PairHit& y) { return x.key < y.key; });
+    sortByKey(current, sortScratch);
     nextTouching.clear();
     reports.clear();
     std::size_t old = 0;

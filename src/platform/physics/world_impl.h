@@ -239,6 +239,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> bucketStart;
     float inverseCell = 1;
     std::vector<detail::PairHit> current;
+    std::vector<detail::PairHit> sortScratch;
     std::vector<std::uint64_t> touching; // sorted pair keys of the colliders now touching
     std::vector<std::uint32_t> ended;    // serials whose contacts ended since the last step
     std::vector<std::uint64_t> nextTouching;

@@ -417,6 +417,39 @@ TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
                                       "spawn1: own=spawn1 other=shot otherBody=shot"));
 }
 
+// Thousands of pairs beginning in one step (a volley fired into a crowd) come in pair order
+// as a few do: by the lower collider's creation, then the other's.
+TEST(ContactBegin, AVolleyOfThousandsOfPairsComesInPairOrder) {
+    World w;
+    constexpr int kBodies = 100; // 4950 pairs
+    // Discs of radius 4 with centres within 0.5 of a point: every two overlap. Their boxes
+    // begin on either side of a corner of the grid's cells (12 units here), so that the pairs
+    // are found cell by cell, out of order.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    for (int i = 0; i < kBodies; ++i) {
+        Vec2 d{unit(rng), unit(rng)};
+        while (d.lengthSquared() > 1) {
+            d = {unit(rng), unit(rng)};
+        }
+        w.bodyCircle("b" + std::to_string(i), Vec2{16, 16} + d * 0.5f, 4);
+    }
+    w.step();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBodies; ++i) {
+        for (int j = i + 1; j < kBodies; ++j) {
+            const std::string a = "b" + std::to_string(i);
+            const std::string b = "b" + std::to_string(j);
+            expected.push_back(a + ": own=" + a + " other=" + b + " otherBody=" + b);
+            expected.push_back(b + ": own=" + b + " other=" + a + " otherBody=" + a);
+        }
+    }
+    EXPECT_EQ(w.take(), expected);
+    EXPECT_EQ(w.world.touchingPairCount(), kBodies * (kBodies - 1) / 2);
+    w.step(); // all still touching: nothing new
+    EXPECT_THAT(w.take(), IsEmpty());
+}
+
 // A scene as data, so that it can be built afresh: groups (entities that may carry a body)
 // and pieces (a collider each, maybe a body of its own, on a group or at the root).
 struct SceneSpec {
