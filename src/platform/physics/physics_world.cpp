@@ -305,6 +305,7 @@ void PhysicsWorld::Impl::compact() {
 // re-parenting), its shape only when what it is made from did.
 void PhysicsWorld::Impl::buildProxies() {
     proxies.clear();
+    sums = {};
     const std::size_t count = colliders.size();
     for (std::size_t i = 0; i < count; ++i) {
         // The collider and entity a few slots on are fetched while this one is worked on: the
@@ -372,6 +373,17 @@ void PhysicsWorld::Impl::buildProxies() {
         p.serial = s.serial;
         p.slot = static_cast<std::uint32_t>(i);
         proxies.push_back(p);
+        // What the grid is sized from, gathered while the box is at hand.
+        ++sums.layerCount[p.layer];
+        sums.present |= 1u << p.layer;
+        const Aabb& b = p.box;
+        sums.extent += std::min(std::max(b.maxX - b.minX, b.maxY - b.minY), kExtentCap);
+        if (proxies.size() == 1) {
+            sums.all = b;
+        } else {
+            sums.all = {std::min(sums.all.minX, b.minX), std::min(sums.all.minY, b.minY),
+                        std::max(sums.all.maxX, b.maxX), std::max(sums.all.maxY, b.maxY)};
+        }
     }
 }
 
@@ -396,9 +408,9 @@ void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
 //
 // Not every collider goes into the grid. The most numerous layers that meet neither themselves
 // nor one another (the vehicles' parts, which only meet shots, pickups and holes) stay out and
-// look up the cells they cover in the grid of the others instead. Within a bucket the entries
-// are in order of layer, so that a run of a layer that cannot touch the entry at hand is
-// skipped as a whole; a collider whose layer meets no layer present takes no part at all.
+// look up the cells they cover in the grid of the others instead. Within a bucket a run of
+// entries of a layer that cannot touch the entry at hand is skipped as a whole; a collider
+// whose layer meets no layer present takes no part at all.
 void PhysicsWorld::Impl::findPairs() {
     current.clear();
     large.clear();
@@ -408,19 +420,10 @@ void PhysicsWorld::Impl::findPairs() {
     if (n < 2) {
         return;
     }
-    std::array<std::uint32_t, 33> layerStart{};
-    std::uint32_t present = 0;
-    double sum = 0;
-    Aabb all = proxies[0].box;
-    for (const Proxy& p : proxies) {
-        ++layerStart[p.layer + 1];
-        present |= 1u << p.layer;
-        sum += std::min(std::max(p.box.maxX - p.box.minX, p.box.maxY - p.box.minY), kExtentCap);
-        all.minX = std::min(all.minX, p.box.minX);
-        all.minY = std::min(all.minY, p.box.minY);
-        all.maxX = std::max(all.maxX, p.box.maxX);
-        all.maxY = std::max(all.maxY, p.box.maxY);
-    }
+    const std::array<std::uint32_t, 32>& layerCount = sums.layerCount;
+    const std::uint32_t present = sums.present;
+    const double sum = sums.extent;
+    const Aabb all = sums.all;
     const float mean = static_cast<float>(sum / static_cast<double>(n));
     // Cells no smaller than the share of the occupied area each collider would have if spread
     // evenly, so that a sparse scene does not spread its colliders over many cells.
@@ -440,7 +443,7 @@ void PhysicsWorld::Impl::findPairs() {
             if ((present >> l) & 1u) {
                 // Insertion by number of colliders, most first (a handful of layers).
                 std::size_t at = layers++;
-                for (; at > 0 && layerStart[order[at - 1] + 1] < layerStart[l + 1]; --at) {
+                for (; at > 0 && layerCount[order[at - 1]] < layerCount[l]; --at) {
                     order[at] = order[at - 1];
                 }
                 order[at] = l;
@@ -455,14 +458,7 @@ void PhysicsWorld::Impl::findPairs() {
     }
     const std::uint32_t entering = present & ~lookingUp;
 
-    for (std::size_t l = 0; l < 32; ++l) {
-        layerStart[l + 1] += layerStart[l];
-    }
-    byLayer.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        byLayer[layerStart[proxies[i].layer]++] = i;
-    }
-    for (const std::uint32_t i : byLayer) {
         Proxy& p = proxies[i];
         if ((layerMatrix[p.layer] & present) == 0) {
             continue; // in no cell: meets nothing
@@ -509,8 +505,7 @@ void PhysicsWorld::Impl::findPairs() {
     }
     entries.resize(rawEntries.size());
     {
-        // Scatter with a moving cursor per bucket (stable: layer order holds within a bucket);
-        // the cursors end where the next bucket starts.
+        // Scatter with a moving cursor per bucket; the cursors end where the next bucket starts.
         for (const GridEntry& e : rawEntries) {
             entries[bucketStart[bucketOf(e.cx, e.cy, mask)]++] = e;
         }

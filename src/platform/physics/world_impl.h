@@ -230,9 +230,14 @@ struct PhysicsWorld::Impl {
 
     // Per-step buffers.
     std::vector<detail::Proxy> proxies;
+    struct Sums {
+        std::array<std::uint32_t, 32> layerCount{}; // proxies by layer
+        std::uint32_t present = 0;                  // bit per layer with proxies
+        double extent = 0;                          // of the proxies' boxes, capped
+        detail::Aabb all;                           // round every proxy
+    } sums;
     std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
-    std::vector<std::uint32_t> byLayer; // proxy indexes in order of layer, then of proxy
     std::vector<std::uint32_t> queries; // proxies that look the grid up instead of entering
     std::vector<std::uint32_t> runEnd;  // per entry: where its bucket's run of its layer ends
     std::vector<detail::GridEntry> entries;
