@@ -482,7 +482,8 @@ void PhysicsWorld::Impl::findPairs() {
         }
         for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
             for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
-                rawEntries.push_back({i, cx, cy, p.body, p.layer});
+                rawEntries.push_back({i, cx, cy, p.body, p.box, static_cast<std::uint8_t>(p.layer),
+                                      cx == p.cx0, cy == p.cy0});
             }
         }
     }
@@ -517,15 +518,8 @@ void PhysicsWorld::Impl::findPairs() {
     runEnd.resize(entries.size());
 
     // A pair of a collider and a grid entry in the cell (cx, cy), tested if it is theirs.
-    const auto meet = [this](std::uint32_t a, const GridEntry& e, std::int32_t cx,
-                             std::int32_t cy) {
-        const Proxy& pa = proxies[a];
-        const Proxy& pb = proxies[e.proxy];
-        if (boxesOverlap(pa.box, pb.box) && std::max(pa.cx0, pb.cx0) == cx &&
-            std::max(pa.cy0, pb.cy0) == cy) {
-            testPair(a, e.proxy);
-        }
-    };
+    // A shared cell is the first the two share when it is in the first column of one of them
+    // and in the first row of one of them.
 
     // Bucket by bucket, walking the entries (most buckets of a sparse table are empty).
     for (std::uint32_t begin = 0, end = 0; begin < entries.size(); begin = end) {
@@ -547,8 +541,10 @@ void PhysicsWorld::Impl::findPairs() {
                     continue;
                 }
                 ++j;
-                if (ej.body != ei.body && ej.cx == ei.cx && ej.cy == ei.cy) {
-                    meet(ei.proxy, ej, ei.cx, ei.cy);
+                if (ej.body != ei.body && ej.cx == ei.cx && ej.cy == ei.cy &&
+                    (ei.firstX || ej.firstX) && (ei.firstY || ej.firstY) &&
+                    boxesOverlap(ei.box, ej.box)) {
+                    testPair(ei.proxy, ej.proxy);
                 }
             }
         }
@@ -560,12 +556,14 @@ void PhysicsWorld::Impl::findPairs() {
             const std::uint32_t row = layerMatrix[p.layer];
             for (std::int32_t cy = p.cy0; cy <= p.cy1; ++cy) {
                 for (std::int32_t cx = p.cx0; cx <= p.cx1; ++cx) {
+                    const bool firstX = cx == p.cx0;
                     const std::size_t b = bucketOf(cx, cy, mask);
                     for (std::uint32_t k = bucketStart[b]; k < bucketStart[b + 1]; ++k) {
                         const GridEntry& e = entries[k];
                         if (((row >> e.layer) & 1u) && e.body != p.body && e.cx == cx &&
-                            e.cy == cy) {
-                            meet(q, e, cx, cy);
+                            e.cy == cy && (firstX || e.firstX) && (cy == p.cy0 || e.firstY) &&
+                            boxesOverlap(p.box, e.box)) {
+                            testPair(q, e.proxy);
                         }
                     }
                 }

@@ -170,13 +170,15 @@ struct Proxy {
     engine::Entity* bodyEntity; // where its contact reports go
 };
 
-// The proxy's body and layer are copied in, so that pairs that can never touch are passed
-// over without reading the proxies.
+// What the pair search needs of the proxy is copied in, so that it reads the proxies only for
+// the pairs it tests.
 struct GridEntry {
     std::uint32_t proxy;
     std::int32_t cx, cy;
     std::uint32_t body;
-    std::uint32_t layer;
+    Aabb box;
+    std::uint8_t layer;
+    bool firstX, firstY; // the cell is in the first column, the first row the proxy covers
 };
 
 struct PairHit {
