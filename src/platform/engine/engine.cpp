@@ -153,7 +153,16 @@ void Engine::runFrame(float deltaTime) {
 void Engine::runStepHook(Component::StepHook which, void (Component::*hook)()) {
     const std::vector<Component*>& list = hookLists_[which];
     const std::size_t n = list.size(); // components made meanwhile have not started
+    // With many components the loop waits on memory more than it works: the components a
+    // few turns ahead are asked for early, and the entities of those nearer.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && list[i + kAhead]) {
+            __builtin_prefetch(list[i + kAhead]);
+        }
+        if (i + kAhead / 2 < n && list[i + kAhead / 2]) {
+            __builtin_prefetch(list[i + kAhead / 2]->entity_);
+        }
         Component* c = list[i];
         if (c && c->started_ && c->isActiveAndEnabled()) {
             (c->*hook)();
