@@ -57,7 +57,10 @@ void Gun_Control::update() {
             }
         }
     }
-    turret->setRotation(engine::nlerp(turret->rotation(),
-                                      engine::Quat::fromZ(static_cast<float>(hero->angel_move)),
-                                      balance::hero.turretTurn * e.time().deltaTime));
+    if (hero->angel_move != aimAngle_) {
+        aimAngle_ = hero->angel_move;
+        aim_ = engine::Quat::fromZ(static_cast<float>(aimAngle_));
+    }
+    turret->setRotation(
+        engine::nlerp(turret->rotation(), aim_, balance::hero.turretTurn * e.time().deltaTime));
 }

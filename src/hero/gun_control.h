@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
 class Player_Control;
@@ -28,4 +29,7 @@ private:
     engine::Entity* muzzle_ = nullptr;
     std::uint64_t turretFoundAt_ = 0;
     std::uint64_t muzzleFoundAt_ = 0;
+    // The rotation of the hero's aiming angle, as last worked out, and that angle.
+    engine::Quat aim_ = engine::Quat::fromZ(0);
+    int aimAngle_ = 0;
 };
