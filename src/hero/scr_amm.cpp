@@ -10,5 +10,8 @@ void ScrAmm::start() {
 }
 
 void Scr_AmmRo::update() {
+    if (!engine().drawsFrames()) {
+        return; // the spin only shows: a round shot collides the same whichever way it faces
+    }
     entity().rotate({0, 0, -200.0f * engine().time().deltaTime});
 }
