@@ -32,6 +32,10 @@ void Entity::setTag(std::string tag) {
 
 void Entity::renewLineage() {
     const std::uint64_t stamp = ++gLineage;
+    if (children_.empty()) {
+        lineage_ = stamp; // the usual case (a component added to a leaf), without a stack
+        return;
+    }
     std::vector<Entity*> stack{this};
     while (!stack.empty()) {
         Entity* e = stack.back();
