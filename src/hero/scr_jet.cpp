@@ -1,6 +1,7 @@
 #include "hero/scr_jet.h"
 
 #include "hero/player_control.h"
+#include "platform/engine/engine.h"
 #include "platform/render/particle_system.h"
 
 void ScrJet::start() {
@@ -8,6 +9,9 @@ void ScrJet::start() {
 }
 
 void ScrJet::fixedUpdate() {
+    if (!engine().drawsFrames()) {
+        return; // the exhaust only shows; the next step in a drawn frame puts it right
+    }
     Player_Control* hero = player.get();
     render::ParticleSystem* exhaust = ps.get();
     if (!hero || !exhaust) {

@@ -352,4 +352,29 @@ TEST(Weapons, AJetsExhaustFollowsTheHerosMeasuredSpeed) {
     }
 }
 
+// Where no frame is drawn the exhaust is left as it is, whatever the speed; once frames are
+// drawn again the next physics step puts it right.
+TEST(Weapons, AJetsExhaustWaitsWhileNoFrameIsDrawnAndCatchesUpAfter) {
+    Garage g(9);
+    Player_Control* hero = g.hero();
+    ASSERT_NE(hero, nullptr);
+    hero->player_speed = 0;
+    g.frames(1);
+    engine::Entity* jet = g.grow(*hero, 1);
+    ASSERT_NE(jet, nullptr);
+    render::ParticleSystem* exhaust = jet->getComponent<ScrJet>()->ps.get();
+    ASSERT_NE(exhaust, nullptr);
+    hero->cancelInvoke(names::calls::disrobot); // the test sets the measured speed
+    hero->dispSpeed = 0;
+    g.frames(3);
+    ASSERT_FALSE(exhaust->isPlaying());
+    g.e().setDrawsFrames(false);
+    hero->dispSpeed = 6;
+    g.frames(6);
+    EXPECT_FALSE(exhaust->isPlaying());
+    g.e().setDrawsFrames(true);
+    g.frames(3); // at least one physics step
+    EXPECT_TRUE(exhaust->isPlaying());
+}
+
 } // namespace
