@@ -263,6 +263,21 @@ TEST(Weapons, ASpinningProjectileTurnsClockwiseAtTwoHundredDegreesASecond) {
     }
 }
 
+// The spin only shows: where no frame is drawn the shot keeps facing where it was fired.
+TEST(Weapons, ASpinningProjectileKeepsItsFacingWhileNoFrameIsDrawn) {
+    Garage g(8);
+    g.e().setDrawsFrames(false);
+    engine::Ref<engine::Entity> shot =
+        g.e().instantiate("amm_spin", {3, 3, 0}, engine::Quat::fromZ(30));
+    ASSERT_NE(shot->getComponent<Scr_AmmRo>(), nullptr);
+    g.client->frames(30);
+    EXPECT_LT(angleBetween(shot->rotation(), engine::Quat::fromZ(30)), 0.05f);
+    g.e().setDrawsFrames(true);
+    g.client->frames(30);
+    EXPECT_LT(angleBetween(shot->rotation(), engine::Quat::fromZ(30 - 200 * gametest::kFrame * 30)),
+              0.05f);
+}
+
 // On every client, the projectiles of heroes that other clients control take "amm_kill".
 TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
     gametest::Room room;
