@@ -121,6 +121,11 @@ void Entity::markWorldStale() {
         ++engine_->placementVersion_;
     }
     worldStale_ = true;
+    // Asked for all at once, so that the children's flags arrive together rather than one
+    // after another (a moving vehicle marks every part it carries).
+    for (Entity* c : children_) {
+        __builtin_prefetch(&c->worldStale_);
+    }
     for (Entity* c : children_) {
         if (!c->worldStale_) {
             c->markWorldStale();
