@@ -29,7 +29,8 @@ void Player_Control::update() {
         player_atk = false;
     }
 
-    if (isMine() && !ai) {
+    const bool mine = isMine(); // asked once: both tests below read it before anything runs
+    if (mine && !ai) {
         for (std::size_t i = 0; i < balance::purchases.size(); ++i) {
             const int choice = static_cast<int>(i) + 1;
             if (!e.input().keyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) +
@@ -64,7 +65,7 @@ void Player_Control::update() {
             turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
             forwardStep(dt);
         }
-    } else if (isMine() && ai) {
+    } else if (mine && ai) {
         botStep(dt);
     }
 
