@@ -3,13 +3,21 @@
 #include "platform/engine/engine.h"
 #include "platform/render/line_renderer.h"
 
+// The turning of holes and decorations and the beacons' lines only show: where no frame is
+// drawn they wait (a hole is round: it tears off what touches it whichever way it faces).
 void Scr_Hole::update() {
+    if (!engine().drawsFrames()) {
+        return;
+    }
     if (engine::Entity* t = tan.get()) {
         t->rotate({0, 0, 100.0f * engine().time().deltaTime});
     }
 }
 
 void ScrRot::update() {
+    if (!engine().drawsFrames()) {
+        return;
+    }
     if (engine::Entity* t = tan.get()) {
         t->rotate({0, 0, 5.0f});
     }
@@ -23,6 +31,9 @@ void box_line::start() {
 }
 
 void box_line::update() {
+    if (!engine().drawsFrames()) {
+        return; // set again at the next drawn frame
+    }
     render::LineRenderer* line = lineRenderer.get();
     engine::Entity* first = entity().child(0);
     engine::Entity* parent = entity().parent();

@@ -224,6 +224,34 @@ TEST(ArenaDecorations, HolesTurnBySecondsAndScrRotByFrames) {
     }
 }
 
+// Where no frame is drawn the decorations wait: holes and hubs keep their facing and the
+// beacons' lines stay where they were; once frames are drawn they carry on.
+TEST(ArenaDecorations, WaitWhileNoFrameIsDrawnAndCarryOnAfter) {
+    engine::LogCapture quiet;
+    gametest::Client c(3);
+    c.loadMatch();
+    c.frames(2);
+    Entity* hole = c.e().findWithTag(names::tags::Hole);
+    Entity* hub = c.e().find("hub");
+    Entity* arm = c.e().find("arm");
+    const auto* line = arm->getComponent<render::LineRenderer>();
+    ASSERT_EQ(line->positionCount(), 2);
+    const Vec3 lineEnd = line->points[1];
+    const engine::Quat hole0 = hole->rotation();
+    const engine::Quat hub0 = hub->localRotation();
+    c.e().setDrawsFrames(false);
+    arm->parent()->parent()->setPosition(lineEnd + Vec3{3, 0, 0});
+    c.frames(10);
+    EXPECT_EQ(hole->rotation(), hole0);
+    EXPECT_EQ(hub->localRotation(), hub0);
+    EXPECT_EQ(line->points[1], lineEnd);
+    c.e().setDrawsFrames(true);
+    c.frames(1);
+    EXPECT_NE(hole->rotation(), hole0);
+    EXPECT_NE(hub->localRotation(), hub0);
+    EXPECT_NEAR(distance(line->points[1], lineEnd + Vec3{3, 0, 0}), 0, 1e-4);
+}
+
 TEST(ArenaDecorations, ABoxLineRunsFromItsChildToItsGrandparent) {
     engine::LogCapture quiet;
     gametest::Client c(3);
