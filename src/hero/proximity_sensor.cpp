@@ -15,7 +15,8 @@ namespace {
 
 // Where the entities of one tag stand, in square cells: what every pulse of the frame asks, found
 // once. It holds while the engine's placement version does not move (nothing tagged moved,
-// changed its tag or was freed), so pulses between two moves share it.
+// changed its tag, its activity or its destruction request, or was freed), so pulses between
+// two moves share it, and a pulse reads all it needs from here without looking at entities.
 struct TagGrid {
     std::uint64_t version = std::numeric_limits<std::uint64_t>::max();
     float cell = 0;
@@ -25,6 +26,8 @@ struct TagGrid {
     // Where each entity of the list stood, by index: while the version holds it stands there
     // still, so a pulse leaves out those beyond its range without looking at them.
     std::vector<engine::Vec3> at;
+    std::vector<char> inPlay; // active in the hierarchy and not asked to be destroyed
+    std::vector<engine::ObjectId> ids;
 };
 
 std::int32_t cellOf(float v, float cell) {
@@ -59,9 +62,13 @@ public:
         g.entries.clear();
         g.loose.clear();
         g.at.resize(list.size());
+        g.inPlay.resize(list.size());
+        g.ids.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const engine::Vec3 p = list[i]->position();
             g.at[i] = p;
+            g.inPlay[i] = !list[i]->destroyRequested() && list[i]->activeInHierarchy() ? 1 : 0;
+            g.ids[i] = list[i]->objectId();
             const auto index = static_cast<std::uint32_t>(i);
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
                 g.loose.push_back(index);
@@ -85,7 +92,10 @@ private:
 // (tag by tag, each in creation order): the grid only narrows down whom to look at.
 void ProximitySensor::pulse() {
     detected_.clear();
+    seen_.clear();
     engine::Engine& e = engine();
+    std::size_t tagIndex = 0;
+    bool anyUnindexed = false;
     const engine::Vec3 here = entity().position();
     const float r2 = range * range;
     auto inRange = [&](engine::Vec3 p) { return (p - here).xy().lengthSquared() <= r2; };
@@ -98,9 +108,11 @@ void ProximitySensor::pulse() {
         }
     };
     std::vector<std::uint32_t> near;
-    for (const std::string& tag : tags) {
+    for (; tagIndex < tags.size(); ++tagIndex) {
+        const std::string& tag = tags[tagIndex];
         const std::vector<engine::Entity*>* list = e.tagged(tag);
         if (!list) {
+            anyUnindexed = true;
             for (engine::Entity* x : e.findAllWithTag(tag)) {
                 consider(x);
             }
@@ -135,16 +147,44 @@ void ProximitySensor::pulse() {
             }
         }
         std::sort(near.begin(), near.end());
+        // What the grid keeps of each entity is what the entity would show now.
         for (const std::uint32_t i : near) {
-            consider((*list)[i]);
+            engine::Entity* x = (*list)[i];
+            if (x == &entity() || !g.inPlay[i] || !inRange(g.at[i])) {
+                continue;
+            }
+            detected_.push_back(engine::Ref<engine::Entity>::ofId(g.ids[i]));
+            seen_.push_back({x, g.at[i], tagIndex});
         }
     }
+    // The default tag is not indexed: an entity of it may change or go without the version
+    // moving, so what was seen then is not kept.
+    seenTags_ = tags;
+    seenVersion_ = e.placementVersion();
+    seenIn_ = anyUnindexed ? nullptr : &e;
 }
 
 engine::Entity* ProximitySensor::nearestWithTag(std::string_view tag) const {
     const engine::Vec3 here = entity().position();
     engine::Entity* best = nullptr;
     float bestD2 = 0;
+    const engine::Engine& eng = engine();
+    if (seenIn_ == &eng && seenVersion_ == eng.placementVersion() &&
+        seen_.size() == detected_.size()) {
+        // The same look as below at what the pulse saw: since then no detected entity has
+        // moved, changed its tag or activity, or gone.
+        for (const Seen& s : seen_) {
+            if (seenTags_[s.tag] != tag) {
+                continue;
+            }
+            const float d2 = (s.at - here).xy().lengthSquared();
+            if (!best || d2 < bestD2) {
+                best = s.entity;
+                bestD2 = d2;
+            }
+        }
+        return best;
+    }
     for (const auto& ref : detected_) {
         engine::Entity* e = ref.get();
         if (!e || !e->compareTag(tag) || !e->activeInHierarchy()) {

@@ -355,6 +355,9 @@ void Engine::destroy(Entity* entity, float delay) {
     }
     if (!entity->destroyRequested_) {
         entity->destroyRequested_ = true;
+        if (entity->tagged_) {
+            ++placementVersion_;
+        }
         destroyQueue_.emplace_back(entity);
     }
 }
@@ -479,6 +482,9 @@ void Engine::destroyTree(Entity& root) {
         }
     }
     for (Entity* e : order) {
+        if (e->tagged_ && !e->destroyRequested_) {
+            ++placementVersion_;
+        }
         e->destroyRequested_ = true;
         for (std::size_t i = 0; i < e->components_.size(); ++i) {
             Component* c = e->components_[i].get();

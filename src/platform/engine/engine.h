@@ -90,8 +90,9 @@ public:
     // freed), or nullptr for the default tag, which is not indexed.
     const std::vector<Entity*>* tagged(std::string_view tag) const;
     // Changes whenever the world position of an entity with a tag (other than the default)
-    // may have changed, an entity gets or loses such a tag, or one is freed: what was worked
-    // out from where tagged entities stand holds while it does not change.
+    // may have changed, an entity gets or loses such a tag, is asked to be destroyed, becomes
+    // active or inactive in the hierarchy, or is freed: what was worked out from where tagged
+    // entities stand and whether they are in play holds while it does not change.
     std::uint64_t placementVersion() const { return placementVersion_; }
     const std::vector<Entity*>& roots() const;
     std::size_t entityCount() const { return entities_.size() - entityHoles_; }

@@ -73,6 +73,9 @@ void Entity::notifyActiveChanged(bool wasActive) {
         if (e != this && !e->active_) {
             continue; // its own flag keeps that branch inactive either way
         }
+        if (e->tagged_ && e->activeInHierarchy_ != now) {
+            ++engine_->placementVersion_;
+        }
         e->activeInHierarchy_ = now;
         stack.insert(stack.end(), e->children_.begin(), e->children_.end());
     }

@@ -41,6 +41,13 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : id_(object ? object->objectId() : ObjectId{}) {}
+    // A ref to the object of `id`, which must be (or have been) a T: for what keeps ids of
+    // objects it already knows the type of.
+    static Ref ofId(ObjectId id) {
+        Ref r;
+        r.id_ = id;
+        return r;
+    }
 
     T* get() const { return static_cast<T*>(resolveObject(id_)); }
     T* operator->() const { return get(); }
