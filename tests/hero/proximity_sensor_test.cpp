@@ -2,6 +2,7 @@
 // same order, however the scene changes between two pulses.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "hero/proximity_sensor.h"
@@ -33,6 +34,32 @@ std::vector<engine::Entity*> recorded(const ProximitySensor& s) {
     return out;
 }
 
+// What nearestWithTag must answer: among the recorded entities still there, active and carrying
+// the tag now, the first of those nearest to the sensor now.
+engine::Entity* nearestExpected(const ProximitySensor& s, std::string_view tag) {
+    const engine::Vec3 here = s.entity().position();
+    engine::Entity* best = nullptr;
+    float bestD2 = 0;
+    for (const auto& ref : s.detected()) {
+        engine::Entity* x = ref.get();
+        if (!x || !x->compareTag(tag) || !x->activeInHierarchy()) {
+            continue;
+        }
+        const float d2 = (x->position() - here).xy().lengthSquared();
+        if (!best || d2 < bestD2) {
+            best = x;
+            bestD2 = d2;
+        }
+    }
+    return best;
+}
+
+void expectNearest(const ProximitySensor& s) {
+    for (const char* tag : {"Player", "BoxI", "Hole"}) {
+        EXPECT_EQ(s.nearestWithTag(tag), nearestExpected(s, tag)) << tag;
+    }
+}
+
 } // namespace
 
 TEST(ProximitySensor, RecordsWhatALookAtEveryTaggedEntityFindsThroughMovesAndChanges) {
@@ -55,6 +82,7 @@ TEST(ProximitySensor, RecordsWhatALookAtEveryTaggedEntityFindsThroughMovesAndCha
         SCOPED_TRACE(round);
         sensor->pulse();
         ASSERT_EQ(recorded(*sensor), expected(e, *sensor));
+        expectNearest(*sensor);
         const auto pick = static_cast<std::size_t>(random.range(0, static_cast<int>(all.size())));
         engine::Entity* x = all[pick];
         switch (round % 7) {
@@ -71,7 +99,11 @@ TEST(ProximitySensor, RecordsWhatALookAtEveryTaggedEntityFindsThroughMovesAndCha
             x->setTag(x->tag() == "Player" ? "BoxI" : "Player");
             break;
         case 4:
-            x->setActive(!x->activeSelf());
+            if (round % 14 == 4) {
+                holder->setActive(!holder->activeSelf()); // every pickup with it
+            } else {
+                x->setActive(!x->activeSelf());
+            }
             break;
         case 5:
             if (x != self) {
@@ -92,6 +124,7 @@ TEST(ProximitySensor, RecordsWhatALookAtEveryTaggedEntityFindsThroughMovesAndCha
             }
             break;
         }
+        expectNearest(*sensor); // what the last pulse recorded, as things stand now
     }
     sensor->pulse();
     EXPECT_FALSE(sensor->detected().empty()) << "the scene keeps somebody near";
