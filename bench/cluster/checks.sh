@@ -337,13 +337,16 @@ directory_has() {
   awk "BEGIN { exit !($until > $now_ms) }"
 }
 
-check_server_killed() {
-  local k n victim=0 most=-1 count id="" tk gone_s=n/a back=0 on_survivors=0 ok=0 line
-  local victims=() left=()
+# The server with the most players still in play, in `victim` (their count in `most`).
+pick_victim() {
+  local n k line count
   local -A on=()
-  for n in "${crowd[@]}"; do
+  victim=${alive_servers[0]}
+  most=0
+  for n in "$@"; do
     in_room_now "$n" || continue
     line=$(client_last "$n" status)
+    [ "$(json_field player_alive "$line")" = true ] || continue
     for k in "${alive_servers[@]}"; do
       [ "$(json_field server "$line")" = "${server_url[$k]}" ] && on[$k]=$((${on[$k]:-0} + 1))
     done
@@ -352,8 +355,30 @@ check_server_killed() {
     count=${on[$k]:-0}
     [ "$count" -gt "$most" ] && most=$count && victim=$k
   done
+}
+
+# Each of these plays a vehicle now, by its last status line.
+all_alive() {
+  local n
+  for n in "$@"; do
+    [ "$(json_field player_alive "$(client_last "$n" status)")" = true ] || return 1
+  done
+}
+
+check_server_killed() {
+  local n victim most k id="" tk gone_s=n/a back=0 on_survivors=0 ok=0 line
+  local victims=() left=()
+  # A crowd that has played a while has lost vehicles, and a player whose vehicle is gone says
+  # nothing of the kill: the victim is the server with the most players still in play, and
+  # when none is left anywhere a few fresh players join first.
+  pick_victim "${crowd[@]}"
+  if [ "$most" = 0 ] && start_probes 5 120; then
+    wait_for 60 all_alive "${probes[@]}"
+    crowd+=("${probes[@]}")
+    pick_victim "${crowd[@]}"
+  fi
   # Its players still in play: one whose vehicle is gone is sent home by the match itself a
-  # minute later, whatever the server does.
+  # minute later, whatever the server does, so it is not counted.
   for n in "${crowd[@]}"; do
     line=$(client_last "$n" status)
     in_room_now "$n" && [ "$(json_field server "$line")" = "${server_url[$victim]}" ] &&
