@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
@@ -221,8 +222,13 @@ void Engine::link(Entity& e) {
 
 void Engine::unlink(Entity& e) {
     if (e.parent_) {
+        // Looked for from the end: what goes in bursts (shots that hit, parts shot off) is
+        // mostly what came last, and the list holds each child once.
         auto& siblings = e.parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &e), siblings.end());
+        const auto at = std::find(siblings.rbegin(), siblings.rend(), &e);
+        if (at != siblings.rend()) {
+            siblings.erase(std::next(at).base());
+        }
         e.parent_->childrenChanged();
         return;
     }
