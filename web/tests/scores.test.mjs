@@ -72,17 +72,34 @@ test('a finished match posts its score and the leaderboard shows it', async () =
   await page.waitForFunction((n) => Module._arena_frame_count() >= n, start + 40,
                              { timeout: STEP_TIMEOUT });
   assert.equal(await page.evaluate(() => Module._arena_test_end_match()), 0);
+  // The match goes on in real time while the test talks to the page, so a pickup can still add
+  // to the score before it ends: what counts is the score the match ended with ("addScore"),
+  // and the points grow by the score the end panel shows (the HUD's last refresh, in between).
+  const lineValue = (prefix) => {
+    const pattern = new RegExp(`\\b${prefix}(-?\\d+)$`);
+    const found = page.arenaLog.map((l) => pattern.exec(l)).find((m) => m);
+    return found ? Number(found[1]) : null;
+  };
   const seen = (text) => page.arenaLog.some((l) => l.includes(text));
   const deadline = Date.now() + STEP_TIMEOUT * 2;
-  while (!(seen('Call : Add') && seen(`:Score: ${score}: UUID:`)) && Date.now() < deadline) {
+  let ended = null;
+  while (Date.now() < deadline) {
+    ended = lineValue('addScore');
+    if (ended !== null && seen('Call : Add') && seen(`:Score: ${ended}: UUID:`) &&
+        lineValue('point') !== null) {
+      break;
+    }
     await new Promise((r) => setTimeout(r, 50));
   }
+  assert.ok(ended !== null && ended >= score, `the match ended with its score: ${ended}`);
   assert.ok(seen('Call : Add'), `the leaderboard post succeeded:\n${page.arenaLog.join('\n')}`);
-  assert.ok(seen(`point${score}`), 'the points grew by the score');
-  assert.ok(seen(`:Score: ${score}: UUID:`), 'the own row came back');
+  const points = lineValue('point');
+  assert.ok(points !== null && points >= score && points <= ended,
+            `the points grew by the score shown (${points}, given ${score}, ended ${ended})`);
+  assert.ok(seen(`:Score: ${ended}: UUID:`), 'the own row came back');
   const board = await (await fetch(
       `${server.base}/leaderboard_game/addscore.php?f=BoardAll&game=tobraio&num=10&day=0`)).text();
-  assert.match(board, new RegExp(`\\t${score}\\t`), `the server holds the post: ${board}`);
+  assert.match(board, new RegExp(`\\t${ended}\\t`), `the server holds the post: ${board}`);
   const errors = page.arenaLog.filter((l) => l.startsWith('pageerror'));
   assert.deepEqual(errors, []);
   await context.close();
