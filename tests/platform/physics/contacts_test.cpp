@@ -452,7 +452,7 @@ TEST(ContactBegin, AVolleyOfThousandsOfPairsComesInPairOrder) {
 
 // A scene as data, so that it can be built afresh: groups (entities that may carry a body)
 // and pieces (a collider each, maybe a body of its own, on a group or at the root).
-struct SceneSpec {
+struct SceneLayout {
     struct Node {
         Vec2 position;
         float degrees = 0;
@@ -471,25 +471,25 @@ struct BuiltScene {
     std::vector<Entity*> groups, pieces;
 };
 
-void place(Entity* e, const SceneSpec::Node& n) {
+void place(Entity* e, const SceneLayout::Node& n) {
     e->setLocalPosition(Vec3(n.position));
     e->setLocalRotation(Quat::fromZ(n.degrees));
     e->setLocalScale(n.scale);
 }
 
-BuiltScene build(World& w, const SceneSpec& spec) {
+BuiltScene build(World& w, const SceneLayout& layout) {
     BuiltScene out;
-    for (std::size_t g = 0; g < spec.groups.size(); ++g) {
+    for (std::size_t g = 0; g < layout.groups.size(); ++g) {
         Entity* e = w.entity("g" + std::to_string(g), {});
-        place(e, spec.groups[g]);
-        if (spec.groups[g].body) {
+        place(e, layout.groups[g]);
+        if (layout.groups[g].body) {
             e->addComponent<physics::Body>();
         }
         w.record(e);
         out.groups.push_back(e);
     }
-    for (std::size_t i = 0; i < spec.pieces.size(); ++i) {
-        const SceneSpec::Node& n = spec.pieces[i];
+    for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
+        const SceneLayout::Node& n = layout.pieces[i];
         Entity* e =
             w.entity("p" + std::to_string(i), {}, 0,
                      n.parent >= 0 ? out.groups[static_cast<std::size_t>(n.parent)] : nullptr);
@@ -534,18 +534,18 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
     // Layers 1 and 2 meet neither themselves nor each other (as parts of vehicles), 0 and 3
     // meet everything.
     constexpr int kLayers = 4;
-    SceneSpec spec;
+    SceneLayout layout;
     for (int g = 0; g < 5; ++g) {
-        SceneSpec::Node n;
+        SceneLayout::Node n;
         n.position = {uniform(-6, 6), uniform(-6, 6)};
         n.degrees = uniform(0, 360);
         n.scale = {uniform(0.5f, 1.5f), uniform(0.5f, 1.5f), 1};
         n.body = g % 2 == 0;
-        spec.groups.push_back(n);
+        layout.groups.push_back(n);
     }
     for (int i = 0; i < 60; ++i) {
-        SceneSpec::Node n;
-        n.parent = i % 3 == 0 ? -1 : static_cast<int>(pick(spec.groups.size()));
+        SceneLayout::Node n;
+        n.parent = i % 3 == 0 ? -1 : static_cast<int>(pick(layout.groups.size()));
         n.position = {uniform(-6, 6), uniform(-6, 6)};
         n.degrees = uniform(0, 360);
         n.body = n.parent < 0 && i % 2 == 0;
@@ -553,7 +553,7 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
         n.size = n.circle ? Vec2{uniform(0.2f, 1.2f), 0} : Vec2{uniform(0.3f, 2), uniform(0.3f, 2)};
         n.offset = {uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f)};
         n.layer = static_cast<int>(pick(kLayers));
-        spec.pieces.push_back(n);
+        layout.pieces.push_back(n);
     }
     auto setUp = [](World& w) {
         w.world.setLayersCollide(1, 1, false);
@@ -563,20 +563,20 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
 
     World kept;
     setUp(kept);
-    BuiltScene scene = build(kept, spec);
+    BuiltScene scene = build(kept, layout);
     std::set<std::pair<std::string, std::string>> touching;
     int changedBodies = 0;
     int reported = 0;
     for (int step = 0; step < 150; ++step) {
         // Bodies removed last step were flushed at its end: only now is the description so.
-        for (std::size_t g = 0; g < spec.groups.size(); ++g) {
-            spec.groups[g].body = scene.groups[g]->getComponent<physics::Body>() != nullptr;
+        for (std::size_t g = 0; g < layout.groups.size(); ++g) {
+            layout.groups[g].body = scene.groups[g]->getComponent<physics::Body>() != nullptr;
         }
         kept.step();
         const auto fresh = [&] {
             World w;
             setUp(w);
-            build(w, spec);
+            build(w, layout);
             w.step();
             return reportedPairs(w);
         }();
@@ -605,8 +605,8 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
             continue;
         }
         for (int change = 0; change < 2; ++change) {
-            const std::size_t i = pick(spec.pieces.size());
-            SceneSpec::Node& n = spec.pieces[i];
+            const std::size_t i = pick(layout.pieces.size());
+            SceneLayout::Node& n = layout.pieces[i];
             Entity* e = scene.pieces[i];
             auto* collider = e->getComponent<physics::Collider>();
             switch (rng() % 7) {
@@ -616,10 +616,10 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
                 place(e, n);
                 break;
             case 1: {
-                const std::size_t g = pick(spec.groups.size());
-                spec.groups[g].position += Vec2{uniform(-1, 1), uniform(-1, 1)};
-                spec.groups[g].degrees += uniform(-30, 30);
-                place(scene.groups[g], spec.groups[g]);
+                const std::size_t g = pick(layout.groups.size());
+                layout.groups[g].position += Vec2{uniform(-1, 1), uniform(-1, 1)};
+                layout.groups[g].degrees += uniform(-30, 30);
+                place(scene.groups[g], layout.groups[g]);
                 break;
             }
             case 2:
@@ -637,19 +637,19 @@ TEST(ContactBegin, KeptShapesAndBodiesMatchAFreshWorldAfterEveryChange) {
                 break;
             case 4: {
                 // A body comes to or goes from a group, above colliders that stand still.
-                const std::size_t g = pick(spec.groups.size());
+                const std::size_t g = pick(layout.groups.size());
                 if (auto* body = scene.groups[g]->getComponent<physics::Body>()) {
                     kept.engine.destroy(body);
                 } else {
                     scene.groups[g]->addComponent<physics::Body>();
-                    spec.groups[g].body = true;
+                    layout.groups[g].body = true;
                 }
                 ++changedBodies;
                 break;
             }
             case 5:
                 if (!n.body) {
-                    n.parent = n.parent >= 0 ? -1 : static_cast<int>(pick(spec.groups.size()));
+                    n.parent = n.parent >= 0 ? -1 : static_cast<int>(pick(layout.groups.size()));
                     e->setParent(n.parent >= 0 ? scene.groups[static_cast<std::size_t>(n.parent)]
                                                : nullptr,
                                  false);
