@@ -336,19 +336,27 @@ TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
     }
 }
 
+// The hero, standing, grows one jet; the test sets its measured speed from here on (the
+// measuring call is cancelled, the speed is 0). The jet's exhaust, or null without a jet.
+render::ParticleSystem* exhaustOfOneJet(Garage& g, Player_Control& hero) {
+    hero.player_speed = 0;
+    g.frames(1);
+    engine::Entity* jet = g.grow(hero, 1);
+    if (!jet) {
+        return nullptr;
+    }
+    hero.cancelInvoke(names::calls::disrobot);
+    hero.dispSpeed = 0;
+    return jet->getComponent<ScrJet>()->ps.get();
+}
+
 // A jet shows its exhaust while its hero's measured speed is above 1.
 TEST(Weapons, AJetsExhaustFollowsTheHerosMeasuredSpeed) {
     Garage g(9);
     Player_Control* hero = g.hero();
     ASSERT_NE(hero, nullptr);
-    hero->player_speed = 0;
-    g.frames(1);
-    engine::Entity* jet = g.grow(*hero, 1);
-    ASSERT_NE(jet, nullptr);
-    render::ParticleSystem* exhaust = jet->getComponent<ScrJet>()->ps.get();
+    render::ParticleSystem* exhaust = exhaustOfOneJet(g, *hero);
     ASSERT_NE(exhaust, nullptr);
-    hero->cancelInvoke(names::calls::disrobot); // the test sets the measured speed
-    hero->dispSpeed = 0;
     for (int i = 0; i < 60; ++i) {
         g.frames(1);
         ASSERT_FALSE(exhaust->isPlaying()) << "frame " << i;
@@ -373,14 +381,8 @@ TEST(Weapons, AJetsExhaustWaitsWhileNoFrameIsDrawnAndCatchesUpAfter) {
     Garage g(9);
     Player_Control* hero = g.hero();
     ASSERT_NE(hero, nullptr);
-    hero->player_speed = 0;
-    g.frames(1);
-    engine::Entity* jet = g.grow(*hero, 1);
-    ASSERT_NE(jet, nullptr);
-    render::ParticleSystem* exhaust = jet->getComponent<ScrJet>()->ps.get();
+    render::ParticleSystem* exhaust = exhaustOfOneJet(g, *hero);
     ASSERT_NE(exhaust, nullptr);
-    hero->cancelInvoke(names::calls::disrobot); // the test sets the measured speed
-    hero->dispSpeed = 0;
     g.frames(3);
     ASSERT_FALSE(exhaust->isPlaying());
     g.e().setDrawsFrames(false);
