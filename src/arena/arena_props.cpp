@@ -1,5 +1,6 @@
 #include "arena/arena_props.h"
 
+#include "balance/balance.h"
 #include "platform/engine/engine.h"
 #include "platform/render/line_renderer.h"
 
@@ -10,7 +11,7 @@ void Scr_Hole::update() {
         return;
     }
     if (engine::Entity* t = tan.get()) {
-        t->rotate({0, 0, 100.0f * engine().time().deltaTime});
+        t->rotate({0, 0, balance::kHoleTurnDegreesPerSecond * engine().time().deltaTime});
     }
 }
 
@@ -19,7 +20,7 @@ void ScrRot::update() {
         return;
     }
     if (engine::Entity* t = tan.get()) {
-        t->rotate({0, 0, 5.0f});
+        t->rotate({0, 0, balance::kBeaconTurnDegreesPerFrame});
     }
 }
 

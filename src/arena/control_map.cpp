@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -21,12 +22,12 @@ void Control_Map::overrideTargets(int pickups, int heroes) {
 void Control_Map::start() {
     engine::Engine& e = engine();
     if (e.settings().getInt(names::keys::facebookgame) == 1) {
-        numBox = 100;
-        numBot = 12;
+        numBox = balance::population.standalone.pickups;
+        numBot = balance::population.standalone.heroes;
         net::NetworkService::of(e).setOfflineMode(true);
     } else {
-        numBox = 50;
-        numBot = 4;
+        numBox = balance::population.hosted.pickups;
+        numBot = balance::population.hosted.heroes;
     }
     if (overrideBox >= 0) {
         numBox = overrideBox;
@@ -34,7 +35,7 @@ void Control_Map::start() {
     if (overrideBot >= 0) {
         numBot = overrideBot;
     }
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < balance::population.firstPickups; ++i) {
         addPickup();
     }
     startRoutine(getMap());
@@ -42,8 +43,8 @@ void Control_Map::start() {
 
 void Control_Map::addPickup() {
     engine::Engine& e = engine();
-    const int x = e.random().range(-70, 70);
-    const int y = e.random().range(-70, 70);
+    const int x = e.random().range(-balance::population.pickupHalf, balance::population.pickupHalf);
+    const int y = e.random().range(-balance::population.pickupHalf, balance::population.pickupHalf);
     engine::Entity* pickup = e.instantiate(names::templates::BoxI,
                                            {static_cast<float>(x), static_cast<float>(y), 0}, {});
     if (!pickup) {
@@ -62,14 +63,17 @@ engine::Routine Control_Map::getMap() {
         net::NetworkService& service = net::NetworkService::of(e);
         if (service.inRoom() && service.isMasterClient() &&
             e.countWithTag(names::tags::Player) < numBot) {
-            const int n = e.random().range(100, 1000);
+            const int n = e.random().range(balance::population.botNumberMin,
+                                           balance::population.botNumberMax);
             net::InstantiationData data{"gust" + std::to_string(n), 1};
-            const int x = e.random().range(-60, 60);
-            const int y = e.random().range(-60, 60);
+            const int x =
+                e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
+            const int y =
+                e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
             service.instantiateRoomObject(names::templates::Player,
                                           {static_cast<float>(x), static_cast<float>(y), 0}, {}, 0,
                                           std::move(data));
         }
-        co_await engine::WaitSeconds{1};
+        co_await engine::WaitSeconds{balance::population.refillSeconds};
     }
 }

@@ -1,5 +1,6 @@
 #include "arena/scr_boxi.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/saturating_add.h"
@@ -22,8 +23,8 @@ void ScrBoxI::onContactBegin(const engine::Contact& contact) {
         return;
     }
     if (auto* pc = hero->getComponent<Player_Control>()) {
-        pc->player_box = saturatingAdd(pc->player_box, 1);
-        pc->player_score = saturatingAdd(pc->player_score, 5);
+        pc->player_box = saturatingAdd(pc->player_box, balance::rewards.pickupParts);
+        pc->player_score = saturatingAdd(pc->player_score, balance::rewards.pickupScore);
         pc->AddBox();
         if (pc->isLocalPlayerHero()) {
             device::current().playSound("pickup");

@@ -1,6 +1,6 @@
 #include "hero/gun_control.h"
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_amm.h"
@@ -37,7 +37,8 @@ void Gun_Control::update() {
     if (hero->player_atk && e.time().time > time) {
         time = static_cast<float>(e.time().time) + reload;
         if (engine::Entity* shot = e.instantiate(Objamm, muzzle->position(), turret->rotation())) {
-            const int spread = e.random().range(-2, 2);
+            const int spread =
+                e.random().range(-balance::shotFlight.spread, balance::shotFlight.spread);
             auto* amm = shot->getComponent<ScrAmm>();
             const float speed = amm ? amm->speed : 0;
             if (auto* body = shot->getComponent<physics::Body>()) {
@@ -51,7 +52,7 @@ void Gun_Control::update() {
             if (!hero->isMine()) {
                 shot->setLayer(e.layerFromName(names::layers::amm_kill));
             }
-            e.destroy(shot, 2.0f);
+            e.destroy(shot, balance::shotFlight.lifetime);
             if (hero->isLocalPlayerHero()) {
                 device::current().playSound("shot");
             }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/render/color.h"
@@ -14,7 +15,7 @@ class ScrBox;
 
 class HeroLook : public engine::Component {
 public:
-    static constexpr float kFlashSeconds = 0.12f;
+    static constexpr float kFlashSeconds = balance::hero.hitFlashSeconds;
     // The tint of the player's own vehicle (the workshop shows its parts in it too).
     static constexpr render::Color kOwn{0.55f, 0.92f, 1.0f, 1};
 

@@ -1,6 +1,7 @@
 // Damage, kills and score: the hero's contact handler, the kill reward and score publishing.
 #include <string>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/saturating_add.h"
@@ -47,7 +48,7 @@ void Player_Control::onContactBegin(const engine::Contact& contact) {
                 }
                 if (!ai) {
                     if (UI_Player* hud = UI_Player::In()) {
-                        hud->invoke(names::calls::getEnd, 2);
+                        hud->invoke(names::calls::getEnd, balance::match::kEndPanelDelay);
                         hud->rememberDeath({shooterHero ? shooterHero->player_name : std::string(),
                                             shooterHero && shooterHero->ai,
                                             static_cast<float>(e.time().time - startedAt_)});
@@ -79,11 +80,11 @@ void Player_Control::addkill() {
     if (!isMine()) {
         return;
     }
-    player_score = saturatingAdd(player_score, 10);
+    player_score = saturatingAdd(player_score, balance::rewards.killScore);
     if (ai) {
         return;
     }
-    player_box = saturatingAdd(player_box, 10);
+    player_box = saturatingAdd(player_box, balance::rewards.killParts);
     engine::SettingsStore& store = engine().settings();
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
@@ -92,7 +93,7 @@ void Player_Control::addkill() {
     const int e = saturatingAdd(store.getInt(names::keys::exp), 1);
     const int p = store.getInt(names::keys::pointmax);
     store.setInt(names::keys::exp, e);
-    if (e >= p / 5) {
+    if (e >= p / balance::rewards.budgetKillDivisor) {
         store.setInt(names::keys::pointmax, saturatingAdd(p, 1));
         store.setInt(names::keys::exp, 0);
     }

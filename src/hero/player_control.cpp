@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/scr_box.h"
 #include "hud/follow_target.h"
@@ -57,7 +57,8 @@ void Player_Control::start() {
     engine::Engine& e = engine();
     cam = render::Camera::main(e);
     startedAt_ = e.time().time;
-    invokeRepeating(names::calls::setafk, 30, 30);
+    invokeRepeating(names::calls::setafk, balance::heroCadence.idleCheck.first,
+                    balance::heroCadence.idleCheck.every);
 
     const bool inWorkshop = e.sceneName() == names::scenes::room_craft;
     if (inWorkshop && ui_canvas) {
@@ -67,22 +68,25 @@ void Player_Control::start() {
         if (dataSaysBot(view)) {
             ai = true;
             player_rotate = balance::hero.botRotate;
-            player_score = e.random().range(0, 100);
+            player_score = e.random().range(0, balance::bots.startScoreMax);
             player_name = net::toText(view->instantiationData()[0]);
         } else {
             ai = false;
             const net::Player* owner = view ? view->owner() : nullptr;
             player_name = owner ? owner->nickname : std::string();
-            invokeRepeating(names::calls::disrobot, 1, 1);
+            invokeRepeating(names::calls::disrobot, balance::heroCadence.nearCheck.first,
+                            balance::heroCadence.nearCheck.every);
         }
         if (ui::Label* label = txt_name.get()) {
             label->text = player_name;
         }
     }
 
-    invokeRepeating(names::calls::getSensor, 2, 3);
+    invokeRepeating(names::calls::getSensor, balance::heroCadence.sensing.first,
+                    balance::heroCadence.sensing.every);
     if (isMine() && ai) {
-        invokeRepeating(names::calls::setScoreai, 3, 5);
+        invokeRepeating(names::calls::setScoreai, balance::heroCadence.scoreShare.first,
+                        balance::heroCadence.scoreShare.every);
     }
     if (isMine() && !ai) {
         for (int i = 0; i < 6; ++i) {
@@ -111,7 +115,8 @@ void Player_Control::start() {
                 make->setLocalPosition({});
             }
         }
-        invokeRepeating(names::calls::setScore, 3, 5);
+        invokeRepeating(names::calls::setScore, balance::heroCadence.scoreShare.first,
+                        balance::heroCadence.scoreShare.every);
     } else if (isMine() && ai) {
         scheduleBotWork(false);
     }
@@ -121,10 +126,13 @@ void Player_Control::start() {
 // start routine, before the local hero's steps, and is taken over with the others.
 void Player_Control::scheduleBotWork(bool withScore) {
     if (withScore) {
-        invokeRepeating(names::calls::setScoreai, 3, 5);
+        invokeRepeating(names::calls::setScoreai, balance::heroCadence.scoreShare.first,
+                        balance::heroCadence.scoreShare.every);
     }
-    invokeRepeating(names::calls::getMove, 2, 10);
-    invokeRepeating(names::calls::creBotBuild, 2, 5);
+    invokeRepeating(names::calls::getMove, balance::heroCadence.botGoal.first,
+                    balance::heroCadence.botGoal.every);
+    invokeRepeating(names::calls::creBotBuild, balance::heroCadence.botGrowth.first,
+                    balance::heroCadence.botGrowth.every);
 }
 
 void Player_Control::onMasterClientSwitched(const net::Player&) {

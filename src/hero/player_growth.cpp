@@ -1,7 +1,7 @@
 // Growth: one new part at a time on the first free cell of widening rings round the core.
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "core/scr_gamedata.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
@@ -52,10 +52,10 @@ GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
         return pick(paid.kind == ScrType::type_box::jet ? catalogue->itemJet : catalogue->itemGun,
                     index, paid.kind);
     }
-    const int r = random.range(0, 11);
-    const ScrType::type_box kind = r <= 1   ? ScrType::type_box::box
-                                   : r <= 4 ? ScrType::type_box::jet
-                                            : ScrType::type_box::gun;
+    const int r = random.range(0, balance::growth.draws);
+    const ScrType::type_box kind = r <= balance::growth.boxUpTo   ? ScrType::type_box::box
+                                   : r <= balance::growth.jetUpTo ? ScrType::type_box::jet
+                                                                  : ScrType::type_box::gun;
     const std::vector<std::string>& list = kind == ScrType::type_box::box   ? catalogue->itemBox
                                            : kind == ScrType::type_box::jet ? catalogue->itemJet
                                                                             : catalogue->itemGun;
@@ -76,7 +76,7 @@ void Player_Control::AddBox() {
     // there is nothing to place there (the template is missing): every further cell would
     // fail the same way.
     nothingToPlace_ = false;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < balance::growth.rings; ++i) {
         for (int j = 0; j <= i; ++j) {
             if (i == 0 && j == 0) {
                 continue;
@@ -109,8 +109,8 @@ bool Player_Control::ins_box(int row, int col) {
     }
     const std::string& templateName = choice.templateName;
     unBox = 0;
-    const float u1 = e.random().range(1.0f, 2.0f);
-    const float u2 = e.random().range(1.0f, 2.0f);
+    const float u1 = e.random().range(balance::growth.stretchMin, balance::growth.stretchMax);
+    const float u2 = e.random().range(balance::growth.stretchMin, balance::growth.stretchMax);
     const engine::Vec3 at{u1 * static_cast<float>(row), u2 * static_cast<float>(col), 0};
     // A bot's parts belong to the room as the bot does, so that control of them passes with
     // the bot when the master changes.

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
@@ -89,7 +89,8 @@ void Player_Control::turnTowards(float degrees, float fraction) {
 void Player_Control::botStep(float dt) {
     forwardStep(dt);
     const int a = truncatedDegrees(AI_move - entity().position());
-    turnTowards(static_cast<float>(a), dt * ((player_rotate + player_Addrotate) * 0.05f));
+    turnTowards(static_cast<float>(a),
+                dt * ((player_rotate + player_Addrotate) * balance::hero.botTurnScale));
 }
 
 void Player_Control::buy(int choice) {

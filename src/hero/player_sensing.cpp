@@ -1,4 +1,5 @@
 // Target sensing for every hero and the choice of destination of a bot.
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/proximity_sensor.h"
@@ -11,7 +12,7 @@ void Player_Control::getSensor() {
         return;
     }
     sensor->pulse();
-    if (ai && (AI_move - entity().position()).xy().length() < 10.0f) {
+    if (ai && (AI_move - entity().position()).xy().length() < balance::bots.arriveDistance) {
         getMove();
     }
     target = sensor->nearestWithTag(names::tags::Player);
@@ -24,7 +25,7 @@ void Player_Control::getMove() {
         return;
     }
     engine::Random& random = engine().random();
-    const int x = random.range(-60, 60);
-    const int y = random.range(-60, 60);
+    const int x = random.range(-balance::bots.wanderHalf, balance::bots.wanderHalf);
+    const int y = random.range(-balance::bots.wanderHalf, balance::bots.wanderHalf);
     AI_move = {static_cast<float>(x), static_cast<float>(y), 0};
 }

@@ -1,5 +1,6 @@
 #include "hero/scr_amm.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 
@@ -13,5 +14,5 @@ void Scr_AmmRo::update() {
     if (!engine().drawsFrames()) {
         return; // the spin only shows: a round shot collides the same whichever way it faces
     }
-    entity().rotate({0, 0, -200.0f * engine().time().deltaTime});
+    entity().rotate({0, 0, -balance::shotFlight.spinDegreesPerSecond * engine().time().deltaTime});
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/gun_control.h"
 #include "hero/player_control.h"
@@ -161,9 +162,9 @@ void ScrBox::Effect() {
         }
     }
     if (auto* body = debris->getComponent<physics::Body>()) {
-        body->velocity = e.random().insideUnitCircle() * 7.0f;
+        body->velocity = e.random().insideUnitCircle() * balance::shotFlight.debrisSpeed;
     }
-    e.destroy(debris, 1.0f);
+    e.destroy(debris, balance::shotFlight.debrisSeconds);
 }
 
 engine::Vec2 ScrBox::sidePoint(ScrType::type_dir d) const {
@@ -213,7 +214,7 @@ engine::Routine ScrBox::ChackToHero() {
             }
         }
         ToHero = true;
-        co_await engine::WaitSeconds{0.1f};
+        co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
         waited = true;
     }
     const std::vector<ScrType::type_dir> sides = typedir; // a copy: this loop waits
@@ -221,7 +222,7 @@ engine::Routine ScrBox::ChackToHero() {
         if (ScrBox* next = partAt(e, sidePoint(d), layerBox)) {
             next->GetBox(&entity());
         }
-        co_await engine::WaitSeconds{0.1f};
+        co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
         waited = true;
     }
     if (isCore && hero && hero->box) {
@@ -234,14 +235,14 @@ engine::Routine ScrBox::ChackToHero() {
             if (part && !part->ToHero && hero && !hero->reBox) {
                 net::NetworkService::of(e).destroy(child);
             }
-            co_await engine::WaitSeconds{0.1f};
+            co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
             waited = true;
         }
     }
     // A run that never waited (a part with no sides) would start the next one at once, and
     // that one the next, without end: such a run waits once before it starts again.
     if (!waited) {
-        co_await engine::WaitSeconds{0.1f};
+        co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
     }
     startRoutine(ChackToHero());
 }

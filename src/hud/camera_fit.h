@@ -4,7 +4,7 @@
 // beside the vehicle.
 #pragma once
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 
 class CameraFit : public engine::Component {

@@ -1,6 +1,6 @@
 #include "hud/mini_map.h"
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_target.h"
 #include "platform/ui/raw_image.h"

@@ -3,7 +3,7 @@
 // words itself for the controls the HUD chose (mouse or on-screen buttons).
 #pragma once
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 
 class OpeningHint : public engine::Component {

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/render/color.h"

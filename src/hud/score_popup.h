@@ -2,7 +2,7 @@
 // beside the score and fades. Visual only; the HUD's own labels keep their refresh rules.
 #pragma once
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 

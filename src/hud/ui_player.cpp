@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "platform/device/device.h"
@@ -70,7 +71,7 @@ void UI_Player::getEnd() {
     if (engine::Entity* panel = panel_end.get()) {
         panel->setActive(true);
     }
-    invoke(names::calls::getout, 60);
+    invoke(names::calls::getout, balance::match::kEndPanelSeconds);
 }
 
 void UI_Player::getout() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "core/game_config.h"
 #include "core/names.h"
 #include "platform/device/ad_service.h"
@@ -30,9 +31,9 @@ void ConnectAndJoinRandom::start() {
     interstitial->load(device::AdRequest{});
     e.publish(this);
     net::NetworkService& service = net::NetworkService::of(e);
-    service.setBackgroundTimeout(5);
+    service.setBackgroundTimeout(balance::match::kBackgroundTimeout);
     service.joinRandomRoom();
-    if (e.random().range(0, 10) <= 1) {
+    if (e.random().range(0, balance::match::kMasterDraws) <= balance::match::kMasterUpTo) {
         if (const net::Player* me = service.localPlayer()) {
             service.setMasterClient(*me);
         }
@@ -47,7 +48,7 @@ void ConnectAndJoinRandom::update() {
 
 void ConnectAndJoinRandom::onJoinRandomFailed() {
     net::NetworkService::of(engine()).createRoom(
-        std::nullopt, {.isVisible = true, .isOpen = true, .maxPlayers = 10});
+        std::nullopt, {.isVisible = true, .isOpen = true, .maxPlayers = balance::match::kRoomSize});
 }
 
 void ConnectAndJoinRandom::onConnectFailed(net::DisconnectCause cause) {
@@ -57,8 +58,8 @@ void ConnectAndJoinRandom::onConnectFailed(net::DisconnectCause cause) {
 void ConnectAndJoinRandom::onJoinedRoom() {
     engine::Engine& e = engine();
     net::InstantiationData data{std::string(), 0};
-    const int x = e.random().range(-60, 60);
-    const int y = e.random().range(-60, 60);
+    const int x = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
+    const int y = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
     hero = net::NetworkService::of(e).instantiate(names::templates::Player,
                                                   {static_cast<float>(x), static_cast<float>(y), 0},
                                                   {}, 0, std::move(data));
@@ -66,7 +67,7 @@ void ConnectAndJoinRandom::onJoinedRoom() {
 
 void ConnectAndJoinRandom::onLeftRoom() {
     if (!isInvoking(names::calls::goto_RmExit)) {
-        invoke(names::calls::goto_RmExit, 2);
+        invoke(names::calls::goto_RmExit, balance::match::kExitDelay);
     }
     AdsShow();
     engine::logInfo("match: left the room");

@@ -1,5 +1,6 @@
 #include "scenes/connect_lobby.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "core/scr_gamedata.h"
 #include "platform/device/device.h"
@@ -54,7 +55,7 @@ void Connect_Lobby::start() {
         }
     }
     service.setAutomaticallySyncScene(true);
-    service.setBackgroundTimeout(200);
+    service.setBackgroundTimeout(balance::lobby::kBackgroundTimeout);
     if (!store.hasKey(names::keys::server)) {
         store.setString(names::keys::server, "eu");
     }
@@ -129,7 +130,7 @@ void Connect_Lobby::setServer(ui::Dropdown& arg0) {
     str_server = store.getString(names::keys::server);
     dis_recon = true;
     net::NetworkService::of(engine()).disconnect();
-    invoke(names::calls::reLobby, 2);
+    invoke(names::calls::reLobby, balance::lobby::kRegionSwitchSeconds);
 }
 
 void Connect_Lobby::reLobby() {

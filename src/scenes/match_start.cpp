@@ -1,5 +1,6 @@
 #include "scenes/match_start.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -14,7 +15,8 @@ void resetOpeningCounters(engine::SettingsStore& store) {
 }
 
 std::string freshPlayerName(engine::Random& random) {
-    return "Player" + std::to_string(random.range(100, 1000));
+    return "Player" + std::to_string(random.range(balance::lobby::kFreshNameMin,
+                                                  balance::lobby::kFreshNameMax));
 }
 
 void prepareMatchStart(engine::Engine& e) {

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 
 class UI_Start : public engine::Component {
 public:
-    static constexpr float kSeconds = 3;
+    static constexpr float kSeconds = balance::lobby::kTitleSeconds;
 
     void start() override;
     void Btn_Start() {}

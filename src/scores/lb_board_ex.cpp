@@ -1,5 +1,6 @@
 #include "scores/lb_board_ex.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -15,7 +16,6 @@ namespace {
 const char* const kBoardMax = "BoardMax";
 const char* const kBoardAll = "BoardAll";
 const char* const kBoardUserMax = "BoardUserMax";
-constexpr float kRetrySeconds = 1;
 
 const render::Color kWhite{1, 1, 1, 1};
 const render::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
@@ -55,7 +55,7 @@ const engine::MethodTable& LB_Board_Ex::methodTable() const {
 }
 
 void LB_Board_Ex::onEnable() {
-    invoke(names::calls::add, kRetrySeconds);
+    invoke(names::calls::add, balance::scores::kBoardRetrySeconds);
 }
 
 void LB_Board_Ex::start() {
@@ -85,7 +85,7 @@ void LB_Board_Ex::btnADDScore() {
                         }
                     });
     if (!accepted) {
-        invoke(names::calls::btnADDScore, kRetrySeconds);
+        invoke(names::calls::btnADDScore, balance::scores::kBoardRetrySeconds);
     }
 }
 
@@ -105,7 +105,7 @@ void LB_Board_Ex::getBoard(const std::string& board, int num, int day, std::stri
                         }
                     });
     if (!accepted) {
-        invoke(retry, kRetrySeconds);
+        invoke(retry, balance::scores::kBoardRetrySeconds);
     }
 }
 
@@ -137,7 +137,7 @@ void LB_Board_Ex::btnGetUUID_Score() {
             }
         });
     if (!accepted) {
-        invoke(names::calls::btnGetUUID_Score, kRetrySeconds);
+        invoke(names::calls::btnGetUUID_Score, balance::scores::kBoardRetrySeconds);
     }
 }
 

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "platform/engine/engine.h"
 #include "platform/net/network_service.h"
 #include "platform/ui/label.h"
-
-namespace {
-
-constexpr float kRefreshSeconds = 3;
-
-} // namespace
 
 void Table::start() {
     startRoutine(Load_Score());
@@ -21,7 +16,7 @@ void Table::start() {
 engine::Routine Table::Load_Score() {
     for (;;) {
         refresh();
-        co_await engine::WaitSeconds{kRefreshSeconds};
+        co_await engine::WaitSeconds{balance::scores::kTableRefreshSeconds};
     }
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <memory>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/scenes.h"
 #include "core/names.h"
 #include "hero/player_control.h"

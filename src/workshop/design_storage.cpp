@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -26,8 +27,8 @@ std::string partKey(int index, const char* field) {
 
 void Scr_InventoryCraft::Play_Save() {
     getPoingRe();
-    if (point_max > kBudgetCap) {
-        point_max = kBudgetCap;
+    if (point_max > balance::workshop.budgetCap) {
+        point_max = balance::workshop.budgetCap;
     }
     if (point > point_max) {
         flashPoint();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "core/scr_gamedata.h"
 #include "hero/player_control.h"
@@ -68,20 +69,23 @@ void Scr_InventoryCraft::start() {
     } else {
         CarBegin();
     }
-    invokeRepeating(names::calls::getPoingRe, 1, 1);
+    invokeRepeating(names::calls::getPoingRe, balance::workshop.pointCheck.first,
+                    balance::workshop.pointCheck.every);
 }
 
 void Scr_InventoryCraft::getPointMax() {
     engine::SettingsStore& store = engine().settings();
-    point_max = kBaseBudget;
+    point_max = balance::workshop.baseBudget;
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
     }
     const int b = store.hasKey(names::keys::pointmax) ? store.getInt(names::keys::pointmax) : 0;
     // Compared as b against the room left under the cap, so that a stored value near the top
     // of the int range cannot overflow the sum.
-    point_max = b >= kBudgetCap - kBaseBudget ? kBudgetCap : kBaseBudget + b;
-    point_max += kBudgetBonus;
+    point_max = b >= balance::workshop.budgetCap - balance::workshop.baseBudget
+                    ? balance::workshop.budgetCap
+                    : balance::workshop.baseBudget + b;
+    point_max += balance::workshop.budgetBonus;
 }
 
 void Scr_InventoryCraft::setPoint() {
@@ -125,8 +129,8 @@ void Scr_InventoryCraft::update() {
 }
 
 void Scr_InventoryCraft::lateUpdate() {
-    if (point_max > kBudgetCap) {
-        point_max = kBudgetCap;
+    if (point_max > balance::workshop.budgetCap) {
+        point_max = balance::workshop.budgetCap;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "balance/balance.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/physics/layer_mask.h"
@@ -19,12 +20,8 @@ class Slider;
 
 class Scr_InventoryCraft : public engine::Component {
 public:
-    // The budget before kills, the bonus every visit adds, and the cap.
-    static constexpr int kBaseBudget = 120;
-    static constexpr int kBudgetBonus = 170;
-    static constexpr int kBudgetCap = 500;
     // How long the point label flashes after a refusal, in seconds.
-    static constexpr float kFlashSeconds = 0.6f;
+    static constexpr float kFlashSeconds = balance::workshop.refusalFlashSeconds;
 
     static Scr_InventoryCraft* In();
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "platform/engine/log.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"

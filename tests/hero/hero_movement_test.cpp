@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "hero/scr_box.h"
 #include "platform/device/device.h"
 #include "platform/render/camera.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "hud/follow_target.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_view.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "hud/purchase_bar.h"
 #include "platform/engine/log.h"
 #include "platform/ui/button.h"

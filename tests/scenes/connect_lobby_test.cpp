@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "hero/player_control.h"
 #include "platform/device/page_messages.h"
 #include "platform/engine/log.h"

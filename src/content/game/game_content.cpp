@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/templates.h"

@@ -1,6 +1,6 @@
 #include "content/game/menu_backdrop.h"
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/net/net_types.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"

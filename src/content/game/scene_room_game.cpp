@@ -5,7 +5,7 @@
 #include "ads/page_hooks.h"
 #include "arena/arena_props.h"
 #include "arena/control_map.h"
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"

@@ -8,7 +8,7 @@
 #include "ads/placeholders.h"
 #include "ads/scr_audio_mute.h"
 #include "ads/scr_rate.h"
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/menu_backdrop.h"
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"

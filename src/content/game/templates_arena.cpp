@@ -2,7 +2,7 @@
 #include <string>
 
 #include "arena/scr_boxi.h"
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/templates.h"
 #include "core/names.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/templates.h"
 #include "core/names.h"

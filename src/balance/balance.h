@@ -1,4 +1,4 @@
-// Every authored number of a match, in one place, each with the reason it has that value.
+// Every authored number of the game, in one place, each with the reason it has that value.
 // The arena is 150 x 150 units and the camera shows about 30 units top to bottom, so a
 // vehicle crosses the screen in about 5 s and the arena in about 25 s.
 #pragma once
@@ -21,8 +21,76 @@ struct HeroDef {
     float phoneTurnRate = 180; // degrees per second while an on-screen turn button is held
     float turretTurn = 7;      // fraction of the way to the aim a gun turns per second
     float cullDistance = 40;   // parts farther than this from the camera are not shown
+    // A bot turns towards its goal by (its turning + the parts' bonus) times this a second:
+    // botRotate (100) becomes 5, about a fifth of a second to face a new goal.
+    float botTurnScale = 0.05f;
+    float hitFlashSeconds = 0.12f; // a hit part flashes white this long: seen, never in the way
 };
 inline constexpr HeroDef hero{};
+
+// A shot in flight and the parts a hit knocks off.
+struct ShotFlightDef {
+    float lifetime = 2.0f; // seconds: a shot's reach is twice its speed
+    // Sideways speed added to a shot, an int drawn from [-spread, spread): guns never line up
+    // a perfect stream, so a far target is hit now and then rather than every time.
+    int spread = 2;
+    float spinDegreesPerSecond = 200; // the spinning stars' turn (shown only)
+    float debrisSpeed = 7;            // a knocked-off part flies off at up to this speed
+    float debrisSeconds = 1;          // and is gone after this long
+};
+inline constexpr ShotFlightDef shotFlight{};
+
+// What a player earns.
+struct RewardDef {
+    int killScore = 10;  // a kill is worth two pickups
+    int killParts = 10;  // and gives the player's hero ten parts to grow (bots grow apart)
+    int pickupScore = 5; // a loose box
+    int pickupParts = 1;
+    // The workshop budget gains a point each time the kills since the last point reach a
+    // fifth of the budget: early points come quickly, the cap (500) takes a hundred kills.
+    int budgetKillDivisor = 5;
+};
+inline constexpr RewardDef rewards{};
+
+// How a hero grows: a paid part follows the purchase, a free one (a pickup, a bot's growth)
+// is a plain box 2 times in 11, a jet 3 in 11 and a gun 6 in 11, so free growth arms.
+struct GrowthDef {
+    int draws = 11;  // a free part draws an int from [0, draws)
+    int boxUpTo = 1; // draws up to this give a box
+    int jetUpTo = 4; // then up to this a jet; the rest a gun
+    int rings = 50;  // rings of cells looked at around the core for a free one
+    // A grown part lands at its cell's row and column each stretched by a factor drawn from
+    // [1, 2]: the parts spread a little apart and settle against the vehicle under physics.
+    float stretchMin = 1, stretchMax = 2;
+    // Between the steps of the walk that finds parts cut off from the core: often enough that
+    // a cut part goes at once, rarely enough that a large vehicle costs nothing.
+    float detachStepSeconds = 0.1f;
+};
+inline constexpr GrowthDef growth{};
+
+// A scheduled call's first delay and period, in seconds.
+struct Cadence {
+    float first;
+    float every;
+};
+// How often each hero's scheduled work runs.
+struct HeroCadenceDef {
+    Cadence idleCheck{30, 30}; // "setafk": a player who has not moved for this long is idle
+    Cadence nearCheck{1, 1};   // "disrobot": far parts hidden, the speed measured
+    Cadence sensing{2, 3};     // "getSensor": the nearest targets, for the guns and bots
+    Cadence scoreShare{3, 5};  // "setScore" / "setScoreai": the score the room sees
+    Cadence botGoal{2, 10};    // "getMove": a bot picks a new place to go
+    Cadence botGrowth{2, 5};   // "creBotBuild": a bot grows a part
+};
+inline constexpr HeroCadenceDef heroCadence{};
+
+// The bots' minds.
+struct BotDef {
+    int startScoreMax = 100;   // a bot enters with a score from [0, 100): the table looks lived in
+    float arriveDistance = 10; // this near its goal, a bot picks the next one
+    int wanderHalf = 60;       // goals are drawn from [-60, 60) on each axis: clear of the edges
+};
+inline constexpr BotDef bots{};
 
 // The six paid choices: the keys 1 to 6 and the purchase buttons "btnB1" to "btnB6" buy the
 // same parts; the first two cost more on the buttons. Each buys one element of one of the
@@ -139,6 +207,27 @@ inline constexpr HudDef hud{};
 
 // The arena.
 inline constexpr float kArenaHalf = 75;
+// How full the arena is kept: pickups (loose boxes) and heroes, the player's own included.
+struct ArenaFill {
+    int pickups;
+    int heroes;
+};
+struct PopulationDef {
+    // With "facebookgame" at 1 (the standalone game, offline against bots) the arena is busy;
+    // otherwise (a host page's game, or online with other players' heroes) it is lighter.
+    ArenaFill standalone{100, 12};
+    ArenaFill hosted{50, 4};
+    int firstPickups = 50;  // strewn at once when a match opens
+    int pickupHalf = 70;    // pickups land in [-70, 70) on each axis: all over the floor
+    int spawnHalf = 60;     // heroes enter in [-60, 60): clear of the walls
+    int botNumberMin = 100; // a bot is named "gust" and a number from [100, 1000)
+    int botNumberMax = 1000;
+    float refillSeconds = 1; // one pickup and one hero at most are added this often
+};
+inline constexpr PopulationDef population{};
+// The decorations' turning (shown only).
+inline constexpr float kHoleTurnDegreesPerSecond = 100;
+inline constexpr float kBeaconTurnDegreesPerFrame = 5;
 inline constexpr float kHoleRadius = 2.2f;
 struct HoleDef {
     float x, y;
@@ -162,6 +251,14 @@ struct WorkshopDef {
     // the grid's centre and shows 12.4 units, the grid's 11 rows and a little margin.
     float tallCameraSize = 6.2f;
     float ghostAlpha = 0.7f; // the marker's part shows as a see-through preview
+    // The budget: the base plus the points kills have earned ("pointmax"), plus the bonus
+    // every visit adds, at most the cap. A new player's 290 holds the default design (83)
+    // and a good deal more.
+    int baseBudget = 120;
+    int budgetBonus = 170;
+    int budgetCap = 500;
+    float refusalFlashSeconds = 0.6f; // the point label flashes this long after a refusal
+    Cadence pointCheck{1, 1};         // "getPoingRe": the design's total is counted again
 };
 inline constexpr WorkshopDef workshop{};
 
@@ -191,6 +288,33 @@ inline constexpr int kNameLimit = 12;
 // beacons, slow enough to read over (one loop in about 100 s).
 inline constexpr float kFlyoverRadius = 38;   // units from the centre
 inline constexpr float kFlyoverSpeed = 0.06f; // radians per second
+inline constexpr float kTitleSeconds = 3;     // the opening title shows this long
+// A new player is "Player" and a number from [100, 1000) until they type a name.
+inline constexpr int kFreshNameMin = 100, kFreshNameMax = 1000;
+// A change of region drops the connection and the lobby connects again after this long.
+inline constexpr float kRegionSwitchSeconds = 2;
+// How long the lobby's connection may sit in the background before it is dropped: long
+// enough for a player to look at another tab for minutes.
+inline constexpr float kBackgroundTimeout = 200;
 } // namespace lobby
+
+// A match.
+namespace match {
+inline constexpr int kRoomSize = 10; // players in a room the game creates
+// A match in the background loses its connection after this long: it cannot play unseen.
+inline constexpr float kBackgroundTimeout = 5;
+// A player entering a room takes the master role when an int drawn from [0, draws) is at
+// most this: 2 times in 10, so the role moves now and then in rooms with no keeper.
+inline constexpr int kMasterDraws = 10, kMasterUpTo = 1;
+inline constexpr float kEndPanelDelay = 2;    // after the player's core goes, the end panel
+inline constexpr float kEndPanelSeconds = 60; // then the match lets go of its room
+inline constexpr float kExitDelay = 2;        // after leaving the room, back to the lobby
+} // namespace match
+
+// The leaderboard screen and the room's score table.
+namespace scores {
+inline constexpr float kTableRefreshSeconds = 3; // the room's table is read again this often
+inline constexpr float kBoardRetrySeconds = 1;   // a leaderboard request refused for now
+} // namespace scores
 
 } // namespace balance

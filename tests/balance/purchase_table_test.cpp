@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "content/balance/balance.h"
+#include "balance/balance.h"
 
 namespace {
 
