@@ -3,33 +3,29 @@
 #include <algorithm>
 #include <chrono>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include "http/query.h"
+#include "scores/protocol/leaderboard_answer.h"
+#include "scores/protocol/leaderboard_request.h"
 #include "scores/score_fields.h"
 
 namespace server {
 namespace {
 
+namespace field = leaderboard::field;
+namespace board = leaderboard::board;
+
 HttpResponse bad(const std::string& why) {
     return HttpResponse::text(400, "bad request: " + why + "\n");
 }
 
-HttpResponse storageFailed() {
-    return HttpResponse::text(503, "storage unavailable\n");
+HttpResponse badName() {
+    return bad("name must be 1 to " + std::to_string(leaderboard::kMaxNameBytes) +
+               " bytes of UTF-8 text without control characters");
 }
 
-std::string md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-    static const char* const kHex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
-    }
-    return out;
+HttpResponse storageFailed() {
+    return HttpResponse::text(503, "storage unavailable\n");
 }
 
 std::string lowercase(std::string_view text) {
@@ -46,9 +42,10 @@ std::string lines(const std::vector<BoardRow>& rows, bool withRank) {
     std::string out;
     for (const BoardRow& r : rows) {
         if (withRank) {
-            out += std::to_string(r.rank) + "\t";
+            leaderboard::appendRecord(out, {std::to_string(r.rank), r.name, r.scoreText, r.uuid});
+        } else {
+            leaderboard::appendRecord(out, {r.name, r.scoreText, r.uuid});
         }
-        out += r.name + "\t" + r.scoreText + "\t" + r.uuid + "\n";
     }
     return out;
 }
@@ -77,36 +74,36 @@ HttpResponse LeaderboardService::leaderboard(const HttpRequest& request) {
     if (!q) {
         return bad("malformed query");
     }
-    const auto f = q->get("f");
+    const auto f = q->get(field::operation);
     if (!f) {
         return bad("f is missing");
     }
-    if (*f == "addscore") {
+    if (*f == leaderboard::kAddScore) {
         return addScore(*q);
     }
-    if (*f == "BoardMax" || *f == "BoardAll" || *f == "BoardUserMax") {
+    if (*f == board::best || *f == board::all || *f == board::ownRank) {
         return board(*q, *f);
     }
     return bad("unknown f");
 }
 
 HttpResponse LeaderboardService::addScore(const Query& q) {
-    const auto name = q.get("name");
+    const auto name = q.get(field::name);
     // The game writes the score unescaped, so the "+" of a float's exponent ("1.5E+07")
     // arrives as a space; a space has no other meaning in a number, so it is read back as "+".
     std::optional<std::string> scoreText;
-    if (const auto raw = q.get("score")) {
+    if (const auto raw = q.get(field::score)) {
         scoreText = std::string(*raw);
         std::replace(scoreText->begin(), scoreText->end(), ' ', '+');
     }
-    const auto game = q.get("game");
-    const auto uuid = q.get("uuid");
-    const auto hash = q.get("hash");
+    const auto game = q.get(field::game);
+    const auto uuid = q.get(field::uuid);
+    const auto hash = q.get(field::hash);
     if (!name || !scoreText || !game || !uuid || !hash) {
         return bad("addscore needs name, score, game, uuid and hash");
     }
     if (!validName(*name)) {
-        return bad("name must be 1 to 64 bytes of UTF-8 text without control characters");
+        return badName();
     }
     const auto score = postedScore(*scoreText);
     if (!score) {
@@ -115,8 +112,8 @@ HttpResponse LeaderboardService::addScore(const Query& q) {
     if (!validGame(*game) || !validUuid(*uuid) || !validHash(*hash)) {
         return bad("malformed game, uuid or hash");
     }
-    const std::string expected = md5Hex(std::string(*name) + *scoreText + std::string(*game) +
-                                        std::string(*uuid) + def_.secret);
+    const std::string expected =
+        leaderboard::scorePostHash({*name, *scoreText, *game, *uuid}, def_.secret);
     const std::string given = lowercase(*hash);
     if (CRYPTO_memcmp(expected.data(), given.data(), expected.size()) != 0) {
         return HttpResponse::text(403, "wrong hash\n");
@@ -134,10 +131,10 @@ HttpResponse LeaderboardService::addScore(const Query& q) {
 }
 
 HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
-    const auto game = q.get("game");
-    const auto dayText = q.get("day");
-    const auto numText = q.get("num");
-    const auto uuid = q.get("uuid");
+    const auto game = q.get(field::game);
+    const auto dayText = q.get(field::days);
+    const auto numText = q.get(field::rows);
+    const auto uuid = q.get(field::uuid);
     if (!game || !validGame(*game)) {
         return bad("game is missing or malformed");
     }
@@ -155,14 +152,14 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
     const std::string g(*game);
     std::optional<std::vector<BoardRow>> rows;
     if (numText) {
-        if (name == "BoardUserMax") {
+        if (name == board::ownRank) {
             return bad("BoardUserMax is asked with uuid");
         }
         const auto num = wholeNumber(*numText, 0, def_.maxRows);
         if (!num) {
             return bad("num must be a whole number from 0 to " + std::to_string(def_.maxRows));
         }
-        rows = name == "BoardAll" ? store_.all(g, since, *num) : store_.best(g, since, *num);
+        rows = name == board::all ? store_.all(g, since, *num) : store_.best(g, since, *num);
         if (!rows) {
             return storageFailed();
         }
@@ -173,7 +170,7 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
     }
     const std::string u(*uuid);
     rows =
-        name == "BoardAll" ? store_.allOf(g, u, since, def_.maxRows) : store_.bestOf(g, u, since);
+        name == board::all ? store_.allOf(g, u, since, def_.maxRows) : store_.bestOf(g, u, since);
     if (!rows) {
         return storageFailed();
     }
@@ -195,7 +192,7 @@ HttpResponse LeaderboardService::save(const HttpRequest& request) {
         return bad("score must be a whole number");
     }
     if (!validName(*name)) {
-        return bad("name must be 1 to 64 bytes of UTF-8 text without control characters");
+        return badName();
     }
     if (!store_.addSave(std::string(*name), *score, now())) {
         return storageFailed();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "http/router.h"
+#include "scores/protocol/leaderboard_request.h"
 #include "scores/score_store.h"
 
 namespace server {
@@ -25,10 +26,10 @@ namespace server {
 class Query;
 
 struct LeaderboardDef {
-    std::string secret;                // the shared secret; never logged
-    std::function<std::int64_t()> now; // Unix seconds; empty: the system clock
-    std::int64_t maxRows = 100;        // largest `num` accepted
-    std::int64_t maxDays = 36500;      // largest `day` accepted
+    std::string secret;                           // the shared secret; never logged
+    std::function<std::int64_t()> now;            // Unix seconds; empty: the system clock
+    std::int64_t maxRows = leaderboard::kMaxRows; // largest `num` accepted
+    std::int64_t maxDays = leaderboard::kMaxDays; // largest `day` accepted
 };
 
 class LeaderboardService : public Service {
@@ -39,7 +40,7 @@ public:
     HttpResponse leaderboard(const HttpRequest& request);
     HttpResponse save(const HttpRequest& request);
 
-    static constexpr const char* kLeaderboardPath = "/leaderboard_game/addscore.php";
+    static constexpr const char* kLeaderboardPath = leaderboard::kScriptPath.data();
     static constexpr const char* kSavePath = "/save.php";
 
 private:

@@ -70,7 +70,7 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
 } // namespace
 
 bool validName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameBytes) {
+    if (name.empty() || name.size() > leaderboard::kMaxNameBytes) {
         return false;
     }
     for (std::size_t i = 0; i < name.size();) {
@@ -88,15 +88,15 @@ bool validName(std::string_view name) {
 }
 
 bool validGame(std::string_view game) {
-    return safeIdentifier(game, 32);
+    return safeIdentifier(game, leaderboard::kMaxGameBytes);
 }
 
 bool validUuid(std::string_view uuid) {
-    return safeIdentifier(uuid, 64);
+    return safeIdentifier(uuid, leaderboard::kMaxUuidBytes);
 }
 
 bool validHash(std::string_view hash) {
-    if (hash.size() != 32) {
+    if (hash.size() != leaderboard::kHashDigits) {
         return false;
     }
     for (char c : hash) {
@@ -117,7 +117,7 @@ std::optional<double> postedScore(std::string_view text) {
         }
         return i - from;
     };
-    if (text.size() > 32 || digits() == 0) {
+    if (text.size() > leaderboard::kMaxScoreTextBytes || digits() == 0) {
         return std::nullopt;
     }
     if (i < text.size() && text[i] == '.') {

@@ -8,14 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "scores/protocol/leaderboard_request.h"
+
 namespace server {
 
-inline constexpr std::size_t kMaxNameBytes = 64;
-
-bool validName(std::string_view name);
-bool validGame(std::string_view game); // 1 to 32 of A-Z a-z 0-9 . _ -
-bool validUuid(std::string_view uuid); // 1 to 64 of A-Z a-z 0-9 . _ -
-bool validHash(std::string_view hash); // 32 hexadecimal digits
+bool validName(std::string_view name); // 1 to kMaxNameBytes
+bool validGame(std::string_view game); // 1 to kMaxGameBytes of A-Z a-z 0-9 . _ -
+bool validUuid(std::string_view uuid); // 1 to kMaxUuidBytes of A-Z a-z 0-9 . _ -
+bool validHash(std::string_view hash); // kHashDigits hexadecimal digits
 
 // A posted score: a decimal number as a float's text form writes it ("120", "12.5",
 // "1.5E+07"), finite and above 0.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/local_server.h"
+#include "scores/protocol/leaderboard_request.h"
 
 namespace config {
 namespace {
@@ -18,8 +19,8 @@ GameConfig load() {
     c.interstitialAdUnit = fromEnvironment("ARENA_AD_UNIT", "arena-interstitial-test");
     // By default the game's own server on this machine, as ./arena starts it.
     const std::string local = "http://127.0.0.1:" + std::to_string(local_server::kPort);
-    c.leaderboardUrl = fromEnvironment("ARENA_LEADERBOARD_URL",
-                                       (local + "/leaderboard_game/addscore.php?").c_str());
+    c.leaderboardUrl = fromEnvironment(
+        "ARENA_LEADERBOARD_URL", (local + std::string(leaderboard::kScriptPath) + "?").c_str());
     c.leaderboardSecret = fromEnvironment("ARENA_LEADERBOARD_SECRET", local_server::kDefaultSecret);
     c.scoreUrl = fromEnvironment("ARENA_SCORE_URL", (local + "/save.php?score=").c_str());
     c.androidStoreUrl = fromEnvironment("ARENA_STORE_ANDROID", "");

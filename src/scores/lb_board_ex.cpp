@@ -8,14 +8,15 @@
 #include "platform/ui/clone.h"
 #include "platform/ui/label.h"
 #include "scores/lb_manager_board.h"
+#include "scores/protocol/leaderboard_request.h"
 
 using Board_Game::LB_ManagerBoard;
 
 namespace {
 
-const char* const kBoardMax = "BoardMax";
-const char* const kBoardAll = "BoardAll";
-const char* const kBoardUserMax = "BoardUserMax";
+const std::string kBoardMax(leaderboard::board::best);
+const std::string kBoardAll(leaderboard::board::all);
+const std::string kBoardUserMax(leaderboard::board::ownRank);
 
 const render::Color kWhite{1, 1, 1, 1};
 const render::Color kYellow{1, 0.92156863f, 0.015686275f, 1};

@@ -7,17 +7,19 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/http/http_client.h"
-#include "scores/board_protocol.h"
 #include "scores/guid.h"
-#include "scores/md5.h"
+#include "scores/protocol/leaderboard_answer.h"
+#include "scores/protocol/leaderboard_request.h"
 
 namespace Board_Game {
 namespace {
 
+using leaderboard::BoardColumns;
+
 // The list answer as columns of `width`; false (logged) when it ends in an incomplete record.
 bool readColumns(const std::string& board, const std::string& body, std::size_t width,
                  BoardColumns& out) {
-    out = boardColumns(body, width);
+    out = leaderboard::boardColumns(body, width);
     if (out.leftover == 0) {
         return true;
     }
@@ -65,10 +67,6 @@ std::string LB_ManagerBoard::resolveId(const std::string& given) const {
     }
     const std::string device = device::current().uniqueId();
     return device.empty() || device == "n/a" ? gen_uuid : device;
-}
-
-std::string LB_ManagerBoard::Md5Sum(const std::string& text) const {
-    return md5Hex(text);
 }
 
 bool LB_ManagerBoard::accept() {
@@ -119,11 +117,9 @@ bool LB_ManagerBoard::getUUID_Score(std::string argName, int argDay, std::string
 engine::Routine LB_ManagerBoard::AddScore(std::string name, float score, std::string uuid,
                                           Board_dataDelegateAdd callback) {
     const std::string id = resolveId(uuid);
-    const std::string scoreText = floatText(score);
-    const std::string hash = Md5Sum(name + scoreText + iGameID + id + privateKey);
-    const std::string url = AddScoreURL + "f=addscore&name=" + urlEscape(name) +
-                            "&score=" + scoreText + "&game=" + iGameID + "&uuid=" + id +
-                            "&hash=" + hash;
+    const std::string scoreText = leaderboard::floatText(score);
+    const std::string url =
+        AddScoreURL + leaderboard::scorePostQuery({name, scoreText, iGameID, id}, privateKey);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
     answered();
     if (callback) {
@@ -133,8 +129,7 @@ engine::Routine LB_ManagerBoard::AddScore(std::string name, float score, std::st
 
 engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
                                           Board_dataDelegateGetBoard callback) {
-    const std::string url = AddScoreURL + "f=" + board + "&game=" + iGameID +
-                            "&num=" + std::to_string(num) + "&day=" + std::to_string(day);
+    const std::string url = AddScoreURL + leaderboard::topRowsQuery(board, iGameID, num, day);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
     answered();
     engine::logInfo(r.body);
@@ -146,7 +141,7 @@ engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
         engine::logInfo("error!");
         co_return;
     }
-    if (!readColumns(board, r.body, 3, c)) {
+    if (!readColumns(board, r.body, leaderboard::kTopRowFields, c)) {
         if (callback) {
             callback(board, {}, {}, {}, false);
         }
@@ -160,8 +155,7 @@ engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
 
 engine::Routine LB_ManagerBoard::GetUUID_Score(std::string board, std::string uuid, int day,
                                                Board_dataDelegateGetBoardUserRank callback) {
-    const std::string url = AddScoreURL + "f=" + board + "&game=" + iGameID + "&uuid=" + uuid +
-                            "&day=" + std::to_string(day);
+    const std::string url = AddScoreURL + leaderboard::ownRowsQuery(board, iGameID, uuid, day);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
     answered();
     engine::logInfo(r.body);
@@ -173,7 +167,7 @@ engine::Routine LB_ManagerBoard::GetUUID_Score(std::string board, std::string uu
         engine::logInfo("error!");
         co_return;
     }
-    if (!readColumns(board, r.body, 4, c)) {
+    if (!readColumns(board, r.body, leaderboard::kOwnRowFields, c)) {
         if (callback) {
             callback(board, {}, {}, {}, {}, false);
         }

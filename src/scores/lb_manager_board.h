@@ -57,7 +57,6 @@ private:
                              Board_dataDelegateGetBoard callback);
     engine::Routine GetUUID_Score(std::string board, std::string uuid, int day,
                                   Board_dataDelegateGetBoardUserRank callback);
-    std::string Md5Sum(const std::string& text) const;
     // The caller's identifier, or the device's, or gen_uuid when the device has none.
     std::string resolveId(const std::string& given) const;
     bool accept();

@@ -11,7 +11,7 @@
 #include "platform/engine/settings.h"
 #include "platform/http/http_client.h"
 #include "platform/ui/label.h"
-#include "scores/board_protocol.h"
+#include "scores/protocol/leaderboard_request.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ save_dataphp::save_dataphp() : scoreUrl(config::get().scoreUrl) {}
 std::string save_dataphp::address() const {
     const std::string score = tScore ? tScore->text : std::string();
     return scoreUrl + score +
-           "&name=" + Board_Game::urlEscape(engine().settings().getString(names::keys::name));
+           "&name=" + leaderboard::urlEscape(engine().settings().getString(names::keys::name));
 }
 
 void save_dataphp::start() {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scores/board_protocol.h"
+#include "scores/protocol/leaderboard_answer.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    const auto fields = Board_Game::boardFields(body);
+    const auto fields = leaderboard::boardFields(body);
     for (const auto& f : fields) {
         check(!f.empty());
         check(f.find('\n') == std::string::npos && f.find('\t') == std::string::npos);
     }
     for (std::size_t width : {3u, 4u}) {
-        const auto c = Board_Game::boardColumns(body, width);
+        const auto c = leaderboard::boardColumns(body, width);
         check(c.columns.size() == width);
         check(c.leftover < width);
         check(c.records * width + c.leftover == fields.size());

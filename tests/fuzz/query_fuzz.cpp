@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The decoded value is never longer than what carried it.
         check(value.size() <= raw.size());
         if (server::validName(value)) {
-            check(!value.empty() && value.size() <= server::kMaxNameBytes);
+            check(!value.empty() && value.size() <= leaderboard::kMaxNameBytes);
             for (unsigned char c : value) {
                 check(c >= 0x20 && c != 0x7F);
             }

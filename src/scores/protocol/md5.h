@@ -1,5 +1,6 @@
 // The MD5 digest (RFC 1321) of our own: the score post's hash must be made the same way in
-// every build, the browser's included, where no system library can be linked.
+// every build, the browser's included, where no system library can be linked, and the server
+// checks it with this same code.
 #pragma once
 
 #include <array>
@@ -7,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace Board_Game {
+namespace leaderboard {
 
 std::array<std::uint8_t, 16> md5Digest(std::string_view bytes);
 // The usual text form: 32 lowercase hexadecimal digits, two per byte in digest order.
 std::string md5Hex(std::string_view bytes);
 
-} // namespace Board_Game
+} // namespace leaderboard

@@ -1,8 +1,8 @@
-#include "scores/md5.h"
+#include "scores/protocol/md5.h"
 
 #include <cstring>
 
-namespace Board_Game {
+namespace leaderboard {
 namespace {
 
 constexpr std::uint32_t kSine[64] = {
@@ -109,4 +109,4 @@ std::string md5Hex(std::string_view bytes) {
     return out;
 }
 
-} // namespace Board_Game
+} // namespace leaderboard

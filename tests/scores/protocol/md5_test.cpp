@@ -1,4 +1,4 @@
-#include "scores/md5.h"
+#include "scores/protocol/md5.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -6,7 +6,7 @@
 
 namespace {
 
-using Board_Game::md5Hex;
+using leaderboard::md5Hex;
 
 std::string opensslMd5(const std::string& text) {
     unsigned char d[EVP_MAX_MD_SIZE];
