@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "server_options.h"
+#include "server/server_options.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

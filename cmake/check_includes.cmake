@@ -1,12 +1,25 @@
 # Fails when a file of LIBRARY includes a header of a source folder outside ALLOWED.
 # Called by the build (see arena_check_layering in modules.cmake) with comma-separated lists:
-#   LIBRARY  the library's name           ALLOWED  the folders (below SRC) it may include
+#   LIBRARY  the library's name           ALLOWED  the folders (below a root) it may include
 #   KNOWN    every library's folders      FILES    the library's .cpp and .h files
-#   SRC      the source root              STAMP    written when every include is allowed
+#   ROOTS    the folders includes are     STAMP    written when every include is allowed
+#            written from (src/, the repository for the server)
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "," ";" allowed "${ALLOWED}")
 string(REPLACE "," ";" known "${KNOWN}")
 string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" roots "${ROOTS}")
+
+# Whether an include names a file below one of the roots.
+function(under_a_root path out)
+  set(found FALSE)
+  foreach(root IN LISTS roots)
+    if(EXISTS "${root}/${path}")
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 # The folder an include names: the longest known folder that prefixes it.
 function(owner_of path out)
@@ -28,12 +41,13 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" path "${line}")
     get_filename_component(here "${file}" DIRECTORY)
-    if(EXISTS "${here}/${path}" AND NOT EXISTS "${SRC}/${path}")
+    under_a_root("${path}" rooted)
+    if(EXISTS "${here}/${path}" AND NOT rooted)
       continue() # beside the file itself
     endif()
     owner_of("${path}" dir)
     if("${dir}" STREQUAL "")
-      if(EXISTS "${SRC}/${path}")
+      if(rooted)
         string(APPEND errors "${file}: includes \"${path}\", which is in no library's folder\n")
       endif()
       continue()

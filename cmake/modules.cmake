@@ -3,9 +3,16 @@
 # library. Each library links only what it may use, and arena_check_layering() turns that
 # into a build rule: a file that includes a header of a folder its library does not link
 # fails the build. FLAT takes only the files directly in the folders, for a folder whose
-# subfolders are libraries of their own.
+# subfolders are libraries of their own. DIRS are below ROOT, the folder includes are written
+# from: src/ by default, `ROOT .` for the repository itself (the server's "server/http/...").
 function(arena_library name)
-  cmake_parse_arguments(ARG "FLAT" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "ROOT" "DIRS;DEPS" ${ARGN})
+  set(root "${CMAKE_SOURCE_DIR}/src")
+  if(ARG_ROOT STREQUAL ".")
+    set(root "${CMAKE_SOURCE_DIR}")
+  elseif(ARG_ROOT)
+    set(root "${CMAKE_SOURCE_DIR}/${ARG_ROOT}")
+  endif()
   set(sources)
   set(files)
   set(glob GLOB_RECURSE)
@@ -13,20 +20,21 @@ function(arena_library name)
     set(glob GLOB)
   endif()
   foreach(dir IN LISTS ARG_DIRS)
-    file(${glob} found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
-    file(${glob} headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
+    file(${glob} found CONFIGURE_DEPENDS "${root}/${dir}/*.cpp")
+    file(${glob} headers CONFIGURE_DEPENDS "${root}/${dir}/*.h")
     list(APPEND sources ${found})
     list(APPEND files ${found} ${headers})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_include_directories(${name} PUBLIC "${root}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_include_directories(${name} INTERFACE "${root}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  set_property(GLOBAL APPEND PROPERTY ARENA_ROOTS "${root}")
   set_property(GLOBAL APPEND PROPERTY ARENA_LIBRARIES ${name})
   set_property(GLOBAL PROPERTY ARENA_DIRS_${name} ${ARG_DIRS})
   set_property(GLOBAL PROPERTY ARENA_DEPS_${name} ${ARG_DEPS})
@@ -59,6 +67,9 @@ endfunction()
 # runs before it compiles (and again whenever one of its files changes).
 function(arena_check_layering)
   get_property(libraries GLOBAL PROPERTY ARENA_LIBRARIES)
+  get_property(roots GLOBAL PROPERTY ARENA_ROOTS)
+  list(REMOVE_DUPLICATES roots)
+  string(REPLACE ";" "," roots_arg "${roots}")
   set(all_dirs)
   foreach(lib IN LISTS libraries)
     get_property(own GLOBAL PROPERTY ARENA_DIRS_${lib})
@@ -78,7 +89,7 @@ function(arena_check_layering)
     add_custom_command(
       OUTPUT "${stamp}"
       COMMAND ${CMAKE_COMMAND} "-DLIBRARY=${lib}" "-DALLOWED=${allowed_arg}"
-              "-DKNOWN=${all_arg}" "-DFILES=${files_arg}" "-DSRC=${CMAKE_SOURCE_DIR}/src"
+              "-DKNOWN=${all_arg}" "-DFILES=${files_arg}" "-DROOTS=${roots_arg}"
               "-DSTAMP=${stamp}" -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
       DEPENDS ${files} "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
       COMMENT "Checking the includes of ${lib}"

@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "content/game/room_rules.h"
-#include "http/http_listener.h"
-#include "http/router.h"
-#include "rooms/keeper_pool.h"
-#include "rooms/redis_room_directory.h"
-#include "rooms/room_service.h"
-#include "rooms/room_socket.h"
-#include "scores/leaderboard_service.h"
-#include "scores/postgres_connection.h"
-#include "scores/score_store.h"
-#include "scores/sqlite_connection.h"
-#include "server_options.h"
-#include "tls/local_certificate.h"
+#include "content/rules/room_rules.h"
+#include "server/http/http_listener.h"
+#include "server/http/router.h"
+#include "server/rooms/keeper_pool.h"
+#include "server/rooms/redis_room_directory.h"
+#include "server/rooms/room_service.h"
+#include "server/rooms/room_socket.h"
+#include "server/scores/leaderboard_service.h"
+#include "server/scores/postgres_connection.h"
+#include "server/scores/score_store.h"
+#include "server/scores/sqlite_connection.h"
+#include "server/server_options.h"
+#include "server/tls/local_certificate.h"
 
 namespace server {
 namespace {

@@ -1,12 +1,12 @@
-#include "server_options.h"
+#include "server/server_options.h"
 
 #include <cstdlib>
 
 #include "core/local_server.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
-#include "rooms/redis_address.h"
-#include "scores/score_fields.h"
+#include "server/http/query.h"
+#include "server/rooms/redis_address.h"
 
 namespace server {
 namespace {

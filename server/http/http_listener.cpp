@@ -1,4 +1,4 @@
-#include "http/http_listener.h"
+#include "server/http/http_listener.h"
 
 #include <atomic>
 #include <csignal>
@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "http/asio.h"
-#include "http/query.h"
-#include "http/socket_acceptor.h"
+#include "server/http/asio.h"
+#include "server/http/query.h"
+#include "server/http/socket_acceptor.h"
 
 namespace server {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "http/router.h"
+#include "server/http/router.h"
 
 namespace server {
 

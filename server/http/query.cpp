@@ -1,4 +1,6 @@
-#include "http/query.h"
+#include "server/http/query.h"
+
+#include <charconv>
 
 namespace server {
 namespace {
@@ -77,6 +79,18 @@ std::optional<Query> parseQuery(std::string_view raw) {
         pos = end + 1;
     }
     return q;
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
+    if (text.empty() || text.size() > 20 || text.front() == '+') {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace server

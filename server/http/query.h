@@ -4,6 +4,7 @@
 // a request never means two things.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,8 @@ std::optional<Query> parseQuery(std::string_view raw);
 
 // Decodes one component ("+" and "%hh"); nullopt on a broken escape.
 std::optional<std::string> decodeComponent(std::string_view text, bool plusIsSpace);
+
+// A field's integer in decimal ("-" allowed) within [min, max]; nullopt for anything else.
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max);
 
 } // namespace server

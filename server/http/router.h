@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "http/http_message.h"
-#include "http/rate_limiter.h"
+#include "server/http/http_message.h"
+#include "server/http/rate_limiter.h"
 
 namespace server {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "http/asio.h"
+#include "server/http/asio.h"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "rooms/cluster_snapshot.h"
+#include "server/rooms/cluster_snapshot.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rooms/redis_keys.h"
+#include "server/rooms/redis_keys.h"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "rooms/keeper_pool.h"
+#include "server/rooms/keeper_pool.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "rooms/memory_room_directory.h"
+#include "server/rooms/memory_room_directory.h"
 
 namespace server {
 

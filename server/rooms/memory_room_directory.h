@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "rooms/room_directory.h"
+#include "server/rooms/room_directory.h"
 
 namespace server {
 

@@ -1,6 +1,6 @@
-#include "rooms/redis_address.h"
+#include "server/rooms/redis_address.h"
 
-#include "scores/score_fields.h"
+#include "server/http/query.h"
 
 namespace server {
 

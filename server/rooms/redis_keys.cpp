@@ -1,4 +1,4 @@
-#include "rooms/redis_keys.h"
+#include "server/rooms/redis_keys.h"
 
 #include <charconv>
 #include <vector>

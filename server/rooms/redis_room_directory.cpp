@@ -1,4 +1,4 @@
-#include "rooms/redis_room_directory.h"
+#include "server/rooms/redis_room_directory.h"
 
 #include <hiredis/hiredis.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
-#include "rooms/cluster_snapshot.h"
-#include "rooms/redis_keys.h"
+#include "server/rooms/cluster_snapshot.h"
+#include "server/rooms/redis_keys.h"
 
 namespace server {
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "rooms/cluster_directory.h"
-#include "rooms/memory_room_directory.h"
-#include "rooms/redis_address.h"
+#include "server/rooms/cluster_directory.h"
+#include "server/rooms/memory_room_directory.h"
+#include "server/rooms/redis_address.h"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "rooms/room_service.h"
+#include "server/rooms/room_service.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 
 #include "platform/net/net_messages.h"
 #include "platform/net/room_host.h"
-#include "rooms/cluster_directory.h"
+#include "server/rooms/cluster_directory.h"
 
 namespace server {
 

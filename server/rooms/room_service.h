@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/net/room_rules.h"
-#include "rooms/memory_room_directory.h"
-#include "rooms/room_directory.h"
+#include "server/rooms/memory_room_directory.h"
+#include "server/rooms/room_directory.h"
 
 namespace server {
 

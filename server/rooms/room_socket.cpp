@@ -1,4 +1,4 @@
-#include "rooms/room_socket.h"
+#include "server/rooms/room_socket.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "http/socket_acceptor.h"
-#include "rooms/room_service.h"
+#include "server/http/socket_acceptor.h"
+#include "server/rooms/room_service.h"
 
 namespace server {
 

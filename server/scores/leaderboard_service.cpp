@@ -1,13 +1,13 @@
-#include "scores/leaderboard_service.h"
+#include "server/scores/leaderboard_service.h"
 
 #include <algorithm>
 #include <chrono>
 #include <openssl/crypto.h>
 
-#include "http/query.h"
 #include "scores/protocol/leaderboard_answer.h"
 #include "scores/protocol/leaderboard_request.h"
-#include "scores/score_fields.h"
+#include "server/http/query.h"
+#include "server/scores/score_fields.h"
 
 namespace server {
 namespace {

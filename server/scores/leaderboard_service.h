@@ -17,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "http/router.h"
 #include "scores/protocol/leaderboard_request.h"
-#include "scores/score_store.h"
+#include "server/http/router.h"
+#include "server/scores/score_store.h"
 
 namespace server {
 

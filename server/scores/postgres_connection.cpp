@@ -1,4 +1,4 @@
-#include "scores/postgres_connection.h"
+#include "server/scores/postgres_connection.h"
 
 #include <cstdio>
 #include <libpq-fe.h>

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "scores/sql_connection.h"
+#include "server/scores/sql_connection.h"
 
 struct pg_conn;
 

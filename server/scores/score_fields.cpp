@@ -1,6 +1,5 @@
-#include "scores/score_fields.h"
+#include "server/scores/score_fields.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -141,18 +140,6 @@ std::optional<double> postedScore(std::string_view text) {
     const std::string copy(text);
     const double value = std::strtod(copy.c_str(), nullptr);
     if (!std::isfinite(value) || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
-    if (text.empty() || text.size() > 20 || text.front() == '+') {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
         return std::nullopt;
     }
     return value;

@@ -20,7 +20,5 @@ bool validHash(std::string_view hash); // kHashDigits hexadecimal digits
 // A posted score: a decimal number as a float's text form writes it ("120", "12.5",
 // "1.5E+07"), finite and above 0.
 std::optional<double> postedScore(std::string_view text);
-// An integer in decimal ("-" allowed) within [min, max].
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max);
 
 } // namespace server

@@ -1,4 +1,4 @@
-#include "scores/score_store.h"
+#include "server/scores/score_store.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "scores/sql_connection.h"
+#include "server/scores/sql_connection.h"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "scores/sqlite_connection.h"
+#include "server/scores/sqlite_connection.h"
 
 #include <sqlite3.h>
 

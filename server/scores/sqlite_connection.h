@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "scores/sql_connection.h"
+#include "server/scores/sql_connection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,4 +1,4 @@
-#include "tls/local_certificate.h"
+#include "server/tls/local_certificate.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "http/query.h"
-#include "scores/score_fields.h"
+#include "server/http/query.h"
+#include "server/scores/score_fields.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "content/game/room_rules.h"
+#include "content/rules/room_rules.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "hud/ui_player.h"

@@ -1,7 +1,7 @@
 // The command line of arena-server: the cluster's options, good and malformed.
 #include <gtest/gtest.h>
 
-#include "server_options.h"
+#include "server/server_options.h"
 
 namespace {
 

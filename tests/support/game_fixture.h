@@ -11,7 +11,7 @@
 
 #include "arena/control_map.h"
 #include "content/game/game_content.h"
-#include "content/game/room_rules.h"
+#include "content/rules/room_rules.h"
 #include "core/game_config.h"
 #include "core/names.h"
 #include "hero/player_control.h"

@@ -1,4 +1,4 @@
-#include "http/query.h"
+#include "server/http/query.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,15 @@ TEST(Query, GetFindsOnlyPresentKeys) {
 TEST(Query, PathDecodingKeepsPlus) {
     EXPECT_EQ(server::decodeComponent("/a+b%2Fc", false), "/a+b/c");
     EXPECT_FALSE(server::decodeComponent("/a%2", false).has_value());
+}
+
+TEST(Query, WholeNumbersWithinBounds) {
+    using server::wholeNumber;
+    EXPECT_EQ(wholeNumber("10", 0, 100), 10);
+    EXPECT_EQ(wholeNumber("-3", -5, 5), -3);
+    for (const char* text : {"", "+1", "1x", "x", "101", "-1", "99999999999999999999", " 1"}) {
+        EXPECT_FALSE(wholeNumber(text, 0, 100).has_value()) << text;
+    }
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "content/game/room_rules.h"
-#include "http/http_listener.h"
-#include "http/router.h"
-#include "rooms/redis_room_directory.h"
-#include "rooms/room_service.h"
-#include "rooms/room_socket.h"
+#include "content/rules/room_rules.h"
+#include "server/http/http_listener.h"
+#include "server/http/router.h"
+#include "server/rooms/redis_room_directory.h"
+#include "server/rooms/room_service.h"
+#include "server/rooms/room_socket.h"
 
 namespace roomtest {
 

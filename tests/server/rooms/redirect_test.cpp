@@ -12,8 +12,8 @@
 #include "local_room_server.h"
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
-#include "rooms/cluster_directory.h"
-#include "rooms/memory_room_directory.h"
+#include "server/rooms/cluster_directory.h"
+#include "server/rooms/memory_room_directory.h"
 
 using nettest::Client;
 using roomtest::LocalRoomServer;

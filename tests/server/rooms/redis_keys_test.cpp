@@ -2,8 +2,8 @@
 // what a server last read of them.
 #include <gtest/gtest.h>
 
-#include "rooms/cluster_snapshot.h"
-#include "rooms/redis_keys.h"
+#include "server/rooms/cluster_snapshot.h"
+#include "server/rooms/redis_keys.h"
 
 namespace keys = server::redis_keys;
 using server::ClusterRoom;

@@ -2,7 +2,7 @@
 // rooms are made while players keep arriving.
 #include <gtest/gtest.h>
 
-#include "rooms/memory_room_directory.h"
+#include "server/rooms/memory_room_directory.h"
 
 using server::DirectoryRoom;
 using server::MemoryRoomDirectory;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/net/net_messages.h"
-#include "rooms/room_service.h"
+#include "server/rooms/room_service.h"
 
 using namespace net::wire;
 

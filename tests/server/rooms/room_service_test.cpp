@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "../../platform/net/net_clients.h"
-#include "content/game/room_rules.h"
+#include "content/rules/room_rules.h"
 #include "core/names.h"
 #include "local_room_server.h"
 #include "platform/engine/log.h"

@@ -1,13 +1,13 @@
 // The score service through the router, on SQLite and on a throwaway PostgreSQL cluster.
-#include "scores/leaderboard_service.h"
+#include "server/scores/leaderboard_service.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <openssl/evp.h>
 
-#include "http/router.h"
-#include "scores/postgres_connection.h"
-#include "scores/sqlite_connection.h"
+#include "server/http/router.h"
+#include "server/scores/postgres_connection.h"
+#include "server/scores/sqlite_connection.h"
 #include "support/child_process.h"
 #include "support/postgres_cluster.h"
 

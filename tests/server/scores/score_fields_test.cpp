@@ -1,4 +1,4 @@
-#include "scores/score_fields.h"
+#include "server/scores/score_fields.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -46,14 +46,6 @@ TEST(ScoreFields, PostedScoresAreFloatTextsAboveZero) {
     for (const char* text : {"0", "0.0", "-5", "+5", "abc", "1.", ".5", "NaN", "Infinity", "1e999",
                              "", "1 ", " 1", "1e", "0x10", "1,5"}) {
         EXPECT_FALSE(postedScore(text).has_value()) << text;
-    }
-}
-
-TEST(ScoreFields, WholeNumbersWithinBounds) {
-    EXPECT_EQ(wholeNumber("10", 0, 100), 10);
-    EXPECT_EQ(wholeNumber("-3", -5, 5), -3);
-    for (const char* text : {"", "+1", "1x", "x", "101", "-1", "99999999999999999999", " 1"}) {
-        EXPECT_FALSE(wholeNumber(text, 0, 100).has_value()) << text;
     }
 }
 

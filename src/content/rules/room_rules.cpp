@@ -1,4 +1,4 @@
-#include "content/game/room_rules.h"
+#include "content/rules/room_rules.h"
 
 #include <string>
 
