@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         def.audio = false;
     }
 
+    apps::installMedia();
     sdlbackend::App app(engine);
     if (!app.open(def)) {
         return 1;

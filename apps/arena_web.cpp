@@ -402,6 +402,7 @@ int main() {
     game = new Game;
     game->engine =
         std::make_unique<engine::Engine>(engine::EngineDef{.seed = seed, .settings = settings});
+    apps::installMedia();
     game->app = std::make_unique<webbackend::App>(*game->engine);
     webbackend::AppDef def;
     def.buildFrame = frame::buildDrawList;

@@ -4,6 +4,7 @@
 
 #include "content/art/sprite_source.h"
 #include "content/game/game_content.h"
+#include "content/sounds/sound_source.h"
 #include "core/game_config.h"
 #include "platform/backend/backend.h"
 #include "platform/device/device.h"
@@ -14,8 +15,12 @@
 
 namespace apps {
 
-bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene) {
+void installMedia() {
     art::installSpriteSource();
+    sounds::installSoundSource();
+}
+
+bool startGame(backend::App& app, engine::Engine& engine, std::string_view scene) {
     device::setCurrent(&app.device());
     content::installGame(engine);
     const bool known = scene.empty() || engine.hasScene(scene);

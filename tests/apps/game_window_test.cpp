@@ -83,6 +83,7 @@ protected:
         def.audio = false;
         def.fixedFrameTime = kFrame;
         def.buildFrame = frame::buildDrawList;
+        apps::installMedia();
         ASSERT_TRUE(app.open(std::move(def)));
         apps::startGame(app, eng);
     }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/device/sound_effects.h"
+#include "platform/device/sound_source.h"
 #include "platform/engine/log.h"
 
 namespace sdlbackend {
@@ -40,18 +40,9 @@ void quietAlsa() {
 
 } // namespace
 
-const std::array<const char*, 5>& Mixer::effectNames() {
-    return device::effectNames();
-}
-
-std::vector<float> Mixer::synthesize(std::string_view name, int rate) {
-    return device::synthesizeEffect(name, rate);
-}
-
-Mixer::Mixer(MixerDef def) : sampleRate_(def.sampleRate > 0 ? def.sampleRate : 44100) {
-    for (const char* n : effectNames()) {
-        effects_.emplace(n, synthesize(n, sampleRate_));
-    }
+Mixer::Mixer(MixerDef def)
+    : sampleRate_(def.sampleRate > 0 ? def.sampleRate : 44100),
+      effects_(device::makeSounds(sampleRate_)) {
     if (!def.openDevice) {
         active_ = true;
         return;

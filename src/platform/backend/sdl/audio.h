@@ -1,17 +1,18 @@
-// Sound effects of the desktop: short sounds synthesised in code when the mixer is made
-// (square waves, noise and sines under decaying envelopes), mixed in SDL's audio callback at
-// the master volume. If the audio device cannot be opened that is logged once and every
-// sound is skipped; the game never waits for audio.
+// Sound effects of the desktop: the sounds of the installed sound source (device/sound_source.h),
+// taken when the mixer is made, mixed in SDL's audio callback at the master volume. If the audio
+// device cannot be opened that is logged once and every sound is skipped; the game never waits for
+// audio.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/device/sound_source.h"
 
 namespace sdlbackend {
 
@@ -36,7 +37,7 @@ public:
     void setVolume(float volume);
     float volume() const { return volume_.load(); }
 
-    // Starts an effect: "shot", "hit", "part_lost", "pickup", "kill"; other names are ignored.
+    // Starts a sound of the sound source by name; other names are ignored.
     // At most kVoices sounds play at once; a new one replaces the one nearest its end.
     void play(std::string_view name);
     int playing() const;
@@ -44,10 +45,6 @@ public:
     // Mixes the next `frames` mono samples into `out` (overwriting it). SDL's callback calls
     // it on the audio thread.
     void mix(float* out, int frames);
-
-    // The samples of an effect at a sample rate, in -1..1; empty for an unknown name.
-    static std::vector<float> synthesize(std::string_view name, int sampleRate);
-    static const std::array<const char*, 5>& effectNames();
 
     static constexpr int kVoices = 16;
 
@@ -65,7 +62,7 @@ private:
     std::uint32_t device_ = 0;
     bool audioInit_ = false;
     std::atomic<float> volume_{1.0f};
-    std::map<std::string, std::vector<float>, std::less<>> effects_;
+    device::Sounds effects_;
     std::array<Voice, kVoices> voices_{}; // guarded by the audio device lock
 };
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/device/sound_effects.h"
+#include "platform/device/sound_source.h"
 #include "platform/engine/log.h"
 
 // Strings to the module: malloc'd UTF-8 (freed by adopt below), null for none.
@@ -72,9 +72,9 @@ WebDevice::WebDevice() {
     } else {
         engine::logWarning("device: no localStorage; the device id is \"n/a\"");
     }
-    for (const char* name : device::effectNames()) {
-        const std::vector<float> samples = device::synthesizeEffect(name, kSampleRate);
-        webjs_audio_define(name, samples.data(), static_cast<int>(samples.size()), kSampleRate);
+    for (const auto& [name, samples] : device::makeSounds(kSampleRate)) {
+        webjs_audio_define(name.c_str(), samples.data(), static_cast<int>(samples.size()),
+                           kSampleRate);
     }
     webjs_audio_listen();
 }

@@ -2,8 +2,9 @@
 // (Android; iPhone, iPad and iPod, and an iPad that calls itself a Mac but has a touch screen,
 // count as iPhone; anything else is Other). The identifier is a random 32-hex-digit id kept in
 // localStorage under kDeviceIdKey, "n/a" when storage is unavailable. Reachability is
-// navigator.onLine. Open URL opens http(s) addresses in a new tab with noopener. Sounds are the
-// effects of sound_effects.h through WebAudio at the master volume (silent until the first
+// navigator.onLine. Open URL opens http(s) addresses in a new tab with noopener. Sounds are those
+// of the installed sound source (device/sound_source.h), handed to the page when the device is
+// made, played through WebAudio at the master volume (silent until the first
 // user gesture lets the page start audio). Quit is left to the app (web_app.h).
 #pragma once
 
@@ -19,7 +20,8 @@ public:
     static constexpr const char* kDeviceIdKey = "arena-device-id";
     static constexpr int kSampleRate = 44100;
 
-    // Reads the platform and the identifier, and hands the sound effects to the page.
+    // Reads the platform and the identifier, and hands the sound source's sounds to
+    // the page.
     WebDevice();
 
     device::Platform platform() const override { return platform_; }

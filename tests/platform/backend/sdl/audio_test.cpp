@@ -1,4 +1,4 @@
-// The synthesised effects and the mixer, driven without an audio device.
+// The mixer, driven without an audio device, playing the game's own sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "content/sounds/sound_recipes.h"
+#include "content/sounds/sound_source.h"
 #include "platform/backend/sdl/audio.h"
+#include "platform/device/sound_source.h"
 #include "platform/engine/log.h"
 #include "support/scoped_env.h"
 
@@ -14,36 +17,16 @@ namespace {
 
 using sdlbackend::Mixer;
 
-TEST(Effects, EveryEffectIsAShortAudibleSoundWithoutClicks) {
-    for (const char* name : Mixer::effectNames()) {
-        const auto s = Mixer::synthesize(name, 44100);
-        ASSERT_FALSE(s.empty()) << name;
-        EXPECT_GT(s.size(), 44100u / 50) << name; // longer than 20 ms
-        EXPECT_LT(s.size(), 44100u) << name;      // shorter than a second
-        float peak = 0;
-        for (float v : s) {
-            ASSERT_TRUE(std::isfinite(v)) << name;
-            peak = std::max(peak, std::fabs(v));
-        }
-        EXPECT_LE(peak, 1.0f) << name;
-        EXPECT_GT(peak, 0.05f) << name;
-        EXPECT_LT(std::fabs(s.front()), 0.02f) << name;
-        EXPECT_LT(std::fabs(s.back()), 0.02f) << name;
-    }
-}
+// Each mixer takes the sounds of the source installed when it is made.
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override { sounds::installSoundSource(); }
+    void TearDown() override { device::setSoundSource(nullptr); }
+};
 
-TEST(Effects, EffectsDifferAndFollowTheSampleRate) {
-    const auto shot = Mixer::synthesize("shot", 44100);
-    const auto kill = Mixer::synthesize("kill", 44100);
-    EXPECT_NE(shot, kill);
-    const auto shot22 = Mixer::synthesize("shot", 22050);
-    EXPECT_NEAR(static_cast<double>(shot22.size()) * 2, static_cast<double>(shot.size()), 2);
-    EXPECT_TRUE(Mixer::synthesize("no_such_sound", 44100).empty());
-}
-
-TEST(MixerTest, MixesThePlayingSoundAtTheVolume) {
+TEST_F(MixerTest, MixesThePlayingSoundAtTheVolume) {
     Mixer mixer({.sampleRate = 8000, .openDevice = false});
-    const auto pickup = Mixer::synthesize("pickup", 8000);
+    const auto pickup = sounds::synthesizeEffect("pickup", 8000);
     std::vector<float> out(256);
     mixer.setVolume(0.5f);
     mixer.play("pickup");
@@ -59,9 +42,9 @@ TEST(MixerTest, MixesThePlayingSoundAtTheVolume) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0; }));
 }
 
-TEST(MixerTest, SoundsAddUpAndTheSumIsClamped) {
+TEST_F(MixerTest, SoundsAddUpAndTheSumIsClamped) {
     Mixer mixer({.sampleRate = 8000, .openDevice = false});
-    const auto hit = Mixer::synthesize("hit", 8000);
+    const auto hit = sounds::synthesizeEffect("hit", 8000);
     mixer.play("hit");
     mixer.play("hit");
     std::vector<float> out(200);
@@ -77,7 +60,7 @@ TEST(MixerTest, SoundsAddUpAndTheSumIsClamped) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v >= -1 && v <= 1; }));
 }
 
-TEST(MixerTest, VolumeIsClampedAndUnknownSoundsIgnored) {
+TEST_F(MixerTest, VolumeIsClampedAndUnknownSoundsIgnored) {
     Mixer mixer({.openDevice = false});
     mixer.setVolume(2);
     EXPECT_FLOAT_EQ(mixer.volume(), 1);
@@ -89,7 +72,7 @@ TEST(MixerTest, VolumeIsClampedAndUnknownSoundsIgnored) {
 
 // A player without a sound card sees one warning and nothing from the sound library: ALSA
 // asked for a device that does not exist prints eight lines of its own unless told not to.
-TEST(MixerTest, AMissingSoundDeviceIsOneWarningLine) {
+TEST_F(MixerTest, AMissingSoundDeviceIsOneWarningLine) {
     const test_support::ScopedEnv env{{"SDL_AUDIODRIVER", "alsa"},
                                       {"AUDIODEV", "arena-test-no-such-device"}};
     engine::LogCapture log;

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "content/sounds/sound_source.h"
 #include "platform/backend/sdl/audio.h"
 #include "platform/backend/sdl/desktop_device.h"
+#include "platform/device/sound_source.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -144,7 +146,9 @@ TEST_F(DeviceFiles, RefusedAddressesAreNotOpened) {
 }
 
 TEST_F(DeviceFiles, VolumeAndSoundsGoToTheMixer) {
+    sounds::installSoundSource();
     sdlbackend::Mixer mixer({.openDevice = false});
+    device::setSoundSource(nullptr); // the mixer took its sounds when it was made
     sdlbackend::DesktopDevice dev(def(&mixer));
     dev.setMasterVolume(0.25f);
     EXPECT_FLOAT_EQ(mixer.volume(), 0.25f);

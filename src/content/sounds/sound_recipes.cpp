@@ -1,10 +1,10 @@
-#include "platform/device/sound_effects.h"
+#include "content/sounds/sound_recipes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace device {
+namespace sounds {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -97,4 +97,4 @@ std::vector<float> synthesizeEffect(std::string_view name, int rate) {
     return out;
 }
 
-} // namespace device
+} // namespace sounds
