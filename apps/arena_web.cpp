@@ -77,8 +77,11 @@
 
 namespace {
 
+#ifdef ARENA_WEB_TEST_HOOKS
+// The stored keys the browser tests' hooks write and read back.
 constexpr const char* kMarkerKey = "web_test_marker";
 constexpr const char* kBytesKey = "web_test_bytes";
+#endif
 
 struct Game {
     std::unique_ptr<engine::Engine> engine;
