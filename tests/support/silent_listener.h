@@ -4,7 +4,9 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ public:
     SilentListener(const SilentListener&) = delete;
     SilentListener& operator=(const SilentListener&) = delete;
     int port() const { return port_; }
+
+    // The next connection of the accept queue, waited for up to `bound`: its socket, which
+    // the caller closes, or -1 when none came.
+    int takeConnection(std::chrono::milliseconds bound) const {
+        pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+        if (poll(&p, 1, static_cast<int>(bound.count())) != 1) {
+            return -1;
+        }
+        return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
 
 private:
     int fd_ = -1;

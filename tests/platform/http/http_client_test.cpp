@@ -2,10 +2,15 @@
 // certificate made for the test) and against addresses where nothing good answers.
 #include "platform/http/http_client.h"
 
+#include <cerrno>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -208,17 +213,57 @@ TEST_F(HttpClientTest, AComponentDestroyedMidRequestIsNeverResumed) {
     EXPECT_EQ(engine_.pendingRoutineCount(), 0);
 }
 
-TEST_F(HttpClientTest, AnEngineEndingWithRequestsInFlightStopsCleanly) {
+// Reads what the peer sends until it closes its end, waiting up to `bound` in all: true once
+// it has closed it.
+bool readUntilClosed(int fd, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    char buffer[512];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) {
+            return false;
+        }
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return n == 0 || errno == ECONNRESET;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AnEngineEndingWithARequestInFlightAbandonsIt) {
+    // The request waits on a server that never answers, with an hour before its own timeout:
+    // an engine that ended only when its requests did could not end within the bound below.
+    constexpr float kRequestTimeout = 3600;
+    constexpr auto kBound = std::chrono::seconds(60);
     SilentListener silent;
-    {
-        engine::Engine e;
-        auto& g = *e.createEntity("g")->addComponent<Getter>();
-        g.url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/x";
-        g.timeout = 30;
-        e.runFrame(1.0f / 60.0f);
-        EXPECT_EQ(HttpClient::of(e).inFlight(), 1);
-    } // the transport's thread is woken and joined here, well before the 30 s timeout
-    SUCCEED();
+    auto e = std::make_unique<engine::Engine>();
+    auto& g = *e->createEntity("g")->addComponent<Getter>();
+    g.url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/x";
+    g.timeout = kRequestTimeout;
+    e->runFrame(1.0f / 60.0f);
+    ASSERT_EQ(HttpClient::of(*e).inFlight(), 1);
+    // On the wire: its connection has reached the listener.
+    const int peer = silent.takeConnection(kBound);
+    ASSERT_GE(peer, 0) << "the request never connected";
+
+    // The engine ends on a thread of its own, so that one stuck waiting fails this test
+    // instead of holding up the run (it is then left behind).
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> endedFuture = ended->get_future();
+    std::thread ender([e = std::move(e), ended]() mutable {
+        e.reset();
+        ended->set_value();
+    });
+    if (endedFuture.wait_for(kBound) != std::future_status::ready) {
+        ender.detach();
+        close(peer);
+        FAIL() << "the engine still waits for its request after " << kBound.count() << " s";
+    }
+    ender.join();
+    EXPECT_TRUE(readUntilClosed(peer, kBound)) << "the request's connection was left open";
+    close(peer);
 }
 
 } // namespace
