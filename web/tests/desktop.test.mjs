@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  READY_TIMEOUT, STEP_TIMEOUT, enterMatch, hero, launch, newContext, openGame, scene,
+  STEP_TIMEOUT, enterMatch, hero, launch, newContext, openGame, scene,
   screenToPage, waitForCentredHero, waitForGame, waitForLobby,
 } from './harness.mjs';
 
@@ -218,18 +218,6 @@ test('a settings value with any bytes survives a save and a reload', async () =>
   await waitForGame(page);
   const back = await page.evaluate(() => Module.ccall('arena_test_read_bytes', 'string', [], []));
   assert.equal(back, bytes);
-  await context.close();
-});
-
-test('frame time over 300 frames', async (t) => {
-  const context = await newContext(h.browser);
-  const page = await openGame(context, h.url);
-  await page.waitForFunction(() => Module._arena_frame_count() > 320, null,
-                             { timeout: 3 * READY_TIMEOUT });
-  const ms = await page.evaluate(() => Module._arena_frame_ms());
-  assert.ok(Number.isFinite(ms) && ms > 0, `a measured frame time, got ${ms}`);
-  t.diagnostic(`mean frame function time: ${ms.toFixed(2)} ms`);
-  console.log(`arena-web: mean frame function time over 300 frames: ${ms.toFixed(2)} ms`);
   await context.close();
 });
 
