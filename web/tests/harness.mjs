@@ -72,6 +72,17 @@ function isLoopback(address) {
   }
 }
 
+// Waits until `condition()`, checked in this process, holds; `failure()` says what never came.
+export async function until(condition, failure, timeout = STEP_TIMEOUT) {
+  const start = Date.now();
+  while (!condition()) {
+    if (Date.now() - start > timeout) {
+      throw new Error(failure());
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
 // A fresh profile with requests off loopback refused; `options` go to newContext.
 export async function newContext(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 640 }, ...options });

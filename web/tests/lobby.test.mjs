@@ -9,7 +9,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, enterMatch, launch, newContext, openGame, scene, waitForGame, waitForHero,
+  STEP_TIMEOUT, enterMatch, launch, newContext, openGame, scene, until, waitForGame, waitForHero,
   waitForLobby, widgetPoint,
 } from './harness.mjs';
 
@@ -69,14 +69,9 @@ function logged(page, line) {
   return page.arenaLog.some((l) => l.endsWith(line));
 }
 
-async function waitForLog(page, line) {
-  const start = Date.now();
-  while (!logged(page, line)) {
-    if (Date.now() - start > STEP_TIMEOUT) {
-      assert.fail(`"${line}" never came; the log:\n${page.arenaLog.slice(-20).join('\n')}`);
-    }
-    await page.waitForTimeout(50);
-  }
+function waitForLog(page, line) {
+  return until(() => logged(page, line),
+               () => `"${line}" never came; the log:\n${page.arenaLog.slice(-20).join('\n')}`);
 }
 
 test('the page hears the opening, the menus and the match, each with its argument', async () => {
@@ -98,14 +93,30 @@ test('with the ad rule the page\'s ad comes first and its videocompleted starts 
   const page = await openGame(context, h.url);
   await waitForLobby(page);
   await setInt(page, 'facebookgame', 0);
+  // What the game is showing at the moment the page's ad ends, read in the page as its message
+  // goes out, however long the ad took to get there.
+  await page.evaluate(() => {
+    const send = Module.sendMessage;
+    window.gameWhenAdEnded = null;
+    Module.sendMessage = (entity, method) => {
+      window.gameWhenAdEnded = { scene: UTF8ToString(Module._arena_scene()),
+        hero: Module._arena_hero_score() >= 0 };
+      send(entity, method);
+    };
+  });
   const play = await widgetPoint(page, 'btn_play');
   await page.mouse.click(play.x, play.y);
-  await waitForLog(page, 'page: adinplayAds()');
-  assert.equal(await scene(page), 'room_name', 'no match while the ad plays');
-  // The page's stand-in ad calls back after its pause; the match starts then.
   await waitForHero(page);
   assert.equal(await scene(page), 'room_game');
-  assert.ok(logged(page, 'page: Connect_Lobby.videocompleted'));
+  await waitForLog(page, 'page: offVideoAds("offVideo")');
+  assert.deepEqual(await page.evaluate(() => window.gameWhenAdEnded),
+                   { scene: 'room_name', hero: false }, 'no match while the ad plays');
+  // The ad was asked for, the game heard its end, and only then did the match begin.
+  const order = ['page: adinplayAds()', 'page: Connect_Lobby.videocompleted',
+    'page: offVideoAds("offVideo")'].map((line) =>
+    page.arenaLog.findIndex((l) => l.endsWith(line)));
+  assert.ok(order[0] >= 0 && order[0] < order[1] && order[1] < order[2],
+            `ad, its end, then the match; the log:\n${page.arenaLog.join('\n')}`);
   await context.close();
 });
 
