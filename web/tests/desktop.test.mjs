@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, enterMatch, hero, launch, newContext, openGame, scene,
+  STEP_TIMEOUT, enterMatch, frames, hero, launch, newContext, openGame, scene,
   screenToPage, waitForCentredHero, waitForGame, waitForLobby,
 } from './harness.mjs';
 
@@ -16,13 +16,6 @@ before(async () => {
 after(async () => {
   await h?.close();
 });
-
-// Waits until the game has run `n` more frames.
-async function frames(page, n) {
-  const start = await page.evaluate(() => Module._arena_frame_count());
-  await page.waitForFunction((until) => Module._arena_frame_count() >= until, start + n,
-                             { timeout: STEP_TIMEOUT });
-}
 
 // Distinct colours of a Playwright screenshot, counted in the page from the PNG itself.
 function distinctColours(page, png) {

@@ -133,6 +133,24 @@ export async function widgetPoint(page, name) {
   return Number.isFinite(x) && Number.isFinite(y) ? screenToPage(page, x, y) : null;
 }
 
+// A phone held sideways: a phone's user agent, a touch screen and a small landscape viewport
+// (options for newContext).
+export const phoneLandscape = {
+  viewport: { width: 800, height: 380 },
+  deviceScaleFactor: 2,
+  isMobile: true,
+  hasTouch: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+      'Chrome/126.0.0.0 Mobile Safari/537.36',
+};
+
+// Waits until the game has run `n` more frames.
+export async function frames(page, n) {
+  const start = await page.evaluate(() => Module._arena_frame_count());
+  await page.waitForFunction((until) => Module._arena_frame_count() >= until, start + n,
+                             { timeout: STEP_TIMEOUT });
+}
+
 // Waits for the lobby (the opening scene passes to it after 3 s) and its play button.
 export async function waitForLobby(page) {
   await page.waitForFunction(() => UTF8ToString(Module._arena_scene()) === 'room_name' &&
