@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  STEP_TIMEOUT, enterMatch, frames, hero, launch, newContext, openGame, scene,
-  screenToPage, waitForCentredHero, waitForGame, waitForLobby,
+  STEP_TIMEOUT, enterMatch, frames, hero, isLoopback, launch, newContext, openGame, scene,
+  screenToPage, until, waitForCentredHero, waitForGame, waitForLobby,
 } from './harness.mjs';
 
 let h;
@@ -43,6 +43,29 @@ test('the game opens on its opening scene and passes to the lobby', async () => 
   assert.equal(await scene(page), 'room_start');
   await waitForLobby(page);
   assert.equal(await scene(page), 'room_name');
+  await context.close();
+});
+
+// Chromium asks for a page's icon only while its requests are not intercepted, so this profile
+// routes nothing: the launch flags leave every host name but loopback unresolved, and the test
+// checks that every request stayed on loopback.
+test('a page load asks for nothing its server lacks, the icon included', async () => {
+  const context = await h.browser.newContext({ viewport: { width: 1024, height: 640 } });
+  const requests = [];
+  const failed = [];
+  context.on('request', (r) => requests.push(r.url()));
+  context.on('requestfailed', (r) => failed.push(`${r.url()}: ${r.failure()?.errorText}`));
+  const from = h.answered.length;
+  const answers = () => h.answered.slice(from);
+  const page = await openGame(context, h.url);
+  await waitForLobby(page);
+  // The icon comes last, once the page has loaded.
+  await until(() => answers().some((a) => a.path.startsWith('/favicon')),
+              () => `the browser never asked for an icon: ${JSON.stringify(answers())}`);
+  assert.deepEqual(answers().filter((a) => a.status >= 400), [], JSON.stringify(answers()));
+  assert.deepEqual(failed, []);
+  assert.deepEqual(page.arenaLog.filter((l) => l.includes('Failed to load resource')), []);
+  assert.deepEqual(requests.filter((u) => !isLoopback(u) && !u.startsWith('data:')), []);
   await context.close();
 });
 

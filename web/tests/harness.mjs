@@ -48,6 +48,11 @@ export async function launch(settings = process.env) {
     throw new Error(`the web build is missing in ${distDir} (./arena web builds it)`);
   }
   const { server, url } = await startServer(distDir, 0, settings);
+  // Every request the page's server has answered, in order: {path, status}.
+  const answered = [];
+  server.on('request', (req, res) => {
+    res.on('finish', () => answered.push({ path: req.url, status: res.statusCode }));
+  });
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -56,6 +61,7 @@ export async function launch(settings = process.env) {
   return {
     url,
     browser,
+    answered,
     async close() {
       await browser.close();
       await new Promise((done) => server.close(done));
@@ -63,7 +69,7 @@ export async function launch(settings = process.env) {
   };
 }
 
-function isLoopback(address) {
+export function isLoopback(address) {
   try {
     const { hostname } = new URL(address);
     return hostname === '127.0.0.1' || hostname === 'localhost' || hostname === '[::1]';
