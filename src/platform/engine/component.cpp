@@ -3,14 +3,10 @@
 #include <cassert>
 #include <string>
 
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_impl.h"
 #include "platform/engine/log.h"
 
 namespace engine {
-
-Engine& Component::engine() const {
-    return entity_->engine();
-}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -49,34 +45,35 @@ const MethodEntry* lookup(const Component& c, std::string_view method) {
 
 void Component::invoke(std::string_view method, float delay) {
     if (const MethodEntry* entry = lookup(*this, method)) {
-        engine().schedule(*this, *entry, delay, 0, false);
+        engine().impl().schedule(*this, *entry, delay, 0, false);
     }
 }
 
 void Component::invokeRepeating(std::string_view method, float delay, float period) {
     if (const MethodEntry* entry = lookup(*this, method)) {
-        engine().schedule(*this, *entry, delay, period, true);
+        engine().impl().schedule(*this, *entry, delay, period, true);
     }
 }
 
 bool Component::isInvoking(std::string_view method) const {
-    return engine().isScheduled(*this, method);
+    return engine().impl().scheduler.isScheduled(*this, method);
 }
 
 void Component::cancelInvoke(std::string_view method) {
-    engine().cancelScheduled(*this, method);
+    engine().impl().scheduler.cancel(*this, method);
 }
 
 void Component::cancelInvoke() {
-    engine().cancelScheduled(*this, {});
+    engine().impl().scheduler.cancel(*this, {});
 }
 
 void Component::startRoutine(Routine routine) {
-    engine().startRoutine(*this, std::move(routine));
+    Engine::Scope scope(engine());
+    engine().impl().scheduler.startRoutine(*this, std::move(routine));
 }
 
 void Component::stopAllRoutines() {
-    engine().stopRoutines(*this);
+    engine().impl().scheduler.stopRoutines(*this);
 }
 
 bool Component::callMethod(std::string_view method, std::optional<int> argument) {

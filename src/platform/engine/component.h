@@ -1,8 +1,8 @@
 // Behaviour lives in components attached to entities. The engine calls the hooks below in
-// the frame order written at the top of Engine::runFrame. Every component has started before
-// any of its per-frame, late, physics-step or contact hooks runs; creation runs inside the
-// instantiate (or addComponent) call that made it; destroy runs at the end of the frame in
-// which its entity (or the component) was destroyed, while everything is still whole.
+// the frame order written at the top of its frame loop (frame.cpp). Every component has
+// started before any of its per-frame, late, physics-step or contact hooks runs; creation runs
+// inside the instantiate (or addComponent) call that made it; destroy runs at the end of the
+// frame in which its entity (or the component) was destroyed, while everything is still whole.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "platform/engine/method_table.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/type_key.h"
 
 namespace engine {
 
@@ -32,7 +33,7 @@ public:
     bool started() const { return started_; }
     bool destroyed() const { return destroyed_; }
     // The key of the class the component was made as (see componentCast).
-    const void* classKey() const { return classKey_; }
+    TypeKey classKey() const { return classKey_; }
 
     template <class T> T* getComponent() const;
 
@@ -77,6 +78,8 @@ protected:
 
 private:
     friend class Engine;
+    friend class EngineImpl;
+    friend class EntityIndex;
     friend class Entity;
     // The entity and the flags that every call of a hook reads, side by side.
     Entity* entity_ = nullptr;
@@ -86,7 +89,7 @@ private:
     bool destroyed_ = false;
     bool enabledCalled_ = false;                     // onEnable ran and onDisable has not run since
     std::uint8_t stepHooks_ = 0;                     // see stepHooksOf
-    const void* classKey_ = nullptr;                 // see componentCast
+    TypeKey classKey_ = nullptr;                     // see componentCast
     std::size_t slot_ = 0;                           // index in the engine's component list
     std::array<std::size_t, kStepHooks> hookSlot_{}; // index in each of its hook lists
 };
@@ -115,19 +118,17 @@ template <class T> constexpr std::uint8_t stepHooksOf() {
     }
     return bits;
 }
-// One key per component class, the same wherever it is asked for: its address.
-template <class T> inline char kClassKey = 0; // not const: no two may share an address
-template <class T> constexpr const void* classKeyOf() {
-    return &kClassKey<T>;
-}
 // What dynamic_cast<T*> gives: for a final class (no other class can be one) a compare of keys,
 // without the walk of the class tree that a failing cast makes.
 template <class T> T* componentCast(Component* c) {
     if constexpr (std::is_final_v<T>) {
-        return c && c->classKey() == classKeyOf<T>() ? static_cast<T*>(c) : nullptr;
+        return c && c->classKey() == typeKeyOf<T>() ? static_cast<T*>(c) : nullptr;
     } else {
         return dynamic_cast<T*>(c);
     }
+}
+inline Engine& Component::engine() const {
+    return entity_->engine();
 }
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && entity_->activeInHierarchy();

@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "platform/engine/component.h"
-#include "platform/engine/engine.h"
+#include "platform/engine/engine_impl.h"
 
 namespace engine {
 
@@ -27,7 +27,7 @@ void Entity::setTag(std::string tag) {
     }
     std::string old = std::move(tag_);
     tag_ = std::move(tag);
-    engine_->retagged(*this, old);
+    engine_->impl().index.retagged(*this, old);
 }
 
 void Entity::renewLineage() {
@@ -74,7 +74,7 @@ void Entity::notifyActiveChanged(bool wasActive) {
             continue; // its own flag keeps that branch inactive either way
         }
         if (e->tagged_ && e->activeInHierarchy_ != now) {
-            ++engine_->placementVersion_;
+            engine_->impl().index.placementChanged();
         }
         e->activeInHierarchy_ = now;
         stack.insert(stack.end(), e->children_.begin(), e->children_.end());
@@ -121,7 +121,7 @@ void Entity::refreshWorld() const {
 // whose kept position was never read since the last change needs not: nobody saw it.
 void Entity::markWorldStale() {
     if (tagged_ && (!worldStale_ || !parent_)) {
-        ++engine_->placementVersion_;
+        engine_->impl().index.placementChanged();
     }
     worldStale_ = true;
     // Asked for all at once, so that the children's flags arrive together rather than one
@@ -173,9 +173,9 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
 
-    engine_->unlink(*this);
+    engine_->impl().index.unlink(*this);
     parent_ = parent;
-    engine_->link(*this);
+    engine_->impl().index.link(*this);
     renewLineage();
     markWorldStale();
 
@@ -215,7 +215,7 @@ int Entity::siblingIndex() const {
 
 void Entity::setSiblingIndex(int index) {
     if (!parent_) {
-        engine_->moveRoot(*this, index);
+        engine_->impl().index.moveRoot(*this, index);
         return;
     }
     auto& siblings = parent_->children_;
@@ -235,14 +235,14 @@ bool Entity::isChildOf(const Entity* ancestor) const {
 }
 
 void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks,
-                    const void* classKey) {
+                    TypeKey classKey) {
     Component& c = *component;
     c.entity_ = this;
     c.stepHooks_ = stepHooks;
     c.classKey_ = classKey;
     components_.push_back(std::move(component));
     renewLineage();
-    engine_->componentAttached(c);
+    engine_->impl().componentAttached(c);
 }
 
 } // namespace engine

@@ -20,6 +20,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/engine/type_key.h"
 
 namespace engine {
 
@@ -27,7 +28,6 @@ class Component;
 class Engine;
 // The step hooks a component class has (see Component::StepHook); defined in component.h.
 template <class T> constexpr std::uint8_t stepHooksOf();
-template <class T> constexpr const void* classKeyOf();
 template <class T> T* componentCast(Component* c);
 
 class Entity final : public Object {
@@ -115,7 +115,7 @@ public:
     template <class T, class... Args> T* addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        attach(std::move(owned), stepHooksOf<T>(), classKeyOf<T>());
+        attach(std::move(owned), stepHooksOf<T>(), typeKeyOf<T>());
         return raw;
     }
     template <class T> T* getComponent() const {
@@ -158,9 +158,10 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
-    friend class Engine;
+    friend class EngineImpl;
+    friend class EntityIndex;
     Entity(Engine& engine, std::string name, std::uint64_t seq);
-    void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, const void* classKey);
+    void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, TypeKey classKey);
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
     void childrenChanged();

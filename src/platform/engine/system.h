@@ -1,6 +1,6 @@
 // A subsystem of the engine (physics, UI, network service, renderer) that takes part in the
 // frame at fixed points. The engine owns its systems and calls them in the order they were
-// added; each hook is one documented slot of the frame (see Engine::runFrame).
+// added; each hook is one documented slot of the frame (see the frame contract in frame.cpp).
 #pragma once
 
 namespace engine {
