@@ -45,12 +45,26 @@ struct Options {
     bool events = false; // JSON lines as things happen, before the closing object
 };
 
-// What the tool hears of the connection, from the game's own log lines: the cause the match
-// room logs when connecting fails ("Cause: ..."), and the cause of a lost connection.
+// What the tool hears of the connection from the network service's events: the cause of the
+// last connection that could not be made, of a connection that went without the tool asking,
+// and the server a join was sent on to.
 struct Heard {
     std::string connectFailedCause;
+    int connectFailures = 0;
     std::string lostCause;
     std::string redirectedTo; // the server a join was sent on to (a room of another server)
+
+    void hear(const net::NetworkEvent& e) {
+        using Kind = net::NetworkEvent::Kind;
+        if (e.kind == Kind::ConnectFailed) {
+            connectFailedCause = net::causeName(e.cause);
+            ++connectFailures;
+        } else if (e.kind == Kind::Disconnected && !e.byThisClient) {
+            lostCause = net::causeName(e.cause);
+        } else if (e.kind == Kind::Redirected) {
+            redirectedTo = e.address;
+        }
+    }
 };
 Heard heard;
 
@@ -230,26 +244,6 @@ int main(int argc, char** argv) {
     // The game's own log lines are many; the tool reports a summary instead, and what became
     // of the match's score (the leaderboard post and the points it added).
     engine::setLogSink([json = o.json](engine::LogLevel level, std::string_view text) {
-        constexpr std::string_view kCause = "Cause: ";
-        // Before the match scene opens, no match room is there to log it: the service's own
-        // line says it.
-        constexpr std::string_view kNotMade = "net: the connection could not be made (";
-        constexpr std::string_view kLost = "net: the connection was lost (";
-        constexpr std::string_view kRedirect = "net: the room is on the server at ";
-        const auto cause = [text](std::string_view prefix) {
-            const std::string_view rest = text.substr(prefix.size());
-            return std::string(rest.substr(0, rest.find(')')));
-        };
-        if (text.substr(0, kCause.size()) == kCause) {
-            heard.connectFailedCause = std::string(text.substr(kCause.size()));
-        } else if (text.substr(0, kNotMade.size()) == kNotMade) {
-            heard.connectFailedCause = cause(kNotMade);
-        } else if (text.substr(0, kLost.size()) == kLost) {
-            heard.lostCause = cause(kLost);
-        } else if (text.substr(0, kRedirect.size()) == kRedirect) {
-            const std::string_view rest = text.substr(kRedirect.size());
-            heard.redirectedTo = std::string(rest.substr(0, rest.find(": "))); // ": joining there"
-        }
         if (level == engine::LogLevel::Error) {
             std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
         } else if (!json && (text == "Call : Add" || text == "Call : Error")) {
@@ -268,6 +262,10 @@ int main(int argc, char** argv) {
                               .scene = o.scene,
                               .online = o.online,
                               .region = o.region});
+    // Set before the first frame, which delivers what the connection started has brought.
+    net::NetworkService::of(match.engine()).setEventObserver([](const net::NetworkEvent& e) {
+        heard.hear(e);
+    });
     if (o.online.empty() && match.engine().sceneName() != o.scene) {
         std::fprintf(stderr, "arena sim: there is no scene named \"%s\"\n", o.scene.c_str());
         return 2;
@@ -287,7 +285,7 @@ int main(int argc, char** argv) {
     };
     double joinedAfter = -1; // wall seconds from the start into the room; negative: not yet
     bool wasInRoom = false;
-    std::string failedCause;
+    int failuresReported = 0;
     double nextStatus = 1;
     while (ran < frames) {
         const bool still = firstMatchOnly ? match.step() : match.stepThrough();
@@ -301,8 +299,8 @@ int main(int argc, char** argv) {
                 if (inRoom != wasInRoom) {
                     printEvent(inRoom ? "joined" : "left", wallNow(), match, joinedAfter);
                 }
-                if (heard.connectFailedCause != failedCause) {
-                    failedCause = heard.connectFailedCause;
+                if (heard.connectFailures != failuresReported) {
+                    failuresReported = heard.connectFailures;
                     printEvent("connect_failed", wallNow(), match, joinedAfter);
                 }
                 if (wallNow() >= nextStatus) {

@@ -1,5 +1,6 @@
 #include "platform/net/net_messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -165,7 +166,7 @@ public:
         }
         float f = 0;
         std::memcpy(&f, &bits, sizeof f);
-        if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) {
+        if (!usableNumber(f)) {
             fail(std::string("field \"") + name + "\" is not a usable number");
             return;
         }
@@ -329,60 +330,11 @@ template <std::size_t I = 0> std::optional<Message> decodeAs(Kind kind, Reader& 
 
 const char* kindName(Kind k) {
     switch (k) {
-    case Kind::Hello:
-        return "Hello";
-    case Kind::Welcome:
-        return "Welcome";
-    case Kind::ConnectFailed:
-        return "ConnectFailed";
-    case Kind::JoinRandom:
-        return "JoinRandom";
-    case Kind::CreateRoom:
-        return "CreateRoom";
-    case Kind::JoinFailed:
-        return "JoinFailed";
-    case Kind::Joined:
-        return "Joined";
-    case Kind::PlayerJoined:
-        return "PlayerJoined";
-    case Kind::PlayerLeft:
-        return "PlayerLeft";
-    case Kind::LeaveRoom:
-        return "LeaveRoom";
-    case Kind::Left:
-        return "Left";
-    case Kind::Disconnected:
-        return "Disconnected";
-    case Kind::MasterChange:
-        return "MasterChange";
-    case Kind::CloseConnection:
-        return "CloseConnection";
-    case Kind::PlayerProperty:
-        return "PlayerProperty";
-    case Kind::PlayerNickname:
-        return "PlayerNickname";
-    case Kind::Create:
-        return "Create";
-    case Kind::Destroy:
-        return "Destroy";
-    case Kind::DestroyAll:
-        return "DestroyAll";
-    case Kind::Rpc:
-        return "Rpc";
-    case Kind::LoadScene:
-        return "LoadScene";
-    case Kind::Transforms:
-        return "Transforms";
-    case Kind::Batch:
-        return "Batch";
-    case Kind::Refused:
-        return "Refused";
-    case Kind::JoinRoom:
-        return "JoinRoom";
-    case Kind::Redirect:
-        return "Redirect";
-    case Kind::ClaimSeat:
-        return "ClaimSeat";
+#define ARENA_NET_KIND_NAME(name, byte, direction)                                                 \
+    case Kind::name:                                                                               \
+        return #name;
+        ARENA_NET_MESSAGE_KINDS(ARENA_NET_KIND_NAME)
+#undef ARENA_NET_KIND_NAME
     }
     return "unknown";
 }
@@ -436,6 +388,30 @@ std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t
     return encode(Batch{encoded});
 }
 
+std::vector<std::vector<std::uint8_t>> packBatches(std::vector<std::vector<std::uint8_t>> encoded) {
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::vector<std::uint8_t>> batch;
+    std::size_t bytes = 0;
+    const auto ship = [&] {
+        if (!batch.empty()) {
+            out.push_back(encodeBatch(batch));
+            batch.clear();
+            bytes = 0;
+        }
+    };
+    for (auto& m : encoded) {
+        // A batch spends 3 bytes on itself and 4 on each item's length.
+        if (!batch.empty() &&
+            (batch.size() == kMaxBatchItems || bytes + m.size() + 4 + 3 > kMaxMessageBytes)) {
+            ship();
+        }
+        bytes += m.size() + 4;
+        batch.push_back(std::move(m));
+    }
+    ship();
+    return out;
+}
+
 std::string checkData(const InstantiationData& data) {
     if (data.size() > kMaxDataValues) {
         return "more than " + std::to_string(kMaxDataValues) + " values";
@@ -446,6 +422,29 @@ std::string checkData(const InstantiationData& data) {
         }
     }
     return {};
+}
+
+bool usableNumber(float f) {
+    return std::isfinite(f) && std::fabs(f) <= kMaxCoordinate;
+}
+
+bool fits(engine::Vec3 p) {
+    return usableNumber(p.x) && usableNumber(p.y) && usableNumber(p.z);
+}
+
+bool fits(engine::Quat q) {
+    return usableNumber(q.x) && usableNumber(q.y) && usableNumber(q.z) && usableNumber(q.w);
+}
+
+std::vector<Destroy> destructionsOf(const std::vector<int>& viewIds) {
+    std::vector<Destroy> out;
+    for (std::size_t i = 0; i < viewIds.size(); i += kMaxIdsPerMessage) {
+        const std::size_t end = std::min(viewIds.size(), i + kMaxIdsPerMessage);
+        out.push_back(
+            Destroy{std::vector<int>(viewIds.begin() + static_cast<std::ptrdiff_t>(i),
+                                     viewIds.begin() + static_cast<std::ptrdiff_t>(end))});
+    }
+    return out;
 }
 
 } // namespace net::wire

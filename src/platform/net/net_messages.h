@@ -51,35 +51,66 @@ inline constexpr float kUnitTolerance = 1.0e-3f;
 inline constexpr std::size_t kMaxMessageBytes = 256 * 1024;
 inline constexpr std::size_t kMaxBatchItems = 4096;
 
+// Every kind of message, once: its name (the struct below), its kind byte on the wire, and
+// which way it goes (ToHost: from clients only; ToClient: from hosts only, or a client's own
+// notice to itself; Both: a request that the host passes on). The enum, the Message variant,
+// the kind names and the directions are all made from this list. The bytes are what peers and
+// servers speak: a kind keeps its byte, and a new kind takes a new one.
+#define ARENA_NET_MESSAGE_KINDS(X)                                                                 \
+    X(Hello, 1, ToHost)                                                                            \
+    X(Welcome, 2, ToClient)                                                                        \
+    X(ConnectFailed, 3, ToClient)                                                                  \
+    X(JoinRandom, 4, ToHost)                                                                       \
+    X(CreateRoom, 5, ToHost)                                                                       \
+    X(JoinFailed, 6, ToClient)                                                                     \
+    X(Joined, 7, ToClient)                                                                         \
+    X(PlayerJoined, 8, ToClient)                                                                   \
+    X(PlayerLeft, 9, ToClient)                                                                     \
+    X(LeaveRoom, 10, ToHost)                                                                       \
+    X(Left, 11, ToClient)                                                                          \
+    X(Disconnected, 12, ToClient)                                                                  \
+    X(MasterChange, 13, Both)                                                                      \
+    X(CloseConnection, 14, ToHost)                                                                 \
+    X(PlayerProperty, 15, Both)                                                                    \
+    X(PlayerNickname, 16, Both)                                                                    \
+    X(Create, 17, Both)                                                                            \
+    X(Destroy, 18, Both)                                                                           \
+    X(DestroyAll, 19, Both)                                                                        \
+    X(Rpc, 20, Both)                                                                               \
+    X(LoadScene, 21, Both)                                                                         \
+    X(Transforms, 22, Both)                                                                        \
+    X(Batch, 23, Both)                                                                             \
+    X(Refused, 24, ToClient)                                                                       \
+    X(JoinRoom, 25, ToHost)                                                                        \
+    X(Redirect, 26, ToClient)                                                                      \
+    X(ClaimSeat, 27, ToHost)
+
 enum class Kind : std::uint8_t {
-    Hello = 1,
-    Welcome,
-    ConnectFailed,
-    JoinRandom,
-    CreateRoom,
-    JoinFailed,
-    Joined,
-    PlayerJoined,
-    PlayerLeft,
-    LeaveRoom,
-    Left,
-    Disconnected,
-    MasterChange,
-    CloseConnection,
-    PlayerProperty,
-    PlayerNickname,
-    Create,
-    Destroy,
-    DestroyAll,
-    Rpc,
-    LoadScene,
-    Transforms,
-    Batch,
-    Refused,
-    JoinRoom,
-    Redirect,
-    ClaimSeat,
+#define ARENA_NET_KIND_ENUMERATOR(name, byte, direction) name = byte,
+    ARENA_NET_MESSAGE_KINDS(ARENA_NET_KIND_ENUMERATOR)
+#undef ARENA_NET_KIND_ENUMERATOR
 };
+
+enum class Direction { ToHost, ToClient, Both };
+
+constexpr Direction directionOf(Kind k) {
+    switch (k) {
+#define ARENA_NET_KIND_DIRECTION(name, byte, direction)                                            \
+    case Kind::name:                                                                               \
+        return Direction::direction;
+        ARENA_NET_MESSAGE_KINDS(ARENA_NET_KIND_DIRECTION)
+#undef ARENA_NET_KIND_DIRECTION
+    }
+    return Direction::Both;
+}
+// Whether a client may send that kind to a host, and a host to a client.
+constexpr bool sentToHosts(Kind k) {
+    return directionOf(k) != Direction::ToClient;
+}
+constexpr bool sentToClients(Kind k) {
+    return directionOf(k) != Direction::ToHost;
+}
+
 const char* kindName(Kind k);
 
 using Properties = std::map<std::string, int>;
@@ -453,11 +484,23 @@ struct ClaimSeat {
     bool operator==(const ClaimSeat&) const = default;
 };
 
-using Message =
-    std::variant<Hello, Welcome, ConnectFailed, JoinRandom, CreateRoom, JoinFailed, Joined,
-                 PlayerJoined, PlayerLeft, LeaveRoom, Left, Disconnected, MasterChange,
-                 CloseConnection, PlayerProperty, PlayerNickname, Create, Destroy, DestroyAll, Rpc,
-                 LoadScene, Transforms, Batch, Refused, JoinRoom, Redirect, ClaimSeat>;
+namespace detail {
+// The variant of the list's structs, in the list's order: the leading void only carries the
+// comma that each item brings before it.
+template <class Void, class... Messages> struct VariantOf {
+    using type = std::variant<Messages...>;
+};
+} // namespace detail
+
+#define ARENA_NET_KIND_TYPE(name, byte, direction) , name
+using Message = detail::VariantOf<void ARENA_NET_MESSAGE_KINDS(ARENA_NET_KIND_TYPE)>::type;
+#undef ARENA_NET_KIND_TYPE
+
+// Each struct's own kind is the one the list gives it.
+#define ARENA_NET_KIND_CHECK(name, byte, direction)                                                \
+    static_assert(name::kKind == Kind::name, #name " carries the kind of another message");
+ARENA_NET_MESSAGE_KINDS(ARENA_NET_KIND_CHECK)
+#undef ARENA_NET_KIND_CHECK
 
 Kind kindOf(const Message& m);
 
@@ -476,7 +519,21 @@ inline std::optional<Message> decode(const std::vector<std::uint8_t>& bytes,
 // One batch of several messages, or the message itself when there is one.
 std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded);
 
+// Encoded messages, in order, as few batches as the limits allow: at most kMaxBatchItems
+// messages and kMaxMessageBytes bytes each (a message alone goes as itself).
+std::vector<std::vector<std::uint8_t>> packBatches(std::vector<std::vector<std::uint8_t>> encoded);
+
 // The limits of creation data, checked before sending as well: the empty text when it fits.
 std::string checkData(const InstantiationData& data);
+
+// Whether a number can be sent as a coordinate (finite, within kMaxCoordinate), and every one
+// of a position or rotation. A rotation must also be a unit quaternion, which the sender's
+// engine keeps.
+bool usableNumber(float f);
+bool fits(engine::Vec3 p);
+bool fits(engine::Quat q);
+
+// Destructions of these views, as many messages as kMaxIdsPerMessage asks for, in order.
+std::vector<Destroy> destructionsOf(const std::vector<int>& viewIds);
 
 } // namespace net::wire

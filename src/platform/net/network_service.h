@@ -17,6 +17,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/system.h"
 #include "platform/net/net_types.h"
+#include "platform/net/network_event.h"
 
 namespace engine {
 class Engine;
@@ -99,6 +100,9 @@ public:
     // tool's kill counters); called on each component that takes the call, before it runs.
     using RemoteCallObserver = std::function<void(engine::Component&, std::string_view method)>;
     void setRemoteCallObserver(RemoteCallObserver observer);
+    // Watches what happens to the connection and the room (see NetworkEvent), for tools that
+    // report it (the headless tool's causes and servers); empty: nobody watches.
+    void setEventObserver(NetworkEventObserver observer);
 
     // Where this client connects when not offline: a host in this process, or a room server
     // ("ws://..." or "wss://..."); the last one given counts.

@@ -1,5 +1,13 @@
 // Internal to the network service: the state of one client, shared by the service, its views
-// and its behaviours. Not for game code.
+// and its behaviours, and the work done on it, one concern per file:
+//   network_service.cpp     the service's face: offline mode, connecting, rooms, players
+//   service_connection.cpp  the link: what goes out in batches, what comes in, redirects, the
+//                           messages about the connection, the events of the connection
+//   service_room.cpp        the room: players, master, joining and leaving, scene loads
+//   service_entities.cpp    networked entities: creation, remote calls, destruction
+//   service_motion.cpp      motion: transforms sent at the network rate, copies that glide
+// Each kind of message a host sends has one handler, in the file of its concern.
+// Not for game code.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/net/link.h"
 #include "platform/net/net_behaviour.h"
 #include "platform/net/net_messages.h"
@@ -49,6 +58,7 @@ struct NetworkService::Impl {
     std::string helloRegion, helloVersion;
     bool redirected = false; // the link is to the server a join was sent to, not yet in
     NetworkService::RemoteCallObserver callObserver;
+    NetworkEventObserver eventObserver;
     std::uint32_t session = 0;
     Inbox inbox;
     // What this client sends during a frame goes out as one batch at the frame's end (from
@@ -93,6 +103,7 @@ struct NetworkService::Impl {
     int controllerOf(int ownerActor) const { return ownerActor == 0 ? masterActor : ownerActor; }
     Player* findPlayer(int actor);
 
+    // --- the link (service_connection.cpp) ---------------------------------------------------
     void open(std::unique_ptr<Link> l);
     void close();
     void send(const wire::Message& m);
@@ -101,10 +112,39 @@ struct NetworkService::Impl {
     void linkLost(bool opened, DisconnectCause cause);
     void redirect(const wire::Redirect& m);
     void pushLocal(const wire::Message& m);
+    // Tells the observer; connectFailed and disconnected tell the behaviours as well.
+    void announce(const NetworkEvent& event);
+    void connectFailed(DisconnectCause cause);
+    void disconnected(DisconnectCause cause, bool byThisClient);
+    // What arrived, to the handler of its kind; `local` marks this client's own notices.
     void apply(const wire::Message& m, bool local);
+    void handle(const wire::Welcome& m, bool local);
+    void handle(const wire::ConnectFailed& m, bool local);
+    void handle(const wire::Redirect& m, bool local);
+    void handle(const wire::Disconnected& m, bool local);
+    void handle(const wire::Refused& m, bool local);
+    void handle(const wire::Batch& m, bool local);
+    // The kinds only clients send.
+    template <class M> void handle(const M&, bool) {
+        static_assert(!wire::sentToClients(M::kKind), "each kind a host sends has its handler");
+        engine::logWarning(std::string("net: dropped a message: ") + wire::kindName(M::kKind) +
+                           " is not for a client");
+    }
+
+    // --- the room (service_room.cpp) --------------------------------------------------------
     // Destroys this client's copies of the room and forgets its players.
     void dropRoom();
+    void handle(const wire::JoinFailed& m, bool local);
+    void handle(const wire::Joined& m, bool local);
+    void handle(const wire::PlayerJoined& m, bool local);
+    void handle(const wire::PlayerLeft& m, bool local);
+    void handle(const wire::MasterChange& m, bool local);
+    void handle(const wire::PlayerProperty& m, bool local);
+    void handle(const wire::PlayerNickname& m, bool local);
+    void handle(const wire::LoadScene& m, bool local);
+    void handle(const wire::Left& m, bool local);
 
+    // --- networked entities (service_entities.cpp) -------------------------------------------
     int allocateViewId();
     NetworkView* attachView(engine::Entity& root, int viewId, int ownerActor,
                             InstantiationData data);
@@ -115,11 +155,18 @@ struct NetworkService::Impl {
     void sendRpc(const NetworkView& view, std::string_view method, std::optional<int> argument);
     void runRpc(const wire::Rpc& m);
     void destroyNetworked(engine::Entity& entity);
+    void handle(const wire::Create& m, bool local);
+    void handle(const wire::Destroy& m, bool local);
+    void handle(const wire::DestroyAll& m, bool local);
+    void handle(const wire::Rpc& m, bool local);
+
+    // --- motion (service_motion.cpp) ---------------------------------------------------------
     void rebuildMine();
     // Sends the local transforms of the controlled views that changed since they were last
     // sent (or heard), in batches of at most kMaxTransformsPerMessage.
     void sendTransforms();
-    void applyTransforms(const wire::Transforms& m);
+    // Other clients' transforms: the copies they control glide to them.
+    void handle(const wire::Transforms& m, bool local);
     // Moves the gliding copies on to where they are at this frame's time.
     void glide();
 

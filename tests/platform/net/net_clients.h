@@ -1,5 +1,6 @@
 // Clients for the network tests: each one is its own engine (its own world) with the test
-// templates and scenes, a network service and a listener that journals the service's events.
+// templates and scenes, a network service, a listener that journals the service's events and
+// a record of what its event observer hears.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -111,6 +112,29 @@ private:
     std::string name_;
 };
 
+// An event of the service's observer as a line: "connected", "connectFailed:<cause>",
+// "disconnected:<cause>" (":asked" after it when this client disconnected itself),
+// "redirected:<address>", "joinedRoom:<room>", "leftRoom".
+inline std::string describe(const net::NetworkEvent& e) {
+    using Kind = net::NetworkEvent::Kind;
+    switch (e.kind) {
+    case Kind::Connected:
+        return "connected";
+    case Kind::ConnectFailed:
+        return std::string("connectFailed:") + net::causeName(e.cause);
+    case Kind::Disconnected:
+        return std::string("disconnected:") + net::causeName(e.cause) +
+               (e.byThisClient ? ":asked" : "");
+    case Kind::Redirected:
+        return "redirected:" + e.address;
+    case Kind::JoinedRoom:
+        return "joinedRoom:" + e.room;
+    case Kind::LeftRoom:
+        return "leftRoom";
+    }
+    return "unknown";
+}
+
 inline constexpr const char* kArena = "arena";
 inline constexpr const char* kField = "field";
 
@@ -142,6 +166,8 @@ public:
         engine.loadSceneNow(kArena);
         net.useRoomHost(std::move(host));
         net.setNickname(std::move(nickname));
+        net.setEventObserver(
+            [this](const net::NetworkEvent& e) { observed.push_back(describe(e)); });
         frame(); // starts the listener
     }
 
@@ -166,6 +192,7 @@ public:
     }
 
     Journal journal;
+    std::vector<std::string> observed; // what the service's event observer heard, in order
     engine::Engine engine;
     net::NetworkService& net;
 };

@@ -229,3 +229,93 @@ TEST(NetCodec, CreationDataLimitsAreCheckedBeforeSending) {
     EXPECT_NE(checkData({std::string(kMaxText + 1, 'x')}), "");
     EXPECT_NE(checkData(net::InstantiationData(kMaxDataValues + 1, 0)), "");
 }
+
+// Peers and servers of other builds speak these bytes: each kind keeps its byte and its name.
+TEST(NetCodec, EachKindKeepsItsByteOnTheWire) {
+    const std::vector<std::string> byByte{"",
+                                          "Hello",
+                                          "Welcome",
+                                          "ConnectFailed",
+                                          "JoinRandom",
+                                          "CreateRoom",
+                                          "JoinFailed",
+                                          "Joined",
+                                          "PlayerJoined",
+                                          "PlayerLeft",
+                                          "LeaveRoom",
+                                          "Left",
+                                          "Disconnected",
+                                          "MasterChange",
+                                          "CloseConnection",
+                                          "PlayerProperty",
+                                          "PlayerNickname",
+                                          "Create",
+                                          "Destroy",
+                                          "DestroyAll",
+                                          "Rpc",
+                                          "LoadScene",
+                                          "Transforms",
+                                          "Batch",
+                                          "Refused",
+                                          "JoinRoom",
+                                          "Redirect",
+                                          "ClaimSeat"};
+    for (std::size_t b = 1; b < byByte.size(); ++b) {
+        EXPECT_EQ(kindName(static_cast<Kind>(b)), byByte[b]) << "byte " << b;
+    }
+    EXPECT_STREQ(kindName(static_cast<Kind>(0)), "unknown");
+    EXPECT_STREQ(kindName(static_cast<Kind>(byByte.size())), "unknown");
+    EXPECT_EQ(byByte.size() - 1, std::variant_size_v<Message>) << "one message type per kind";
+    // Whole messages come out as a peer lays them out field by field.
+    EXPECT_EQ(encode(Create{100001, 1, "Unit", {3, 0, 0}, {}, 0, {7}}), createWith(3).b);
+    EXPECT_EQ(encode(Transforms{1, {{100001, {3, 2, 0}, {0, 0, 0.6f, 0.8f}}}}),
+              transformWith(3, 0, 0, 0.6f, 0.8f).b);
+}
+
+// What a frame produced goes out in order in as few batches as the limits allow, each of which
+// a peer takes.
+TEST(NetCodec, MessagesArePackedIntoBatchesWithinTheLimits) {
+    const auto items = [](std::size_t count, std::size_t textBytes) {
+        std::vector<Bytes> out;
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back(encode(PlayerNickname{static_cast<int>(i % kMaxActor),
+                                                std::string(textBytes % (kMaxText + 1), 'x')}));
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bytes> messages;
+        std::vector<std::size_t> itemsPerBatch; // 1: the message went alone, as itself
+    };
+    // As many of the longest nickname messages as fit in the bytes of one batch, each item
+    // with its 4-byte length after the batch's own 3 bytes.
+    const std::size_t longOne = items(1, kMaxText)[0].size();
+    const std::size_t perBytes = (kMaxMessageBytes - 3) / (longOne + 4);
+    const Case cases[] = {
+        {"one message", items(1, 0), {1}},
+        {"a few", items(3, 0), {3}},
+        {"one more than a batch holds", items(kMaxBatchItems + 1, 0), {kMaxBatchItems, 1}},
+        {"more bytes than a batch holds", items(perBytes + 2, kMaxText), {perBytes, 2}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Bytes> batches = packBatches(k.messages);
+        ASSERT_EQ(batches.size(), k.itemsPerBatch.size());
+        std::vector<Bytes> unpacked;
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            EXPECT_LE(batches[i].size(), kMaxMessageBytes);
+            const std::optional<Message> m = decode(batches[i]);
+            ASSERT_TRUE(m.has_value());
+            if (k.itemsPerBatch[i] == 1) {
+                unpacked.push_back(batches[i]);
+                continue;
+            }
+            ASSERT_TRUE(std::holds_alternative<Batch>(*m));
+            const auto& got = std::get<Batch>(*m).items;
+            EXPECT_EQ(got.size(), k.itemsPerBatch[i]);
+            unpacked.insert(unpacked.end(), got.begin(), got.end());
+        }
+        EXPECT_EQ(unpacked, k.messages) << "every message, in order";
+    }
+}

@@ -145,6 +145,16 @@ TEST(Cluster, ClientsOfDifferentServersMeetInOneRoomThroughARedirect) {
     EXPECT_EQ(b.net.roomName(), room);
     EXPECT_EQ(c.net.roomName(), room);
     ASSERT_NE(cluster.holder(room), -1);
+    // Whoever came in through another server than the room's was sent on there, once, and
+    // the service's event observer heard where.
+    const int holder = cluster.holder(room);
+    for (auto [x, entry] : {std::pair{&a, 0}, std::pair{&b, 1}, std::pair{&c, 0}}) {
+        SCOPED_TRACE(testing::PrintToString(x->observed));
+        const std::string redirected =
+            "redirected:" + cluster.servers[static_cast<std::size_t>(holder)]->url;
+        EXPECT_EQ(std::count(x->observed.begin(), x->observed.end(), redirected),
+                  entry == holder ? 0 : 1);
+    }
     EXPECT_EQ(cluster.servers[0]->rooms.directory().roomCount() +
                   cluster.servers[1]->rooms.directory().roomCount(),
               1)

@@ -78,6 +78,9 @@ TEST(Redirect, OnlyAWebSocketAddressIsFollowed) {
             << c.net.stateName();
         const auto events = c.events();
         EXPECT_EQ(events, std::vector<std::string>{"connectFailed:ExceptionOnConnect"});
+        EXPECT_EQ(c.observed,
+                  (std::vector<std::string>{"connected", "connectFailed:ExceptionOnConnect"}))
+            << "the event observer hears it too, and no redirect";
         EXPECT_TRUE(c.net.connected()) << "still on the server it was on";
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
             return l.find(address) != std::string::npos &&

@@ -1,0 +1,115 @@
+// Internal to the room host: a room as the host keeps it, with its members and the records of
+// its live networked entities (what a late joiner receives, and what the rules count).
+#pragma once
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/net_messages.h"
+
+namespace net::hosting {
+
+// A live networked entity as the host keeps it: its creation with the last local transform
+// its controller sent, and what the rules need to know about it.
+struct Object {
+    wire::Create create;
+    bool hero = false;
+    int heroView = 0; // a part: the view of its hero
+    int parts = 0;    // a hero: its live parts
+};
+
+struct Member {
+    int connection = 0;
+    wire::PlayerInfo info;
+};
+
+struct Room {
+    std::string name;
+    std::string lobby; // region and game version: rooms are only found within one lobby
+    std::string region;
+    std::string gameVersion;
+    bool isVisible = true;
+    bool isOpen = true;
+    int maxPlayers = 0;
+    int nextActor = 1;
+    int master = 0;
+    int previousMaster = 0;
+    double masterChangedAt = -1e9;
+    int keeper = 0;                // the keeper's actor, 0 without one
+    std::map<int, Member> members; // by actor number, the keeper included
+    // Players waiting for the keeper to come in before they join (connection ids, in order),
+    // and until when they wait.
+    std::vector<int> waiting;
+    double keeperDeadline = 0;
+    // The live networked entities, in creation order, found by view id through `byView`. A
+    // list, so that entries stay put while others come and go.
+    std::list<Object> objects;
+    std::unordered_map<int, std::list<Object>::iterator> byView;
+
+    // The hero of each player that has one, and how many heroes the room owns.
+    std::unordered_map<int, int> heroOf;
+    int roomHeroes = 0;
+
+    Object* findObject(int viewId) {
+        auto it = byView.find(viewId);
+        return it == byView.end() ? nullptr : &*it->second;
+    }
+    void addObject(Object o) {
+        const int id = o.create.viewId;
+        if (o.hero) {
+            if (o.create.ownerActor == 0) {
+                ++roomHeroes;
+            } else {
+                heroOf[o.create.ownerActor] = id;
+            }
+        }
+        byView[id] = objects.insert(objects.end(), std::move(o));
+    }
+    void eraseObject(int viewId) {
+        auto it = byView.find(viewId);
+        if (it == byView.end()) {
+            return;
+        }
+        const Object& o = *it->second;
+        if (o.heroView) {
+            if (Object* hero = findObject(o.heroView)) {
+                --hero->parts;
+            }
+        }
+        if (o.hero) {
+            if (o.create.ownerActor == 0) {
+                --roomHeroes;
+            } else if (auto h = heroOf.find(o.create.ownerActor);
+                       h != heroOf.end() && h->second == viewId) {
+                heroOf.erase(h);
+            }
+        }
+        objects.erase(it->second);
+        byView.erase(it);
+    }
+    void clearObjects() {
+        objects.clear();
+        byView.clear();
+        heroOf.clear();
+        roomHeroes = 0;
+    }
+    // The actor whose copy of an entity is its own: the owner, or the master for room-owned.
+    int controllerOf(const Object& o) const {
+        return o.create.ownerActor == 0 ? master : o.create.ownerActor;
+    }
+    int playerCount() const { return static_cast<int>(members.size()) - (keeper ? 1 : 0); }
+    int capacity() const {
+        return maxPlayers == 0 ? wire::kMaxRoomPlayers
+                               : std::min(maxPlayers, wire::kMaxRoomPlayers);
+    }
+    bool joinable() const {
+        return isOpen && playerCount() + static_cast<int>(waiting.size()) < capacity() &&
+               nextActor <= wire::kMaxActor;
+    }
+};
+
+} // namespace net::hosting

@@ -1,0 +1,168 @@
+// Internal to the room host: its connections and rooms, and the work it does on them, one
+// concern per file:
+//   room_host.cpp     connections and dispatch: what comes in, what goes out, time-driven work
+//   room_joins.cpp    rooms and joins: the hello and every request outside a room, keepers,
+//                     members leaving
+//   room_referee.cpp  the rules referee: every request inside a room is judged there against
+//                     RoomRules and the host's own records, and rule breaking is answered and
+//                     counted there (a new rule of control goes there)
+//   room_motion.cpp   motion: relaying accepted transforms, far heroes at their lower rate
+// One host is used from one thread at a time; nothing here is for anything but the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/net/hosted_room.h"
+#include "platform/net/net_messages.h"
+#include "platform/net/room_host.h"
+
+namespace net {
+
+namespace hosting {
+
+// The latest transform of a far hero held back for one recipient, and when that recipient
+// last got one of it.
+struct FarView {
+    double lastSent = -1e9;
+    bool held = false;
+    int senderActor = 0;
+    wire::ViewTransform transform;
+};
+
+struct Connection {
+    RoomHost::Sink sink;
+    bool greeted = false;
+    bool keeper = false;
+    bool closing = false; // disconnected by the host: the rest of its batch is dropped
+    std::string lobby;
+    std::string region;
+    std::string gameVersion;
+    Room* room = nullptr;
+    int actor = 0;
+    Room* waitingFor = nullptr; // the room whose keeper it waits for
+    std::string nickname;       // kept while it waits
+    wire::Properties properties;
+    // Rule breaking: the pile of strikes, as of `strikesAt`.
+    float strikes = 0;
+    double strikesAt = 0;
+    // Creations: the bucket, as of `tokensAt`.
+    float tokens = -1; // full on first use
+    double tokensAt = 0;
+    // Reward calls: the batch in which each unspent destruction of a hero was made, the
+    // calls of this batch that found none yet, and the batch being handled.
+    std::vector<std::int64_t> credits;
+    std::vector<wire::Rpc> pendingRewards;
+    std::int64_t batch = 0;
+    // Far heroes, by view id.
+    std::unordered_map<int, FarView> far;
+    bool holdsFar = false;
+};
+
+} // namespace hosting
+
+struct RoomHost::Impl {
+    using Connection = hosting::Connection;
+    using Room = hosting::Room;
+    using Object = hosting::Object;
+
+    RoomHostDef def;
+    std::map<int, Connection> connections;
+    int nextConnection = 1;
+    std::vector<std::unique_ptr<Room>> rooms;
+    int nextRoomSerial = 1;
+    Traffic traffic;
+    std::function<void(int)> onClosed;
+    std::vector<int> toClose; // connections the host closes once the current request is done
+    bool roomsDirty = false;  // roomsChanged is due once the current call is done
+
+    // --- connections and dispatch (room_host.cpp) --------------------------------------------
+
+    void announceRooms();
+    double now() const;
+    void deliver(Connection& c, const std::vector<std::uint8_t>& bytes);
+    void send(int connection, const wire::Message& m);
+    void toRoom(Room& room, const wire::Message& m, int exceptActor = 0);
+    void closeByHost(int id, Connection& conn);
+    void closePending();
+    // One request: a message, or each message of a batch in order.
+    void handleBytes(int id, const std::uint8_t* bytes, std::size_t size, bool inBatch);
+    // Who may send the kind, and from where (before hello, outside a room), decides whether
+    // its handler runs.
+    template <class M> void dispatch(int id, Connection& conn, const M& m);
+    void tick();
+
+    // --- rooms and joins (room_joins.cpp) ----------------------------------------------------
+
+    Room* findRoom(const std::string& name);
+    Room* openRoom(const std::string& lobby);
+    void setMaster(Room& room, int actor);
+    void join(Room& room, int connection, Connection& conn, std::string nickname,
+              wire::Properties properties);
+    void admit(Room& room, int id, Connection& conn, std::string nickname, wire::Properties props);
+    void releaseWaiting(Room& room);
+    void expireKeeperWaits();
+    void removeMember(Connection& conn);
+    void sendKeeperAway(Room& room);
+    int connectionIdOf(const Connection& conn) const;
+    void detach(int connection);
+    void closeRoom(Room* room);
+    void sendDestroyed(Room& room, const std::vector<int>& ids, int exceptActor);
+    // A join from a client that is in a room, or waits for one, already: refused.
+    bool busy(int id, Connection& conn, int request);
+
+    void handle(int id, Connection& conn, const wire::Hello& m);
+    void handle(int id, Connection& conn, const wire::JoinRandom& m);
+    void handle(int id, Connection& conn, const wire::JoinRoom& m);
+    void handle(int id, Connection& conn, const wire::CreateRoom& m);
+    void handle(int id, Connection& conn, const wire::ClaimSeat& m);
+    void handle(int id, Connection& conn, const wire::LeaveRoom& m);
+
+    // --- the rules referee (room_referee.cpp) ------------------------------------------------
+
+    // A refusal that costs the sender nothing: logged only.
+    void refuse(const std::string& why);
+    // A request that an honest client never sends: refused, the sender told, and counted
+    // against it; past the limit the host closes its connection.
+    void strike(int id, Connection& conn, int request, const std::string& why, bool logged = false);
+    template <class M> void strike(int id, Connection& conn, const M&, const std::string& why) {
+        strike(id, conn, static_cast<int>(M::kKind), why);
+    }
+    // Whether a refused request about `o` may be one the sender made before control moved
+    // away from it (the master changed a moment ago, and it was the master).
+    bool handedOver(const Room& room, const Connection& conn, const Object& o) const;
+    bool takeCreationToken(Connection& conn);
+    // At the end of a batch: the reward calls that waited for their destruction take one
+    // each, or are refused; destructions of the batch before this one are no longer credit.
+    void settleBatch(int id, Connection& conn);
+
+    void handle(int id, Connection& conn, const wire::MasterChange& m);
+    void handle(int id, Connection& conn, const wire::CloseConnection& m);
+    void handle(int id, Connection& conn, const wire::PlayerProperty& m);
+    void handle(int id, Connection& conn, const wire::PlayerNickname& m);
+    void handle(int id, Connection& conn, const wire::Create& m);
+    void handle(int id, Connection& conn, const wire::Destroy& m);
+    void handle(int id, Connection& conn, const wire::DestroyAll& m);
+    void handle(int id, Connection& conn, const wire::Rpc& m);
+    void handle(int id, Connection& conn, const wire::LoadScene& m);
+    void handle(int id, Connection& conn, const wire::Transforms& m);
+
+    // --- motion (room_motion.cpp) ------------------------------------------------------------
+
+    // Where a member's own hero is, when it has one.
+    std::optional<engine::Vec3> heroPosition(Room& room, int actor);
+    // Passes accepted transforms on to the other members; a far hero's reach a member at
+    // most RoomRules::farRate times a second (the latest held until it is due).
+    void relayTransforms(Room& room, const wire::Transforms& out);
+    // Sends each recipient the held transforms of far heroes that are due.
+    void flushFar();
+};
+
+} // namespace net
