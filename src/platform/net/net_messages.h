@@ -320,7 +320,8 @@ struct PlayerNickname {
     bool operator==(const PlayerNickname&) const = default;
 };
 
-// A networked creation; ownerActor 0 is a room-owned entity.
+// A networked creation; ownerActor 0 is a room-owned entity. Its rotation is held to a unit
+// quaternion as every rotation on the wire is: a sender's engine keeps its rotations so.
 struct Create {
     static constexpr Kind kKind = Kind::Create;
     int viewId = 0;
@@ -337,10 +338,7 @@ struct Create {
         v.number(m.position.x, "position x");
         v.number(m.position.y, "position y");
         v.number(m.position.z, "position z");
-        v.number(m.rotation.x, "rotation x");
-        v.number(m.rotation.y, "rotation y");
-        v.number(m.rotation.z, "rotation z");
-        v.number(m.rotation.w, "rotation w");
+        v.rotation(m.rotation, "rotation");
         v.integer(m.group, "group", 0, kMaxGroup);
         v.data(m.data, "data");
     }

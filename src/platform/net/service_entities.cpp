@@ -105,8 +105,9 @@ engine::Entity* NetworkService::Impl::create(std::string_view templateName, engi
     }
     const int owner = roomObject ? 0 : localActor;
     attachView(*root, viewId, owner, data);
-    // The creation goes out before anything the creation handlers send.
-    send(Create{viewId, owner, std::string(templateName), position, rotation, group,
+    // The creation goes out before anything the creation handlers send, with the rotation
+    // as the engine keeps it (a unit quaternion, as the host wants).
+    send(Create{viewId, owner, std::string(templateName), position, rotation.normalized(), group,
                 std::move(data)});
     notifyInstantiated(*root);
     return root;

@@ -202,3 +202,31 @@ TEST(RoomHost, NothingBeforeTheHello) {
     EXPECT_EQ(p.take(), std::vector<Kind>{Kind::Refused});
     EXPECT_EQ(log.lines(), std::vector<std::string>{"net host: refused: JoinRandom before hello"});
 }
+
+// Every rotation on the wire is a unit quaternion, a creation's as well: one that is not (a
+// forged one 403 long, one of no length, one a little too long) is refused, counted like any
+// other refusal, and reaches nobody; one within float rounding of unit goes through.
+TEST_F(HostRoom, ACreationWhoseRotationIsNoUnitQuaternionIsRefusedAndCounted) {
+    host.resetTraffic();
+    const engine::Quat notUnit[] = {{403, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.6f, 0.8f * 1.001f}};
+    for (const engine::Quat& q : notUnit) {
+        SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
+        engine::LogCapture log;
+        other.send(Create{200001, 2, "Unit", {}, q, 0, {}});
+        const std::vector<Refused> told = other.all<Refused>();
+        ASSERT_EQ(other.take(), std::vector<Kind>{Kind::Refused}) << "the sender is told";
+        EXPECT_NE(told[0].reason.find("Create: field \"rotation\" is not a unit rotation"),
+                  std::string::npos)
+            << told[0].reason;
+        EXPECT_TRUE(master.take().empty()) << "nothing reaches the others";
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines()[0].find("not a unit rotation"), std::string::npos);
+    }
+    EXPECT_EQ(host.traffic().refused, static_cast<std::int64_t>(std::size(notUnit)));
+    EXPECT_EQ(host.rooms()[0].objectCount, 1) << "only the master's entity";
+
+    other.send(Create{200001, 2, "Unit", {}, engine::Quat::fromZ(33), 0, {}});
+    EXPECT_EQ(master.take(), std::vector<Kind>{Kind::Create});
+    EXPECT_EQ(host.rooms()[0].objectCount, 2);
+    EXPECT_EQ(host.traffic().refused, static_cast<std::int64_t>(std::size(notUnit)));
+}

@@ -186,6 +186,36 @@ TEST_F(SharedRoom, CreationDataArrivesIntactAndExactlyOneCopyIsMine) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// The engine keeps every rotation as a unit quaternion, and a creation goes out with the one
+// it keeps: a rotation given longer or of no length reaches the others as the creator holds
+// it, and the room refuses nothing.
+TEST_F(SharedRoom, ACreationGoesOutWithTheRotationTheEngineKeeps) {
+    enterAll();
+    struct Case {
+        const char* name;
+        engine::Quat given;
+        engine::Quat kept;
+    };
+    const Case cases[] = {
+        {"five times too long", {0, 0, 3, 4}, {0, 0, 0.6f, 0.8f}},
+        {"of no length", {0, 0, 0, 0}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine::Entity* e = b.net.instantiate("Unit", {}, k.given, 0, {});
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->rotation(), k.kept);
+        const int id = idOf(e);
+        frame();
+        for (Client* x : {&a, &c}) {
+            SCOPED_TRACE(x->net.nickname());
+            ASSERT_NE(x->copy(id), nullptr);
+            EXPECT_EQ(x->copy(id)->rotation(), k.kept);
+        }
+    }
+    EXPECT_EQ(b.net.refusedCount(), 0);
+}
+
 TEST_F(SharedRoom, ALateJoinerReceivesEveryLiveEntity) {
     enter(a);
     enter(b);
