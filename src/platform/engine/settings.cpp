@@ -20,8 +20,10 @@ namespace {
 // carriage return and NUL, and write each byte that is not part of a UTF-8 sequence as
 // "\xHH", so that the text is valid UTF-8 without NUL bytes whatever it holds (a browser's
 // storage keeps only such text). Ints are decimal, floats "%.9g" (enough digits to give
-// the same float back). A reader takes "\r\n" line ends and a last line without its line
-// end as the writer meant them.
+// the same float back). A reader takes "\r\n" line ends as the writer meant them. The writer
+// ends every line, so a last line without its line end was cut off and may hold a cut value
+// ("ann" cut to "an" still reads as a name): it is skipped as a damaged line. Only the header
+// is whole without it, since nothing of it can be missing.
 constexpr std::string_view kHeader = "arena-settings 1";
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -244,6 +246,10 @@ template <typename Map> Parsed parse(std::string_view text, Map& out) {
                 result.skipped.push_back({1, "not an arena-settings 1 header"});
                 return result;
             }
+            continue;
+        }
+        if (newline == std::string_view::npos) {
+            result.skipped.push_back({lineNumber, "cut off before its line end"});
             continue;
         }
         if (auto error = parseEntry(line, out)) {

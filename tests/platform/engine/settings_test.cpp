@@ -576,8 +576,8 @@ TEST_F(SettingsFileTest, ManyLinesThatCannotBeReadAreCountedAfterTheFirstOnes) {
               "settings: " + file_.string() + ": 5 more lines skipped");
 }
 
-// "\r\n" line ends (a file edited on another system) and a last line without its line end
-// are what the writer meant, not damage.
+// "\r\n" line ends (a file edited on another system) are what the writer meant, not damage;
+// so is a header without its line end, since nothing of it can be missing.
 TEST_F(SettingsFileTest, LineEndsAreReadAsTheWriterMeantThem) {
     struct Case {
         const char* name;
@@ -586,9 +586,8 @@ TEST_F(SettingsFileTest, LineEndsAreReadAsTheWriterMeantThem) {
     };
     const Case cases[] = {
         {"crlf", "arena-settings 1\r\ni\ta\t1\r\ni\tb\t2\r\n", {{"a", 1}, {"b", 2}}},
-        {"no final line end", "arena-settings 1\ni\ta\t1\ni\tb\t12", {{"a", 1}, {"b", 12}}},
-        {"crlf, no final line end", "arena-settings 1\r\ni\ta\t7", {{"a", 7}}},
         {"header only, no line end", "arena-settings 1", {}},
+        {"header only, crlf without its line feed", "arena-settings 1\r", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,6 +601,51 @@ TEST_F(SettingsFileTest, LineEndsAreReadAsTheWriterMeantThem) {
         EXPECT_TRUE(damagedCopies().empty());
         EXPECT_FALSE(store.dirty());
         EXPECT_EQ(readFile(file_), c.text) << "left as it is";
+    }
+}
+
+// The writer ends every line, so a last line without its line end was cut off, perhaps in the
+// middle of its value (a name "ann" cut to "an" would still read as a name): it is skipped
+// and logged as any damaged line, the original is set aside and the rest loads.
+TEST_F(SettingsFileTest, ALastLineCutOffBeforeItsLineEndIsSkippedAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        std::string cut; // the last line, as the cut left it
+    };
+    const std::string whole = "arena-settings 1\ni\tgood\t1\n";
+    const Case cases[] = {
+        {"a name cut short", "s\tk\tan"},
+        {"a number cut short", "i\tk\t12"},
+        {"cut between its carriage return and line feed", "i\tk\t7\r"},
+        {"cut inside an escape", "s\tk\tann\\"},
+        {"cut after the key", "s\tk\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : damagedCopies()) {
+            fs::remove(old);
+        }
+        const std::string text = whole + c.cut;
+        writeFile(file_, text);
+        {
+            LogCapture log;
+            SettingsStore store = openStore();
+            EXPECT_EQ(store.getInt("good"), 1);
+            EXPECT_FALSE(store.hasKey("k"));
+            EXPECT_EQ(
+                log.lines(),
+                (std::vector<std::string>{
+                    "settings: " + file_.string() + " line 3 skipped (cut off before its line end)",
+                    "settings: " + file_.string() +
+                        " had lines that cannot be read; the rest is loaded and the "
+                        "original moved aside"}));
+            const std::vector<fs::path> copies = damagedCopies();
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(readFile(copies[0]), text);
+            EXPECT_TRUE(store.dirty()) << "what loaded is saved in place of the original";
+            store.flush();
+        }
+        EXPECT_EQ(readFile(file_), whole) << "the whole lines are saved back, with their ends";
     }
 }
 
