@@ -1,7 +1,11 @@
 // The desktop game: one engine in an SDL window.
 //   arena                                   play
 //   arena --screenshot FILE.png --after S   play S seconds of game time with the scripted
-//                                           player, write the screen to FILE.png, exit
+//                                           player, write the screen to FILE.png, exit; the
+//                                           run keeps its settings in memory and posts no
+//                                           score unless a setting names a server
+//   arena --settings FILE                   keep the settings in FILE instead of the
+//                                           player's own (a screenshot run too)
 //   arena --fixed-fps N                     advance game time by 1/N per frame
 //   arena --seed N                          seed the game's random source
 //   arena --scene NAME                      open that scene (room_craft: the workshop) instead
@@ -18,6 +22,7 @@
 #include <random>
 #include <string>
 
+#include "core/game_config.h"
 #include "game_start.h"
 #include "platform/backend/sdl/app.h"
 #include "platform/backend/sdl/desktop_log.h"
@@ -39,7 +44,8 @@ struct Options {
     int fixedFps = 0;
     std::uint64_t seed = 0; // from the clock when not given (play), 1 (screenshots)
     bool seedGiven = false;
-    std::string scene; // empty: the game's first scene
+    std::string scene;    // empty: the game's first scene
+    std::string settings; // empty: the player's own (play), none kept (screenshots)
     bool verbose = false;
 };
 
@@ -47,7 +53,7 @@ void usage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: arena [--screenshot FILE.png [--after SECONDS]] [--fixed-fps N] [--seed N]\n"
-        "             [--scene NAME] [--verbose]\n"
+        "             [--scene NAME] [--settings FILE] [--verbose]\n"
         "  the game's log is kept in %s\n",
         engine::LogFile::defaultPath().empty() ? "no file (neither XDG_STATE_HOME nor HOME is set)"
                                                : engine::LogFile::defaultPath().c_str());
@@ -70,7 +76,7 @@ bool parse(int argc, char** argv, Options& o) {
             continue;
         }
         if (arg != "--screenshot" && arg != "--after" && arg != "--fixed-fps" && arg != "--seed" &&
-            arg != "--scene") {
+            arg != "--scene" && arg != "--settings") {
             return refuse("unknown option \"" + arg + "\"");
         }
         if (i + 1 >= argc) {
@@ -82,6 +88,11 @@ bool parse(int argc, char** argv, Options& o) {
                 return refuse("--screenshot wants the name of the PNG file to write");
             }
             o.screenshot = v;
+        } else if (arg == "--settings") {
+            if (!*v) {
+                return refuse("--settings wants the name of the settings file");
+            }
+            o.settings = v;
         } else if (arg == "--scene") {
             if (!*v) {
                 return refuse("--scene wants the name of a scene");
@@ -132,8 +143,20 @@ int main(int argc, char** argv) {
                                  std::random_device{}());
     }
 
-    auto settings = std::make_shared<engine::SettingsStore>(
-        std::make_unique<engine::FileSettingsBackend>(engine::FileSettingsBackend::defaultPath()));
+    // A screenshot run is a replay, not the player's game: it keeps its settings to itself (in
+    // memory, unless --settings names a file) and reaches only servers a setting names, so
+    // that nothing of it shows in the player's own settings or leaderboard.
+    if (!screenshot) {
+        config::useLocalServerByDefault();
+    }
+    std::unique_ptr<engine::SettingsBackend> stored;
+    if (!opt.settings.empty()) {
+        stored = std::make_unique<engine::FileSettingsBackend>(opt.settings);
+    } else if (!screenshot) {
+        stored = std::make_unique<engine::FileSettingsBackend>(
+            engine::FileSettingsBackend::defaultPath());
+    }
+    auto settings = std::make_shared<engine::SettingsStore>(std::move(stored));
     engine::Engine engine({.seed = opt.seed, .settings = settings});
 
     sdlbackend::AppDef def;

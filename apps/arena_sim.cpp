@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "core/game_config.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
@@ -42,7 +43,8 @@ struct Options {
     std::string scene = std::string(names::scenes::room_game);
     std::string online; // a room server: the first match is played there, in real time
     std::string region = "eu";
-    bool events = false; // JSON lines as things happen, before the closing object
+    bool events = false;     // JSON lines as things happen, before the closing object
+    bool postScores = false; // to the local server, where no setting names a server
 };
 
 // What the tool hears of the connection from the network service's events: the cause of the
@@ -73,6 +75,7 @@ Heard heard;
         code ? stderr : stdout,
         "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--until-death] [--bots N]\n"
         "                 [--pickups N] [--scene NAME] [--online ADDRESS [--region R]]\n"
+        "                 [--post-scores]\n"
         "  plays S seconds of game time headless (fixed frame time 1/F s) with a scripted pilot,\n"
         "  through the player's deaths and into the next matches, and reports what happened\n"
         "  --until-death      stop when the first match ends instead\n"
@@ -83,7 +86,11 @@ Heard heard;
         "                     or wss://...) in real time, S seconds from the connection; the\n"
         "                     region (eu, us or asia; eu by default) picks its lobby\n"
         "  --events           (online, with --json) one JSON line per event before the last\n"
-        "                     object: joined, left, connect_failed, and a status every second\n");
+        "                     object: joined, left, connect_failed, and a status every second\n"
+        "  --post-scores      posts the matches' scores to the local server (127.0.0.1, port\n"
+        "                     ARENA_LOCAL_SERVER_PORT or 8787) where ARENA_LEADERBOARD_URL and\n"
+        "                     ARENA_SCORE_URL do not name servers; without either, none are "
+        "posted\n");
     std::exit(code);
 }
 
@@ -118,6 +125,10 @@ Options parse(int argc, char** argv) {
         }
         if (arg == "--events") {
             o.events = true;
+            continue;
+        }
+        if (arg == "--post-scores") {
+            o.postScores = true;
             continue;
         }
         if (arg != "--seconds" && arg != "--seed" && arg != "--fps" && arg != "--bots" &&
@@ -241,19 +252,31 @@ int main(int argc, char** argv) {
     // A line at a time, also into a pipe: whoever watches a long run sees it as it goes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options o = parse(argc, argv);
+    // Scores reach only a server the tool is pointed at: a setting, or the local one.
+    if (o.postScores) {
+        config::useLocalServerByDefault();
+    }
+    const bool posting = !config::get().leaderboardUrl.empty();
+    const bool sending = !config::get().scoreUrl.empty();
+    if (!o.json && !posting) {
+        std::printf("leaderboard: none is set, no score is posted (ARENA_LEADERBOARD_URL, or "
+                    "--post-scores for the local server)\n");
+    }
     // The game's own log lines are many; the tool reports a summary instead, and what became
     // of the match's score (the leaderboard post and the points it added).
-    engine::setLogSink([json = o.json](engine::LogLevel level, std::string_view text) {
-        if (level == engine::LogLevel::Error) {
-            std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
-        } else if (!json && (text == "Call : Add" || text == "Call : Error")) {
-            std::printf("leaderboard: %s\n",
-                        text == "Call : Add" ? "the score was posted" : "the score post failed");
-        } else if (!json && text.rfind("point", 0) == 0) {
-            std::printf("score server: the match was sent; points %.*s\n",
-                        static_cast<int>(text.size() - 5), text.data() + 5);
-        }
-    });
+    engine::setLogSink(
+        [json = o.json, posting, sending](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error) {
+                std::fprintf(stderr, "error: %.*s\n", static_cast<int>(text.size()), text.data());
+            } else if (!json && posting && (text == "Call : Add" || text == "Call : Error")) {
+                std::printf("leaderboard: %s\n", text == "Call : Add" ? "the score was posted"
+                                                                      : "the score post failed");
+            } else if (!json && text.rfind("point", 0) == 0) {
+                std::printf("score server: %s; points %.*s\n",
+                            sending ? "the match was sent" : "none is set, the match was not sent",
+                            static_cast<int>(text.size() - 5), text.data() + 5);
+            }
+        });
 
     tools::MatchRunner match({.seed = o.seed,
                               .fps = o.fps,

@@ -56,6 +56,7 @@
 #include <random>
 #include <string>
 
+#include "core/game_config.h"
 #include "core/names.h"
 #include "game_start.h"
 #include "hero/player_control.h"
@@ -397,6 +398,8 @@ EMSCRIPTEN_KEEPALIVE const char* arena_test_read_bytes() {
 
 int main() {
     webbackend::installConsoleLog();
+    // The page's game is a player's: with no server in its settings, the local one.
+    config::useLocalServerByDefault();
     auto settings = std::make_shared<engine::SettingsStore>(
         std::make_unique<webbackend::LocalStorageSettingsBackend>());
     std::random_device entropy;

@@ -11,10 +11,12 @@ namespace config {
 struct GameConfig {
     std::string interstitialAdUnit; // ARENA_AD_UNIT
     // ARENA_LEADERBOARD_URL: the leaderboard script, up to and including "addscore.php?".
+    // Empty: there is none, and nothing is sent.
     std::string leaderboardUrl;
     // ARENA_LEADERBOARD_SECRET: the 3-character shared secret of score posts; never logged.
     std::string leaderboardSecret;
-    // ARENA_SCORE_URL: the score server, up to and including "/save.php?score=".
+    // ARENA_SCORE_URL: the score server, up to and including "/save.php?score=". Empty: there
+    // is none, and nothing is sent.
     std::string scoreUrl;
     // The game's store pages, opened by the rating button; empty until a deployer sets them,
     // and then the button is not shown.
@@ -28,5 +30,13 @@ struct GameConfig {
 const GameConfig& get();
 // Reads the environment again (tests).
 void reload();
+
+// Where the leaderboard and the score server are when no setting names them. By default
+// nowhere: the headless tool, the room keepers, the tests, the benchmarks and screenshot runs
+// reach only the servers a setting points them at. The game a player starts calls this before
+// anything reads the settings, so that its leaderboard works on a fresh machine: the game's own
+// server on this machine (127.0.0.1, port ARENA_LOCAL_SERVER_PORT, else 8787), as ./arena
+// starts it.
+void useLocalServerByDefault();
 
 } // namespace config

@@ -69,6 +69,15 @@ std::string LB_ManagerBoard::resolveId(const std::string& given) const {
     return device.empty() || device == "n/a" ? gen_uuid : device;
 }
 
+bool LB_ManagerBoard::unset() {
+    if (!AddScoreURL.empty()) {
+        return false;
+    }
+    answered();
+    engine::logInfo("leaderboard: none is set (ARENA_LEADERBOARD_URL); nothing is sent");
+    return true;
+}
+
 bool LB_ManagerBoard::accept() {
     if (onLoad) {
         return false;
@@ -116,6 +125,12 @@ bool LB_ManagerBoard::getUUID_Score(std::string argName, int argDay, std::string
 
 engine::Routine LB_ManagerBoard::AddScore(std::string name, float score, std::string uuid,
                                           Board_dataDelegateAdd callback) {
+    if (unset()) {
+        if (callback) {
+            callback(false);
+        }
+        co_return;
+    }
     const std::string id = resolveId(uuid);
     const std::string scoreText = leaderboard::floatText(score);
     const std::string url =
@@ -129,6 +144,12 @@ engine::Routine LB_ManagerBoard::AddScore(std::string name, float score, std::st
 
 engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
                                           Board_dataDelegateGetBoard callback) {
+    if (unset()) {
+        if (callback) {
+            callback(board, {}, {}, {}, false);
+        }
+        co_return;
+    }
     const std::string url = AddScoreURL + leaderboard::topRowsQuery(board, iGameID, num, day);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
     answered();
@@ -155,6 +176,12 @@ engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
 
 engine::Routine LB_ManagerBoard::GetUUID_Score(std::string board, std::string uuid, int day,
                                                Board_dataDelegateGetBoardUserRank callback) {
+    if (unset()) {
+        if (callback) {
+            callback(board, {}, {}, {}, {}, false);
+        }
+        co_return;
+    }
     const std::string url = AddScoreURL + leaderboard::ownRowsQuery(board, iGameID, uuid, day);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
     answered();

@@ -32,8 +32,9 @@ public:
 
     LB_ManagerBoard();
 
-    std::string privateKey;          // the shared secret (ARENA_LEADERBOARD_SECRET)
-    std::string AddScoreURL;         // up to and including "addscore.php?" (ARENA_LEADERBOARD_URL)
+    std::string privateKey; // the shared secret (ARENA_LEADERBOARD_SECRET)
+    std::string
+        AddScoreURL; // up to and including "addscore.php?" (ARENA_LEADERBOARD_URL); empty: none
     std::string iGameID = "tobraio"; // the game's identifier on the server
     static inline bool onLoad = false;
     std::string gen_uuid; // this installation's identifier, kept under "uuid"
@@ -61,6 +62,10 @@ private:
     std::string resolveId(const std::string& given) const;
     bool accept();
     void answered();
+    // True when no leaderboard is set (the headless tool and the tests are given none unless a
+    // setting points them at one): the request then fails at once, as when the server cannot
+    // be reached, and nothing is sent.
+    bool unset();
 
     bool ownsRequest_ = false; // this instance set onLoad for its request in flight
 };

@@ -56,6 +56,10 @@ void save_dataphp::start() {
 }
 
 engine::Routine save_dataphp::GetText() {
+    if (scoreUrl.empty()) {
+        engine::logInfo("score server: none is set (ARENA_SCORE_URL); the match is not sent");
+        co_return;
+    }
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(address());
     engine::logInfo(r.success ? r.body : r.error);
 }

@@ -19,7 +19,7 @@ public:
     save_dataphp();
 
     engine::Ref<ui::Label> tScore;
-    // Up to and including "/save.php?score=" (ARENA_SCORE_URL).
+    // Up to and including "/save.php?score=" (ARENA_SCORE_URL); empty: none, nothing is sent.
     std::string scoreUrl;
 
     void start() override;

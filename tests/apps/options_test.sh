@@ -46,6 +46,7 @@ for seconds in inf 1e308 nan -1 86401 1e3; do
     "$bin" --screenshot "$work/x.png" --after "$seconds"
 done
 refused "--screenshot wants the name of the PNG file to write" "$bin" --screenshot ''
+refused "--settings wants the name of the settings file" "$bin" --settings ''
 refused "--after is the time before the screenshot; it needs --screenshot" "$bin" --after 2
 refused "unknown option \"--sceen\"" "$bin" --sceen x
 refused "unknown option \"--sed\"" "$sim" --sed 3
