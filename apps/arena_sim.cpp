@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "balance/balance.h"
 #include "core/game_config.h"
 #include "core/names.h"
 #include "hero/player_control.h"
@@ -380,8 +381,9 @@ int main(int argc, char** argv) {
             if (match.playerDeaths() > reportedDeaths) {
                 reportedDeaths = match.playerDeaths();
                 std::printf("t=%6.1f  the player's vehicle was destroyed; the end panel follows in "
-                            "2 s and the match is left 60 s after it\n",
-                            t);
+                            "%g s and the match is left %g s after it\n",
+                            t, static_cast<double>(balance::match::kEndPanelDelay),
+                            static_cast<double>(balance::match::kEndPanelSeconds));
             }
             if (match.matches() > reportedMatches) {
                 reportedMatches = match.matches();
