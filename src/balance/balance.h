@@ -241,7 +241,11 @@ inline constexpr std::array<HoleDef, 5> holes{
 // cells) is centred on it, so a design can grow as far behind the core as in front of it.
 struct WorkshopDef {
     float robotX = -4, robotY = 1; // the grid's parent: cells from (-7, -5) to (7, 5)
-    float ghostX = 2, ghostY = 0;  // where the marker first stands: just ahead of the design
+    // The grid's cells at whole coordinates under its parent: 11 rows (y from 4 down to -6)
+    // of 15 cells (x from -3 to 11).
+    int gridRows = 11, gridTopRow = 4;
+    int gridFirstColumn = -3, gridLastColumn = 11;
+    float ghostX = 2, ghostY = 0; // where the marker first stands: just ahead of the design
     // The camera shows 15 units top to bottom (48 px a cell on a 720 px screen) and looks a
     // little left of and above the grid's centre, so the grid sits clear of the palette on
     // the left, the action buttons on the right and the point bar on top.

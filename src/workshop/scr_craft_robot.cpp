@@ -1,13 +1,15 @@
 #include "workshop/scr_craft_robot.h"
 
+#include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 
 void ScrCraftRobot::start() {
     engine::Engine& e = engine();
-    for (int a = 0; a < kRows; ++a) {
-        for (int i = kFirstColumn; i <= kLastColumn; ++i) {
-            const engine::Vec3 at{static_cast<float>(i), static_cast<float>(kTopRow - a), 0};
+    const balance::WorkshopDef& w = balance::workshop;
+    for (int a = 0; a < w.gridRows; ++a) {
+        for (int i = w.gridFirstColumn; i <= w.gridLastColumn; ++i) {
+            const engine::Vec3 at{static_cast<float>(i), static_cast<float>(w.gridTopRow - a), 0};
             if (engine::Entity* cell = e.instantiate(names::templates::border, at, {})) {
                 cell->setParent(robot.get(), false);
             }
