@@ -17,9 +17,14 @@ Engine* gCurrent = nullptr;
 
 // The entry of `type` in a short list of (key, value) pairs, or nullptr.
 template <class List> auto* entryOf(List& list, TypeKey type) {
-    auto it =
-        std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == type; });
-    return it == list.end() ? nullptr : &*it;
+    decltype(&list.front()) found = nullptr;
+    for (auto& entry : list) {
+        if (entry.first == type) {
+            found = &entry;
+            break;
+        }
+    }
+    return found;
 }
 
 } // namespace
