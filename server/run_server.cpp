@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/rules/room_rules.h"
+#include "platform/engine/log.h"
 #include "server/http/http_listener.h"
 #include "server/http/router.h"
 #include "server/rooms/keeper_pool.h"
@@ -36,8 +37,9 @@ std::string besideThisProgram(const std::string& name) {
     return ec ? name : (self.parent_path() / name).string();
 }
 
+// The server could not start.
 int fail(const std::string& why) {
-    std::fprintf(stderr, "arena-server: %s\n", why.c_str());
+    engine::logError("start: " + why);
     return 1;
 }
 

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "server/http/asio.h"
 #include "server/http/query.h"
 #include "server/http/socket_acceptor.h"
@@ -252,7 +252,7 @@ struct HttpListener::Impl {
                 io.run();
                 return;
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "arena-server: a connection failed: %s\n", e.what());
+                engine::logError(std::string("http: a connection failed: ") + e.what());
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "server/http/router.h"
+#include "platform/engine/log.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace server {
@@ -48,7 +48,7 @@ HttpResponse Router::handle(const HttpRequest& request) {
         try {
             response = route->second(request);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "arena-server: %s failed: %s\n", request.path.c_str(), e.what());
+            engine::logError("http: " + request.path + " failed: " + e.what());
             response = HttpResponse::text(500, "internal error\n");
         }
     }

@@ -1,4 +1,5 @@
 #include "server/rooms/keeper_pool.h"
+#include "platform/engine/log.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -75,10 +75,9 @@ struct KeeperPool::Impl {
         std::lock_guard lock(mutex);
         c->alive = false;
         if (!c->rooms.empty()) {
-            std::fprintf(stderr,
-                         "arena-server: a room keeper ended with %zu rooms (status %d); they "
-                         "play on without it\n",
-                         c->rooms.size(), status);
+            engine::logWarning("keepers: a room keeper ended with " +
+                               std::to_string(c->rooms.size()) + " rooms (status " +
+                               std::to_string(status) + "); they play on without it");
         }
         c->rooms.clear();
     }
@@ -170,8 +169,7 @@ bool KeeperPool::want(const std::string& room, const std::string& region,
     std::lock_guard lock(m.mutex);
     for (const std::string* word : {&room, &region, &gameVersion}) {
         if (word->empty() || word->find_first_of(" \t\r\n") != std::string::npos) {
-            std::fprintf(stderr, "arena-server: no keeper for room \"%s\": a name with spaces\n",
-                         room.c_str());
+            engine::logWarning("keepers: no keeper for room \"" + room + "\": a name with spaces");
             return false;
         }
     }
@@ -188,15 +186,14 @@ bool KeeperPool::want(const std::string& room, const std::string& region,
             alive += c->alive ? 1 : 0;
         }
         if (alive >= m.def.maxProcesses || m.def.server.empty()) {
-            std::fprintf(stderr, "arena-server: no keeper for room \"%s\": all %d are full\n",
-                         room.c_str(), alive);
+            engine::logWarning("keepers: no keeper for room \"" + room + "\": all " +
+                               std::to_string(alive) + " are full");
             return false;
         }
         std::string error;
         best = m.spawn(error);
         if (!best) {
-            std::fprintf(stderr, "arena-server: no keeper for room \"%s\": %s\n", room.c_str(),
-                         error.c_str());
+            engine::logWarning("keepers: no keeper for room \"" + room + "\": " + error);
             return false;
         }
     }

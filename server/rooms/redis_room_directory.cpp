@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
 #include "server/rooms/cluster_snapshot.h"
@@ -103,7 +103,9 @@ struct RedisRoomDirectory::Impl {
 
     Impl(RedisRoomDirectory& s, RedisDirectoryDef d) : self(s), def(std::move(d)) {}
 
-    void say(const std::string& line) { std::fprintf(stderr, "arena-server: %s\n", line.c_str()); }
+    void say(engine::LogLevel level, const std::string& line) {
+        engine::logLine(level, "cluster: " + line);
+    }
 
     void lost(const std::string& why) {
         // A write to a Redis that went raises SIGPIPE on this thread, where it is blocked:
@@ -122,8 +124,9 @@ struct RedisRoomDirectory::Impl {
         reachable = false;
         if (!saidLost) {
             saidLost = true;
-            say("the room directory in Redis at " + def.redis.text() + " cannot be reached (" +
-                why + "): rooms in play go on, joins fail until it is back");
+            say(engine::LogLevel::Warning,
+                "the room directory in Redis at " + def.redis.text() + " cannot be reached (" +
+                    why + "): rooms in play go on, joins fail until it is back");
         }
     }
 
@@ -470,8 +473,9 @@ struct RedisRoomDirectory::Impl {
                 if (refresh(why)) {
                     reachable = true;
                     if (saidLost || !saidReachable) {
-                        say(std::string("the room directory in Redis at ") + def.redis.text() +
-                            (saidLost ? " is back" : " holds this server as " + id));
+                        say(engine::LogLevel::Info,
+                            std::string("the room directory in Redis at ") + def.redis.text() +
+                                (saidLost ? " is back" : " holds this server as " + id));
                     }
                     saidLost = false;
                     saidReachable = true;

@@ -4,12 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/room_host.h"
 #include "server/rooms/cluster_directory.h"
@@ -525,8 +525,7 @@ struct RoomService::Impl {
         if (!claim.reachable) {
             deliver(w, c, encode(ConnectFailed{net::DisconnectCause::ExceptionOnConnect}));
         } else if (!claim.held) {
-            std::fprintf(stderr,
-                         "arena-server: a seat claimed with a ticket no seat is held for\n");
+            engine::logWarning("rooms: a seat claimed with a ticket no seat is held for");
             deliver(w, c, encode(JoinFailed{true, "no seat is held for that ticket"}));
         } else {
             seatHere(w, c, r, claim.room);

@@ -1,10 +1,10 @@
 #include "server/rooms/room_socket.h"
 
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <optional>
 
+#include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 
 namespace server {
@@ -76,8 +76,8 @@ private:
     void onRead(beast::error_code ec, std::size_t n) {
         if (ec) {
             if (ec == websocket::error::message_too_big) {
-                std::fprintf(stderr, "arena-server: rooms: %s sent a message over %zu bytes\n",
-                             peer_.c_str(), def_.maxMessageBytes);
+                engine::logWarning("rooms: " + peer_ + " sent a message over " +
+                                   std::to_string(def_.maxMessageBytes) + " bytes");
             }
             finish();
             return;
@@ -107,7 +107,7 @@ private:
     }
 
     void refuse(const std::string& why) {
-        std::fprintf(stderr, "arena-server: rooms: %s closed: %s\n", peer_.c_str(), why.c_str());
+        engine::logWarning("rooms: " + peer_ + " closed: " + why);
         finish();
         ws_.async_close(websocket::close_code::policy_error,
                         [self = this->shared_from_this()](beast::error_code) {});

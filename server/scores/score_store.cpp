@@ -1,6 +1,6 @@
 #include "server/scores/score_store.h"
+#include "platform/engine/log.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace server {
@@ -131,7 +131,7 @@ std::unique_ptr<ScoreStore> ScoreStore::open(std::unique_ptr<SqlConnection> conn
 std::optional<SqlRows> ScoreStore::run(const char* name, const std::vector<SqlValue>& values) {
     auto rows = db_->run(name, values);
     if (!rows) {
-        std::fprintf(stderr, "arena-server: storage: %s\n", db_->lastError().c_str());
+        engine::logError("storage: " + db_->lastError());
     }
     return rows;
 }

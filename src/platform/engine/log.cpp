@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
 
-LogSink& sink() {
-    static LogSink current = writeToTerminal;
+// Lines come from any thread (the server's workers, its connections, its directory): the sink
+// takes one at a time, and is never replaced in the middle of one.
+struct Sink {
+    std::mutex mutex;
+    LogSink write = writeToTerminal;
+};
+
+Sink& sink() {
+    static Sink current;
     return current;
 }
 
@@ -24,12 +32,16 @@ void writeToTerminal(LogLevel level, std::string_view text) {
 }
 
 void logLine(LogLevel level, std::string_view text) {
-    sink()(level, text);
+    Sink& s = sink();
+    std::lock_guard lock(s.mutex);
+    s.write(level, text);
 }
 
 LogSink setLogSink(LogSink next) {
-    LogSink previous = std::move(sink());
-    sink() = next ? std::move(next) : LogSink(writeToTerminal);
+    Sink& s = sink();
+    std::lock_guard lock(s.mutex);
+    LogSink previous = std::move(s.write);
+    s.write = next ? std::move(next) : LogSink(writeToTerminal);
     return previous;
 }
 

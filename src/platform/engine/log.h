@@ -1,6 +1,7 @@
 // One log sink for the whole process. Game lines are plain text, one per event; the sink
 // prints them (stderr by default; the desktop game keeps them in a log file and shows the
 // terminal only warnings and errors) and tests can capture them to assert what was logged.
+// Any thread may log: the sink is called for one line at a time, so it must not log itself.
 #pragma once
 
 #include <functional>
