@@ -7,6 +7,9 @@
 // its lobby, a new room to the least busy worker), which the client never notices. In a
 // cluster, a join may go to a room on another server: the client is told where (a redirect
 // with a seat held for it there) and its network service goes on there by itself.
+//
+// Its parts: the workers (room_worker.h), where a join goes (join_routing.h), the joins a
+// cluster places (cluster_placement.h), and what a client is sent (client_outbox.h).
 #pragma once
 
 #include <cstdint>
