@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,23 +14,13 @@
 #include "platform/engine/engine.h"
 #include "platform/http/http_client.h"
 #include "support/arena_server_process.h"
+#include "support/openssl_md5.h"
 
 namespace scorestest {
 
 inline constexpr const char* kSecret = "Qz7";
 
-inline std::string opensslMd5(const std::string& text) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-    std::string out;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", d[i]);
-        out += two;
-    }
-    return out;
-}
+using testing_support::opensslMd5;
 
 // Calls `step` (one frame) until `done` holds; false when a minute of wall clock passed.
 inline bool stepUntil(const std::function<void()>& step, const std::function<bool()>& done) {

@@ -1,25 +1,14 @@
 #include "scores/protocol/md5.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <random>
+
+#include "support/openssl_md5.h"
 
 namespace {
 
 using leaderboard::md5Hex;
-
-std::string opensslMd5(const std::string& text) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-    std::string out;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", d[i]);
-        out += two;
-    }
-    return out;
-}
+using testing_support::opensslMd5;
 
 TEST(Md5, GivesTheRfc1321Vectors) {
     const std::pair<const char*, const char*> vectors[] = {

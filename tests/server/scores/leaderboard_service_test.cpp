@@ -3,17 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <openssl/evp.h>
 
 #include "server/http/router.h"
 #include "server/scores/postgres_connection.h"
 #include "server/scores/sqlite_connection.h"
 #include "support/child_process.h"
+#include "support/openssl_md5.h"
 #include "support/postgres_cluster.h"
 
 namespace {
 
 using namespace server;
+using testing_support::opensslMd5;
 using testing_support::PostgresCluster;
 using testing_support::TempDir;
 
@@ -22,19 +23,6 @@ enum class Backend { Sqlite, Postgres };
 const char* const kSecret = "t3s";
 const std::int64_t kNow = 1'700'000'000;
 const std::int64_t kDay = 86400;
-
-std::string md5Hex(const std::string& text) {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-    std::string out;
-    char two[3];
-    for (unsigned int i = 0; i < n; ++i) {
-        std::snprintf(two, sizeof two, "%02x", d[i]);
-        out += two;
-    }
-    return out;
-}
 
 // Form encoding: a space as "+", anything but letters, digits and -._~ as %hh.
 std::string escape(const std::string& text) {
@@ -92,7 +80,7 @@ protected:
                       const std::string& secret = kSecret) {
         const std::string game = "tobraio";
         return board("f=addscore&name=" + escape(name) + "&score=" + score + "&game=" + game +
-                     "&uuid=" + uuid + "&hash=" + md5Hex(name + score + game + uuid + secret));
+                     "&uuid=" + uuid + "&hash=" + opensslMd5(name + score + game + uuid + secret));
     }
     std::string top(const std::string& boardName, int num, int day) {
         const HttpResponse r = board("f=" + boardName + "&game=tobraio&num=" + std::to_string(num) +
@@ -132,7 +120,7 @@ TEST_P(LeaderboardServiceTest, APostShowsOnTheBoardsWithItsNameAsGiven) {
 TEST_P(LeaderboardServiceTest, AWrongHashIsRefusedAndStoredNowhere) {
     EXPECT_EQ(post("Ann", "50", "u-1", "bad").status, 403);
     // The hash covers the name as typed: a post whose name was changed on the way fails too.
-    const std::string hash = md5Hex(std::string("Ann") + "50" + "tobraio" + "u-1" + kSecret);
+    const std::string hash = opensslMd5(std::string("Ann") + "50" + "tobraio" + "u-1" + kSecret);
     EXPECT_EQ(board("f=addscore&name=Anne&score=50&game=tobraio&uuid=u-1&hash=" + hash).status,
               403);
     EXPECT_EQ(board("f=addscore&name=Ann&score=51&game=tobraio&uuid=u-1&hash=" + hash).status, 403);
@@ -143,7 +131,7 @@ TEST_P(LeaderboardServiceTest, AWrongHashIsRefusedAndStoredNowhere) {
 }
 
 TEST_P(LeaderboardServiceTest, MalformedOrMissingParametersGet400AndChangeNothing) {
-    const std::string okHash = md5Hex(std::string("Ann") + "50" + "tobraio" + "u-1" + kSecret);
+    const std::string okHash = opensslMd5(std::string("Ann") + "50" + "tobraio" + "u-1" + kSecret);
     const std::string valid = "f=addscore&name=Ann&score=50&game=tobraio&uuid=u-1&hash=" + okHash;
     const char* const queries[] = {
         "",
@@ -209,7 +197,7 @@ TEST_P(LeaderboardServiceTest, BoardMaxKeepsEachInstallationsBestAndBoardAllEver
     EXPECT_EQ(own("BoardAll", "u-a", 0), "2\tAnn\t30\tu-a\n4\tAnn2\t20\tu-a\n5\tAnn\t10\tu-a\n");
     EXPECT_EQ(own("BoardUserMax", "u-nobody", 0), "");
     // Another game's posts are another board.
-    const std::string hash = md5Hex(std::string("Zed") + "99" + "other" + "u-z" + kSecret);
+    const std::string hash = opensslMd5(std::string("Zed") + "99" + "other" + "u-z" + kSecret);
     EXPECT_EQ(board("f=addscore&name=Zed&score=99&game=other&uuid=u-z&hash=" + hash).status, 200);
     EXPECT_EQ(top("BoardMax", 1, 0), "Cid\t1.5E+07\tu-c\n");
 }
