@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
   STEP_TIMEOUT, enterMatch, frames, hero, isLoopback, launch, newContext, openGame, scene,
-  screenToPage, until, waitForCentredHero, waitForGame, waitForLobby,
+  screenToPage, until, waitForCentredHero, waitForGame, waitForLobby, watchScenes,
 } from './harness.mjs';
 
 let h;
@@ -39,10 +39,14 @@ function distinctColours(page, png) {
 
 test('the game opens on its opening scene and passes to the lobby', async () => {
   const context = await newContext(h.browser);
+  await watchScenes(context);
   const page = await openGame(context, h.url);
-  assert.equal(await scene(page), 'room_start');
   await waitForLobby(page);
   assert.equal(await scene(page), 'room_name');
+  // The watcher's look at the next frame.
+  await page.waitForFunction(() => window.arenaScenes.includes('room_name'), null,
+                             { timeout: STEP_TIMEOUT });
+  assert.deepEqual(await page.evaluate(() => window.arenaScenes), ['room_start', 'room_name']);
   await context.close();
 });
 

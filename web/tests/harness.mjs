@@ -102,6 +102,28 @@ export async function newContext(browser, options = {}) {
   return context;
 }
 
+// Has every page of `context` keep the scenes the game shows, in order, in window.arenaScenes,
+// each read between two frames of the game, so that even a short scene is seen however slowly
+// the machine runs the test.
+export function watchScenes(context) {
+  return context.addInitScript(() => {
+    window.arenaScenes = [];
+    const look = () => {
+      let name = null;
+      try {
+        name = UTF8ToString(Module._arena_scene());
+      } catch {
+        // the game has not started yet
+      }
+      if (name && name !== window.arenaScenes[window.arenaScenes.length - 1]) {
+        window.arenaScenes.push(name);
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+}
+
 // Opens the game and waits until it has run a few frames; collects the page's console lines
 // and errors in page.arenaLog.
 export async function openGame(context, url) {

@@ -43,20 +43,41 @@ const stored = (page) => page.evaluate(() => localStorage.getItem('arena-setting
 const fieldFocused = (page) =>
   page.evaluate(() => document.activeElement && document.activeElement.id === 'arena-text-field');
 
-// The widget's rectangle in page pixels, or null when it is not shown.
-async function widgetBox(page, name) {
-  const r = await page.evaluate((n) => {
-    const c = document.getElementById('canvas');
-    const b = c.getBoundingClientRect();
-    const call = (f) => Module.ccall(f, 'number', ['string'], [n]);
-    const [x, y, w, hgt] = [call('arena_widget_x'), call('arena_widget_y'),
-      call('arena_widget_width'), call('arena_widget_height')];
-    if (![x, y, w, hgt].every(Number.isFinite)) return null;
-    const sx = b.width / c.width, sy = b.height / c.height;
-    return { left: b.left + (x - w / 2) * sx, top: b.top + (c.height - y - hgt / 2) * sy,
-      width: w * sx, height: hgt * sy };
-  }, name);
-  return r;
+// The widget's rectangle in page pixels, or null when it is not shown; run in the page.
+function pageWidgetBox(name) {
+  const c = document.getElementById('canvas');
+  const b = c.getBoundingClientRect();
+  const call = (f) => Module.ccall(f, 'number', ['string'], [name]);
+  const [x, y, w, hgt] = [call('arena_widget_x'), call('arena_widget_y'),
+    call('arena_widget_width'), call('arena_widget_height')];
+  if (![x, y, w, hgt].every(Number.isFinite)) return null;
+  const sx = b.width / c.width, sy = b.height / c.height;
+  return { left: b.left + (x - w / 2) * sx, top: b.top + (c.height - y - hgt / 2) * sy,
+    width: w * sx, height: hgt * sy };
+}
+
+const widgetBox = (page, name) => page.evaluate(pageWidgetBox, name);
+
+// Has the pages of `context` keep, in window.openingBoxes, the rectangles of the opening
+// scene's widgets of those names, read in the page in one frame of the opening (after its
+// first few), however long the test then takes to ask for them.
+async function keepOpeningBoxes(context, names) {
+  await context.addInitScript({ content: `window.pageWidgetBox = ${pageWidgetBox};` });
+  await context.addInitScript((wanted) => {
+    const look = () => {
+      try {
+        if (Module._arena_frame_count() > 5 &&
+            UTF8ToString(Module._arena_scene()) === 'room_start') {
+          window.openingBoxes = Object.fromEntries(wanted.map((n) => [n, pageWidgetBox(n)]));
+          return;
+        }
+      } catch {
+        // the game has not started yet
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }, names);
 }
 
 async function tapAt(page, touch, p) {
@@ -182,14 +203,19 @@ for (const [label, options] of [['a 1280 x 720 window', desktop],
   ['a phone held upright', phoneUpright]]) {
   test(`the opening scene and the lobby fit ${label}`, async () => {
     const context = await newContext(h.browser, options);
+    const opening = ['title', 'tagline'];
+    await keepOpeningBoxes(context, opening);
     const page = await openGame(context, h.url);
     const tag = options === desktop ? 'desktop' : 'phone';
     if (shots) {
       mkdirSync(shots, { recursive: true });
       await page.screenshot({ path: join(shots, `opening-${tag}.png`) });
     }
-    for (const name of ['title', 'tagline']) {
-      const b = await widgetBox(page, name);
+    await page.waitForFunction(() => window.openingBoxes !== undefined, null,
+                               { timeout: STEP_TIMEOUT });
+    const openingBoxes = await page.evaluate(() => window.openingBoxes);
+    for (const name of opening) {
+      const b = openingBoxes[name];
       assert.ok(b, `${name} is shown`);
       assert.ok(b.left >= 0 && b.left + b.width <= options.viewport.width, `${name} fits across`);
     }
