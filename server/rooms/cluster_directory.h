@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -16,40 +17,65 @@ namespace server {
 // retry, and short enough that a seat nobody claims is given to someone else soon.
 inline constexpr int kSeatSeconds = 20;
 
+// A room still to be made, as the creation that planned it asked for it: whoever of its
+// seats' clients comes first makes it so.
+struct RoomPlan {
+    int capacity = 0;
+    bool open = true;
+    bool visible = true;
+    bool operator==(const RoomPlan&) const = default;
+};
+
+// A seat held in a room of this server for a client: it counts in the room until the client
+// is among the players this server registers.
+struct Seat {
+    std::string room;
+    std::string ticket;
+    bool operator==(const Seat&) const = default;
+};
+
 struct Placement {
     enum class Where {
-        Here,        // on this server: `room` (empty: a room of its lobby, or a new one)
-        There,       // on the server at `address`, in `room` (empty: a new room there)
+        Here,        // a seat in `room` on this server
+        There,       // a seat in `room` on the server at `address`
+        NoRoom,      // a random join found no room with space
         Unreachable, // the directory cannot be reached: the join fails
         NoServer,    // no server takes rooms of the client's region
     } where = Where::Here;
     std::string address;
     std::string room;
-    std::string ticket; // the seat held for the client; empty for a new room here
+    std::string ticket;           // the seat held for the client
+    std::optional<RoomPlan> plan; // set when the room is still to be made
 };
 
 struct SeatClaim {
     bool reachable = true; // false: the directory could not be asked
     bool held = false;     // a seat on this server was held for that ticket (and is now taken)
-    std::string room;      // its room; empty: a new room here
+    std::string room;
+    std::optional<RoomPlan> plan; // set while the room may still be to be made
 };
 
 class ClusterDirectory {
 public:
     virtual ~ClusterDirectory() = default;
 
-    // A random join of a client of that lobby and region: the fullest open visible room of
-    // the lobby with space on any server (a seat is held in it), else a new room on the
-    // least-loaded server that takes the region.
-    virtual void placeRandom(const std::string& lobby, const std::string& region,
-                             std::function<void(Placement)> done) = 0;
+    // A random join of a client of that lobby and region: a seat in the fullest open
+    // visible room of the lobby with space on any server (rooms still to be made count),
+    // else NoRoom. With `make` (a creation without a name), a seat in a new room planned on
+    // the least-loaded server that takes the region instead of NoRoom.
+    virtual void place(const std::string& lobby, const std::string& region,
+                       const std::optional<RoomPlan>& make,
+                       std::function<void(Placement)> done) = 0;
     // The seat a redirected client claims here; each ticket is good once.
     virtual void claim(const std::string& ticket, std::function<void(SeatClaim)> done) = 0;
     // A room name for a room about to be made here, unique across the cluster.
     virtual void reserveName(const std::string& name,
                              std::function<void(bool reachable, bool taken)> done) = 0;
-    // The client a seat was held for is in its room (counted among its players now).
-    virtual void seatTaken(const std::string& room, const std::string& ticket) = 0;
+    // The client a seat was held for is in a room of that worker (or waits there for its
+    // keeper): the seat goes with the worker's next publication, which counts the client.
+    virtual void seatFilled(int worker, const Seat& seat) = 0;
+    // The client a seat was held for went without a room: the seat goes now.
+    virtual void seatLost(const Seat& seat) = 0;
 
     // The prefix of the names this server gives its rooms (unique in the cluster).
     virtual std::string namePrefix() const = 0;

@@ -1,5 +1,7 @@
 #include "server/rooms/cluster_placement.h"
 
+#include <algorithm>
+
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "server/rooms/cluster_directory.h"
@@ -17,34 +19,56 @@ ClusterPlacement::ClusterPlacement(ClusterDirectory& cluster, const RoomDirector
 
 bool ClusterPlacement::place(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
                              const JoinRequest& r) {
-    const bool byName = r.join == JoinRequest::Join::Create && !r.room.empty();
-    if (r.join != JoinRequest::Join::Random && r.join != JoinRequest::Join::Claim && !byName) {
+    if (r.join != JoinRequest::Join::Random && r.join != JoinRequest::Join::Claim &&
+        r.join != JoinRequest::Join::Create) {
         return false;
     }
     if (r.hello) {
         w.host().receive(c->hostConnection, r.helloBytes);
     }
     c->placing = true;
-    auto back = [this, c](std::function<void(RoomWorker&)> then) {
-        steps_.onHolder(c, c->worker, [this, c, then = std::move(then)](RoomWorker& at) {
-            c->placing = false;
-            then(at);
-            steps_.replayHeld(c);
-        });
+    // The answer on the client's worker; a seat held for a client that went meanwhile is let
+    // go.
+    auto back = [this, c](std::function<void(RoomWorker&)> then, std::optional<Seat> seat) {
+        steps_.onHolder(
+            c, c->worker,
+            [this, c, then = std::move(then)](RoomWorker& at) {
+                c->placing = false;
+                then(at);
+                steps_.replayHeld(c);
+            },
+            [this, seat] {
+                if (seat) {
+                    cluster_.seatLost(*seat);
+                }
+            });
     };
-    if (r.join == JoinRequest::Join::Random) {
-        cluster_.placeRandom(c->lobby, c->region, [this, c, r, back](Placement p) {
-            back([this, c, r, p](RoomWorker& at) { placed(at, c, r, p); });
+    if (r.join == JoinRequest::Join::Random ||
+        (r.join == JoinRequest::Join::Create && r.room.empty())) {
+        // A creation without a name takes a room with space as a random join would, and
+        // plans a new one only when none has space, so that a crowd fills rooms in turn.
+        const auto make =
+            r.join == JoinRequest::Join::Create ? std::optional(r.plan) : std::nullopt;
+        cluster_.place(c->lobby, c->region, make, [this, c, r, back](Placement p) {
+            std::optional<Seat> seat;
+            if (!p.ticket.empty()) {
+                seat = Seat{p.room, p.ticket};
+            }
+            back([this, c, r, p](RoomWorker& at) { placed(at, c, r, p); }, seat);
         });
     } else if (r.join == JoinRequest::Join::Claim) {
         cluster_.claim(r.ticket, [this, c, r, back](SeatClaim claim) {
-            back([this, c, r, claim](RoomWorker& at) { claimed(at, c, r, claim); });
+            std::optional<Seat> seat;
+            if (claim.held) {
+                seat = Seat{claim.room, r.ticket};
+            }
+            back([this, c, r, claim](RoomWorker& at) { claimed(at, c, r, claim); }, seat);
         });
     } else {
         cluster_.reserveName(r.room, [this, c, r, back](bool reachable, bool taken) {
-            back([this, c, r, reachable, taken](RoomWorker& at) {
-                nameReserved(at, c, r, reachable, taken);
-            });
+            back([this, c, r, reachable,
+                  taken](RoomWorker& at) { nameReserved(at, c, r, reachable, taken); },
+                 std::nullopt);
         });
     }
     return true;
@@ -59,14 +83,14 @@ void ClusterPlacement::placed(RoomWorker& w, const std::shared_ptr<RoomClient>& 
     case Placement::Where::NoServer:
         steps_.answer(w, c, encode(ConnectFailed{net::DisconnectCause::InvalidRegion}));
         return;
+    case Placement::Where::NoRoom:
+        steps_.answer(w, c, encode(JoinFailed{true, "no open room"}));
+        return;
     case Placement::Where::There:
         steps_.answer(w, c, encode(Redirect{p.address, p.room, p.ticket}));
         return;
     case Placement::Where::Here:
-        if (!p.ticket.empty()) {
-            cluster_.seatTaken(p.room, p.ticket);
-        }
-        seatHere(w, c, r, p.room);
+        seatHere(w, c, r, {p.room, p.ticket}, p.plan);
         return;
     }
 }
@@ -79,7 +103,7 @@ void ClusterPlacement::claimed(RoomWorker& w, const std::shared_ptr<RoomClient>&
         engine::logWarning("rooms: a seat claimed with a ticket no seat is held for");
         steps_.answer(w, c, encode(JoinFailed{true, "no seat is held for that ticket"}));
     } else {
-        seatHere(w, c, r, claim.room);
+        seatHere(w, c, r, {claim.room, r.ticket}, claim.plan);
     }
 }
 
@@ -98,7 +122,10 @@ void ClusterPlacement::nameReserved(RoomWorker& w, const std::shared_ptr<RoomCli
 }
 
 void ClusterPlacement::seatHere(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
-                                const JoinRequest& r, const std::string& room) {
+                                const JoinRequest& r, Seat seat,
+                                const std::optional<RoomPlan>& plan) {
+    const std::string room = seat.room;
+    c->seat = std::move(seat);
     const auto listed = room.empty() ? std::nullopt : rooms_.find(room);
     if (listed && listed->lobby == c->lobby && listed->open && listed->players < listed->capacity) {
         c->seatFallback = encode(JoinRandom{r.nickname, r.properties});
@@ -106,8 +133,33 @@ void ClusterPlacement::seatHere(RoomWorker& w, const std::shared_ptr<RoomClient>
                         encode(JoinRoom{room, r.nickname, r.properties}));
         return;
     }
+    if (!listed && !room.empty() && plan) {
+        joinOrMake(w, c, r, room, *plan);
+        return;
+    }
     steps_.joinHere(w, c, JoinRequest{.join = JoinRequest::Join::Random},
                     encode(JoinRandom{r.nickname, r.properties}));
+}
+
+// A room still to be made is made on the worker its name falls to, and its other clients join
+// it there: whoever comes first, one after the other on one thread, so two who come at once
+// meet in it.
+void ClusterPlacement::joinOrMake(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
+                                  const JoinRequest& r, const std::string& room,
+                                  const RoomPlan& plan) {
+    const int target = static_cast<int>(std::hash<std::string>{}(room) %
+                                        static_cast<std::size_t>(steps_.workerCount()));
+    c->seatFallback = encode(JoinRandom{r.nickname, r.properties});
+    steps_.joinOn(w, c, target,
+                  [room, plan, nickname = r.nickname, properties = r.properties](RoomWorker& at) {
+                      const auto rooms = at.host().rooms();
+                      const bool made =
+                          std::any_of(rooms.begin(), rooms.end(),
+                                      [&](const auto& info) { return info.name == room; });
+                      return made ? encode(JoinRoom{room, nickname, properties})
+                                  : encode(CreateRoom{room, plan.visible, plan.open, plan.capacity,
+                                                      nickname, properties});
+                  });
 }
 
 } // namespace server

@@ -3,6 +3,8 @@
 #include <optional>
 #include <variant>
 
+#include "server/rooms/room_directory.h"
+
 namespace server {
 namespace {
 
@@ -38,6 +40,9 @@ void read(const std::uint8_t* bytes, std::size_t size, JoinRequest& r, bool inBa
     } else if (auto* c = std::get_if<CreateRoom>(&*m)) {
         r.join = JoinRequest::Join::Create;
         r.room = c->name;
+        r.plan = {roomCapacity(c->maxPlayers), c->isOpen, c->isVisible};
+        r.nickname = c->nickname;
+        r.properties = c->properties;
         r.joinBytes.assign(bytes, bytes + size);
     } else if (!std::holds_alternative<Batch>(*m)) {
         r.other = true;

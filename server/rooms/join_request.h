@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/net/net_messages.h"
+#include "server/rooms/cluster_directory.h"
 
 namespace server {
 
@@ -19,6 +20,7 @@ struct JoinRequest {
     std::string region;
     enum class Join { None, Random, Named, Create, Claim } join = Join::None;
     std::string room;   // a named join's or creation's name
+    RoomPlan plan;      // a creation's options
     std::string ticket; // a claimed seat's
     std::string nickname;
     net::wire::Properties properties;

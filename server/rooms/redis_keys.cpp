@@ -43,8 +43,11 @@ std::string seats(const std::string& room) {
 std::string ticket(const std::string& ticket) {
     return "arena:ticket:" + ticket;
 }
-std::string creation(const std::string& lobby) {
-    return "arena:creation:" + lobby;
+std::string planned(const std::string& id) {
+    return "arena:planned:" + id;
+}
+std::string plan(const std::string& room) {
+    return "arena:plan:" + room;
 }
 
 std::string encodeRoom(const RoomRecord& r) {

@@ -5,9 +5,15 @@
 //   arena:server:<id>        hash: address, region, load
 //   arena:rooms:<id>         hash: room name -> the room's record (encodeRoom)
 //   arena:name:<room>        the id of the server whose room has that name
-//   arena:seats:<room>       sorted set: ticket -> when the seat held for it lapses (ms)
+//   arena:seats:<room>       sorted set: ticket -> when the seat held for it lapses (ms); a
+//                            seat counts in its room until its client is among the room's
+//                            players as its server registers them
 //   arena:ticket:<ticket>    the seat a redirected client claims: encodeSeat
-//   arena:creation:<lobby>   the id of the server new rooms of that lobby go to for now
+//   arena:planned:<id>       sorted set: the rooms still to be made on that server (the
+//                            first of their seats' clients to come makes it) -> when the
+//                            plan lapses (ms)
+//   arena:plan:<room>        such a room's record (encodeRoom, no players yet)
+//   arena:room-serial        the counter that names the planned rooms
 // Names, lobbies and tickets travel as whole command arguments, never inside a command text.
 #pragma once
 
@@ -24,7 +30,9 @@ std::string rooms(const std::string& id);
 std::string name(const std::string& room);
 std::string seats(const std::string& room);
 std::string ticket(const std::string& ticket);
-std::string creation(const std::string& lobby);
+std::string planned(const std::string& id);
+std::string plan(const std::string& room);
+inline const std::string kRoomSerial = "arena:room-serial";
 
 // A room as its server registers it.
 struct RoomRecord {

@@ -7,14 +7,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
-#include "server/rooms/cluster_snapshot.h"
 #include "server/rooms/redis_keys.h"
+#include "server/rooms/redis_placement.h"
 
 namespace server {
 
@@ -34,34 +35,12 @@ struct ReplyFree {
 };
 using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
-// How long new rooms of a lobby keep going to one server (the least loaded when the window
-// opened), so that clients arriving at once fill its rooms instead of each opening one; the
-// next window goes to the least-loaded server then.
-constexpr int kCreationWindowMs = 1000;
 // How long a name taken for a room about to be made is held before the room registers it.
 constexpr int kNameHoldMs = 10000;
-// The most rooms a random join tries to hold a seat in before it opens a new one.
-constexpr std::size_t kSeatTries = 4;
 constexpr auto kFirstPause = std::chrono::milliseconds(100);
 constexpr auto kLongestPause = std::chrono::seconds(2);
 constexpr auto kPublishGap = std::chrono::milliseconds(100);
 constexpr int kCommandTimeoutMs = 1000;
-
-// Holds a seat in a room when its players (as last registered) and the seats already held
-// leave space. KEYS: the room's seats, the ticket. ARGV: players, capacity, seat time (ms),
-// ticket, the ticket's record.
-const char* const kHoldSeat = R"(
-local t = redis.call('TIME')
-local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now)
-if redis.call('ZCARD', KEYS[1]) + tonumber(ARGV[1]) >= tonumber(ARGV[2]) then
-  return 0
-end
-redis.call('ZADD', KEYS[1], now + tonumber(ARGV[3]), ARGV[4])
-redis.call('PEXPIRE', KEYS[1], ARGV[3])
-redis.call('SET', KEYS[2], ARGV[5], 'PX', ARGV[3])
-return 1
-)";
 
 std::string text(const redisReply* r) {
     return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS ||
@@ -87,7 +66,10 @@ struct RedisRoomDirectory::Impl {
     bool stopping = false;
     bool publishPending = false;
     std::deque<std::function<void()>> jobs;
-    std::vector<std::pair<std::string, std::string>> taken; // (room, ticket) to let go
+    // Seats to let go at the next refresh, with the rooms that count their clients; and the
+    // seats filled on each worker, which go with its next publication.
+    std::vector<Seat> letGo;
+    std::map<int, std::vector<Seat>> filled;
     std::atomic<bool> reachable{false};
     std::atomic<int> clusterServers{0};
     std::atomic<int> clusterRooms{0};
@@ -99,7 +81,7 @@ struct RedisRoomDirectory::Impl {
     bool broken = false;
     bool saidLost = false;
     bool saidReachable = false;
-    ClusterSnapshot snapshot;
+    bool saidRefused = false;
 
     Impl(RedisRoomDirectory& s, RedisDirectoryDef d) : self(s), def(std::move(d)) {}
 
@@ -209,12 +191,29 @@ struct RedisRoomDirectory::Impl {
         const long long nowMs = std::atoll(text(time->element[0]).c_str()) * 1000 +
                                 std::atoll(text(time->element[1]).c_str()) / 1000;
         const std::string expiry = std::to_string(def.expiryMs);
-        const std::vector<DirectoryRoom> rooms = self.local_.rooms();
-        const int load = self.local_.playerCount();
-        std::vector<std::pair<std::string, std::string>> letGo;
+        // The rooms and the seats their players filled, as one: a seat goes in the same
+        // transaction as the record that counts its client.
+        std::vector<DirectoryRoom> rooms;
+        std::vector<Seat> seats;
         {
             std::lock_guard lock(mutex);
-            letGo.swap(taken);
+            rooms = self.local_.rooms();
+            seats.swap(letGo);
+        }
+        const bool written = write(nowMs, expiry, rooms, seats, why);
+        if (!written) {
+            // Let go next time.
+            std::lock_guard lock(mutex);
+            letGo.insert(letGo.end(), seats.begin(), seats.end());
+        }
+        return written && readCluster(nowMs, why);
+    }
+
+    bool write(long long nowMs, const std::string& expiry, const std::vector<DirectoryRoom>& rooms,
+               const std::vector<Seat>& seats, std::string& why) {
+        int load = 0;
+        for (const DirectoryRoom& r : rooms) {
+            load += r.players;
         }
         std::vector<Args> commands;
         commands.push_back({"ZADD", keys::kServers, std::to_string(nowMs + def.expiryMs), id});
@@ -234,15 +233,14 @@ struct RedisRoomDirectory::Impl {
             commands.push_back(std::move(hset));
             commands.push_back({"PEXPIRE", keys::rooms(id), expiry});
         }
+        for (const Seat& seat : seats) {
+            commands.push_back({"ZREM", keys::seats(seat.room), seat.ticket});
+            commands.push_back({"DEL", keys::ticket(seat.ticket)});
+        }
         commands.push_back({"EXEC"});
         for (const DirectoryRoom& r : rooms) {
             commands.push_back({"SET", keys::name(r.name), id, "PX", expiry});
         }
-        for (const auto& [room, ticket] : letGo) {
-            commands.push_back({"ZREM", keys::seats(room), ticket});
-            commands.push_back({"DEL", keys::ticket(ticket)});
-        }
-        commands.push_back({"ZRANGEBYSCORE", keys::kServers, std::to_string(nowMs), "+inf"});
         std::vector<Reply> written = pipeline(commands);
         if (written.size() != commands.size()) {
             why = "the connection failed";
@@ -254,7 +252,16 @@ struct RedisRoomDirectory::Impl {
                 return false;
             }
         }
-        const redisReply* ids = written.back().get();
+        return true;
+    }
+
+    // The live servers and their rooms read back, for the counts.
+    bool readCluster(long long nowMs, std::string& why) {
+        Reply ids = command({"ZRANGEBYSCORE", keys::kServers, std::to_string(nowMs), "+inf"});
+        if (!ids || ids->type != REDIS_REPLY_ARRAY) {
+            why = ids ? text(ids.get()) : "the connection failed";
+            return false;
+        }
         std::vector<Args> reads;
         std::vector<std::string> live;
         for (std::size_t i = 0; ids->type == REDIS_REPLY_ARRAY && i < ids->elements; ++i) {
@@ -267,141 +274,108 @@ struct RedisRoomDirectory::Impl {
             why = "the connection failed";
             return false;
         }
-        ClusterSnapshot next;
+        int servers = 0;
+        int roomCount = 0;
+        int players = 0;
         for (std::size_t i = 0; i < live.size(); ++i) {
             const redisReply* server = read[2 * i].get();
             const redisReply* serverRooms = read[2 * i + 1].get();
             if (server->type != REDIS_REPLY_ARRAY || server->elements == 0) {
                 continue; // its entries lapsed
             }
-            ClusterServer s{live[i], "", "", 0};
-            for (std::size_t f = 0; f + 1 < server->elements; f += 2) {
-                const std::string field = text(server->element[f]);
-                const std::string value = text(server->element[f + 1]);
-                if (field == "address") {
-                    s.address = value;
-                } else if (field == "region") {
-                    s.region = value;
-                } else if (field == "load") {
-                    s.load = std::atoi(value.c_str());
-                }
-            }
-            next.servers.push_back(s);
+            ++servers;
             for (std::size_t f = 0;
                  serverRooms->type == REDIS_REPLY_ARRAY && f + 1 < serverRooms->elements; f += 2) {
                 if (auto record = keys::decodeRoom(text(serverRooms->element[f + 1]))) {
-                    next.rooms.push_back({text(serverRooms->element[f]), s.id, *record});
+                    ++roomCount;
+                    players += record->players;
                 }
             }
         }
-        clusterServers = static_cast<int>(next.servers.size());
-        clusterRooms = static_cast<int>(next.rooms.size());
-        int players = 0;
-        for (const ClusterRoom& r : next.rooms) {
-            players += r.record.players;
-        }
+        clusterServers = servers;
+        clusterRooms = roomCount;
         clusterPlayers = players;
-        snapshot = std::move(next);
         return true;
     }
 
-    // The cluster as last read, with this server as it is now.
-    ClusterSnapshot current() const {
-        ClusterSnapshot view;
-        for (const ClusterServer& s : snapshot.servers) {
-            if (s.id != id) {
-                view.servers.push_back(s);
-            }
+    // A refusal of Redis where an answer was due (a script it cannot run, a Redis too old):
+    // said once, and the join fails as with Redis out of reach.
+    Placement refused(const std::string& what) {
+        if (!saidRefused) {
+            saidRefused = true;
+            say(engine::LogLevel::Warning, "the room directory in Redis at " + def.redis.text() +
+                                               " refused a placement: " + what);
         }
-        for (const ClusterRoom& r : snapshot.rooms) {
-            if (r.serverId != id) {
-                view.rooms.push_back(r);
-            }
-        }
-        view.servers.push_back({id, address, def.region, self.local_.playerCount()});
-        for (const DirectoryRoom& r : self.local_.rooms()) {
-            view.rooms.push_back({r.name, id, {r.players, r.capacity, r.open, r.visible, r.lobby}});
-        }
-        return view;
+        return {Placement::Where::Unreachable};
     }
 
-    Placement placeRandom(const std::string& lobby, const std::string& region) {
+    Placement place(const std::string& lobby, const std::string& region,
+                    const std::optional<RoomPlan>& make) {
         if (!ctx || !reachable) {
             return {Placement::Where::Unreachable};
         }
-        const ClusterSnapshot view = current();
-        std::size_t tries = 0;
-        for (const ClusterRoom& room : view.candidates(lobby)) {
-            if (tries++ == kSeatTries) {
-                break;
-            }
-            const ClusterServer* s = view.server(room.serverId);
-            if (s->id != id && !usableAddress(s->address)) {
-                continue;
-            }
-            const std::string ticket = keys::randomHex(net::wire::kTicketLength);
-            Reply held =
-                command({"EVAL", kHoldSeat, "2", keys::seats(room.name), keys::ticket(ticket),
-                         std::to_string(room.record.players), std::to_string(room.record.capacity),
-                         std::to_string(def.seatMs), ticket, keys::encodeSeat({s->id, room.name})});
-            if (!held) {
-                return {Placement::Where::Unreachable};
-            }
-            if (held->type == REDIS_REPLY_INTEGER && held->integer == 1) {
-                if (s->id == id) {
-                    return {Placement::Where::Here, "", room.name, ticket};
-                }
-                return {Placement::Where::There, s->address, room.name, ticket};
-            }
+        redis_placement::Ask ask{lobby, region, keys::randomHex(net::wire::kTicketLength),
+                                 def.seatMs, std::nullopt};
+        if (make) {
+            ask.make = keys::RoomRecord{0, make->capacity, make->open, make->visible, lobby};
         }
-        const ClusterServer* least = view.leastLoaded(region);
-        if (!least) {
+        Reply r = command(redis_placement::command(ask));
+        if (!r) {
+            return {Placement::Where::Unreachable};
+        }
+        if (r->type != REDIS_REPLY_ARRAY) {
+            return refused(r->type == REDIS_REPLY_ERROR ? text(r.get()) : "no array");
+        }
+        std::vector<std::string> fields;
+        for (std::size_t i = 0; i < r->elements; ++i) {
+            fields.push_back(text(r->element[i]));
+        }
+        const redis_placement::Answer a = redis_placement::read(fields);
+        switch (a.kind) {
+        case redis_placement::Answer::Kind::NoRoom:
+            return {Placement::Where::NoRoom};
+        case redis_placement::Answer::Kind::NoServer:
             return {Placement::Where::NoServer};
+        case redis_placement::Answer::Kind::Garbled:
+            return refused("an answer of no known form");
+        case redis_placement::Answer::Kind::Seat:
+            break;
         }
-        const std::string window = std::to_string(kCreationWindowMs);
-        command({"SET", keys::creation(lobby), least->id, "NX", "PX", window});
-        Reply point = command({"GET", keys::creation(lobby)});
-        if (!point) {
-            return {Placement::Where::Unreachable};
+        Placement p{a.serverId == id ? Placement::Where::Here : Placement::Where::There,
+                    a.serverId == id ? "" : a.address, a.room, ask.ticket, std::nullopt};
+        if (a.plan) {
+            p.plan = RoomPlan{a.plan->capacity, a.plan->open, a.plan->visible};
         }
-        const ClusterServer* target = view.server(text(point.get()));
-        if (!target || !takesRegion(*target, region) ||
-            (target->id != id && !usableAddress(target->address))) {
-            command({"SET", keys::creation(lobby), least->id, "PX", window});
-            target = least;
+        if (p.where == Placement::Where::There && !usableAddress(p.address)) {
+            return refused("server " + a.serverId + " registered no ws:// or wss:// address");
         }
-        if (target->id == id || !usableAddress(target->address)) {
-            return {Placement::Where::Here};
-        }
-        const std::string ticket = keys::randomHex(net::wire::kTicketLength);
-        Reply set = command({"SET", keys::ticket(ticket), keys::encodeSeat({target->id, ""}), "PX",
-                             std::to_string(def.seatMs)});
-        if (!set) {
-            return {Placement::Where::Unreachable};
-        }
-        return {Placement::Where::There, target->address, "", ticket};
+        return p;
     }
 
     SeatClaim claim(const std::string& ticket) {
         if (!keys::isHex(ticket, net::wire::kTicketLength)) {
-            return {true, false, ""};
+            return {true, false, "", std::nullopt};
         }
         if (!ctx || !reachable) {
-            return {false, false, ""};
+            return {false, false, "", std::nullopt};
         }
         Reply r = command({"GETDEL", keys::ticket(ticket)});
         if (!r) {
-            return {false, false, ""};
+            return {false, false, "", std::nullopt};
         }
         const auto seat = keys::decodeSeat(text(r.get()));
         if (r->type != REDIS_REPLY_STRING || !seat || seat->serverId != id) {
-            return {true, false, ""};
+            return {true, false, "", std::nullopt};
         }
-        if (!seat->room.empty()) {
-            std::lock_guard lock(mutex);
-            taken.emplace_back(seat->room, ticket);
+        SeatClaim out{true, true, seat->room, std::nullopt};
+        Reply plan = command({"GET", keys::plan(seat->room)});
+        if (!plan) {
+            return {false, false, "", std::nullopt};
         }
-        return {true, true, seat->room};
+        if (const auto record = keys::decodeRoom(text(plan.get()))) {
+            out.plan = RoomPlan{record->capacity, record->open, record->visible};
+        }
+        return out;
     }
 
     void reserveName(const std::string& name, bool& reachableNow, bool& takenNow) {
@@ -534,9 +508,14 @@ void RedisRoomDirectory::stop() {
 }
 
 void RedisRoomDirectory::publish(int worker, const std::vector<DirectoryRoom>& rooms) {
-    local_.publish(worker, rooms);
     {
+        // The worker's rooms and the seats its new players filled change together.
         std::lock_guard lock(impl_->mutex);
+        local_.publish(worker, rooms);
+        if (auto it = impl_->filled.find(worker); it != impl_->filled.end()) {
+            impl_->letGo.insert(impl_->letGo.end(), it->second.begin(), it->second.end());
+            impl_->filled.erase(it);
+        }
         impl_->publishPending = true;
     }
     impl_->wake.notify_one();
@@ -572,19 +551,20 @@ int RedisRoomDirectory::playerCount() const {
     return local_.playerCount();
 }
 
-void RedisRoomDirectory::placeRandom(const std::string& lobby, const std::string& region,
-                                     std::function<void(Placement)> done) {
+void RedisRoomDirectory::place(const std::string& lobby, const std::string& region,
+                               const std::optional<RoomPlan>& make,
+                               std::function<void(Placement)> done) {
     Impl& im = *impl_;
-    im.post([&im, lobby, region, done = std::move(done)] {
+    im.post([&im, lobby, region, make, done = std::move(done)] {
         done(im.stopping ? Placement{Placement::Where::Unreachable}
-                         : im.placeRandom(lobby, region));
+                         : im.place(lobby, region, make));
     });
 }
 
 void RedisRoomDirectory::claim(const std::string& ticket, std::function<void(SeatClaim)> done) {
     Impl& im = *impl_;
     im.post([&im, ticket, done = std::move(done)] {
-        done(im.stopping ? SeatClaim{false, false, ""} : im.claim(ticket));
+        done(im.stopping ? SeatClaim{false, false, "", std::nullopt} : im.claim(ticket));
     });
 }
 
@@ -601,9 +581,18 @@ void RedisRoomDirectory::reserveName(const std::string& name,
     });
 }
 
-void RedisRoomDirectory::seatTaken(const std::string& room, const std::string& ticket) {
+void RedisRoomDirectory::seatFilled(int worker, const Seat& seat) {
     std::lock_guard lock(impl_->mutex);
-    impl_->taken.emplace_back(room, ticket);
+    impl_->filled[worker].push_back(seat);
+}
+
+void RedisRoomDirectory::seatLost(const Seat& seat) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->letGo.push_back(seat);
+        impl_->publishPending = true;
+    }
+    impl_->wake.notify_one();
 }
 
 std::string RedisRoomDirectory::namePrefix() const {

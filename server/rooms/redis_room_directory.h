@@ -2,7 +2,7 @@
 // alone keeps them (which worker holds which), and shared with the other servers through
 // Redis, where every server registers itself (its address, region and load) and its rooms
 // with a short expiry, refreshed about every second. Joins are placed across the servers
-// from what was last read (see cluster_directory.h).
+// inside Redis, on the directory as it is (see redis_placement.h).
 //
 // Redis is spoken to on one thread of the directory's own, with hiredis's synchronous API:
 // a room worker or a network thread never waits for it. The workers' publications and the
@@ -56,12 +56,13 @@ public:
     ClusterDirectory* cluster() override { return this; }
 
     // ClusterDirectory.
-    void placeRandom(const std::string& lobby, const std::string& region,
-                     std::function<void(Placement)> done) override;
+    void place(const std::string& lobby, const std::string& region,
+               const std::optional<RoomPlan>& make, std::function<void(Placement)> done) override;
     void claim(const std::string& ticket, std::function<void(SeatClaim)> done) override;
     void reserveName(const std::string& name,
                      std::function<void(bool reachable, bool taken)> done) override;
-    void seatTaken(const std::string& room, const std::string& ticket) override;
+    void seatFilled(int worker, const Seat& seat) override;
+    void seatLost(const Seat& seat) override;
     std::string namePrefix() const override;
 
     const std::string& serverId() const;

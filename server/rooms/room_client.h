@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "server/rooms/cluster_directory.h"
 
 namespace server {
 
@@ -28,6 +31,9 @@ struct RoomClient {
     // meanwhile waits with it, in order.
     bool placing = false;
     std::deque<Bytes> held;
+    // The seat held for it, until a host here counts it in a room.
+    std::optional<Seat> seat;
+    bool joinRefused = false; // the host refused the join last handed to it
     // A join into the room a seat was held in, which that room may refuse all the same (it
     // filled meanwhile): then a random join on this server instead, never a failed join.
     Bytes seatFallback;

@@ -7,15 +7,24 @@
 // those servers (cluster_directory.h).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/net/net_messages.h"
+
 namespace server {
 
 class ClusterDirectory;
+
+// The players a room takes: its own limit (0: none), within the protocol's.
+inline int roomCapacity(int maxPlayers) {
+    using net::wire::kMaxRoomPlayers;
+    return maxPlayers == 0 ? kMaxRoomPlayers : std::min(maxPlayers, kMaxRoomPlayers);
+}
 
 struct DirectoryRoom {
     std::string name;

@@ -66,13 +66,21 @@ struct RoomService::Impl final : JoinSteps {
             --c->welcomesToSwallow; // the client was moved: it is greeted already
             return;
         }
+        if (kind == Kind::JoinFailed || kind == Kind::ConnectFailed || kind == Kind::Refused) {
+            c->joinRefused = true;
+        }
         if (kind == Kind::JoinFailed && !c->seatFallback.empty()) {
             RoomClient::Bytes retry;
             retry.swap(c->seatFallback);
-            onHolder(c, w.index(), [this, c, retry = std::move(retry)](RoomWorker& at) {
-                joinHere(at, c, JoinRequest{.join = JoinRequest::Join::Random}, retry);
-            });
+            onHolder(c, w.index(),
+                     [this, c, retry = std::move(retry)](RoomWorker& at) {
+                         joinHere(at, c, JoinRequest{.join = JoinRequest::Join::Random}, retry);
+                     },
+                     {});
             return;
+        }
+        if (kind == Kind::JoinFailed || kind == Kind::Disconnected) {
+            loseSeat(*c); // told: what it does next is a join of its own, or nothing
         }
         if (kind == Kind::Joined) {
             c->seatFallback.clear();
@@ -129,17 +137,21 @@ struct RoomService::Impl final : JoinSteps {
     }
 
     void onHolder(const std::shared_ptr<RoomClient>& c, int at,
-                  std::function<void(RoomWorker&)> then) override {
-        worker(at).post([this, c, at, then = std::move(then)]() mutable {
-            if (c->gone) {
-                return;
-            }
-            if (c->worker != at) {
-                onHolder(c, c->worker, std::move(then));
-                return;
-            }
-            then(worker(at));
-        });
+                  std::function<void(RoomWorker&)> then, std::function<void()> ifGone) override {
+        worker(at).post(
+            [this, c, at, then = std::move(then), ifGone = std::move(ifGone)]() mutable {
+                if (c->gone) {
+                    if (ifGone) {
+                        ifGone();
+                    }
+                    return;
+                }
+                if (c->worker != at) {
+                    onHolder(c, c->worker, std::move(then), std::move(ifGone));
+                    return;
+                }
+                then(worker(at));
+            });
     }
 
     void replayHeld(const std::shared_ptr<RoomClient>& c) override {
@@ -159,29 +171,71 @@ struct RoomService::Impl final : JoinSteps {
         } else if (target != w.index()) {
             moveTo(w, c, target, std::move(bytes), false);
         } else {
-            w.host().receive(c->hostConnection, bytes);
+            handToHost(w, c, bytes);
+        }
+    }
+
+    void joinOn(RoomWorker& w, const std::shared_ptr<RoomClient>& c, int target,
+                std::function<RoomClient::Bytes(RoomWorker&)> join) override {
+        if (target == w.index()) {
+            handToHost(w, c, join(w));
+        } else {
+            moveThen(w, c, target, false, [this, c, join = std::move(join)](RoomWorker& to) {
+                handToHost(to, c, join(to));
+            });
+        }
+    }
+
+    int workerCount() const override { return static_cast<int>(workers.size()); }
+
+    // A join handed to the host; when the host takes it (the client is in a room now, or waits
+    // in one for its keeper), the client's seat goes with this worker's next publication,
+    // which counts it.
+    void handToHost(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
+                    const RoomClient::Bytes& bytes) {
+        c->joinRefused = false;
+        w.host().receive(c->hostConnection, bytes);
+        if (c->seat && !c->joinRefused && !c->gone) {
+            directory.cluster()->seatFilled(w.index(), *c->seat);
+            c->seat.reset();
+        }
+    }
+
+    // The seat of a client that goes without taking it is let go at once.
+    void loseSeat(RoomClient& c) {
+        if (c.seat) {
+            directory.cluster()->seatLost(*c.seat);
+            c.seat.reset();
         }
     }
 
     void moveTo(RoomWorker& from, const std::shared_ptr<RoomClient>& c, int target,
                 RoomClient::Bytes bytes, bool bytesGreet) {
+        moveThen(from, c, target, bytesGreet,
+                 [this, c, b = std::move(bytes)](RoomWorker& to) { handToHost(to, c, b); });
+    }
+
+    // Moves the client to the target worker, then runs `then` there (`greeted`: what it does
+    // greets the host itself, else the client's hello is said again first).
+    void moveThen(RoomWorker& from, const std::shared_ptr<RoomClient>& c, int target, bool greeted,
+                  std::function<void(RoomWorker&)> then) {
         from.unbind(*c);
         // What this worker still had for it goes now, in order, and the outbox is the
         // target's from here on (the target's thread fills it once it has the client).
         from.shipNow(c);
         // Posted before the client is marked as moved: a message that finds it moved goes
         // through the old worker, which forwards it after this.
-        worker(target).post([this, c, target, b = std::move(bytes), bytesGreet]() mutable {
+        worker(target).post([this, c, target, greeted, then = std::move(then)] {
             if (c->gone) {
                 return;
             }
             RoomWorker& to = worker(target);
             to.bind(c);
-            if (!bytesGreet && !c->hello.empty()) {
+            if (!greeted && !c->hello.empty()) {
                 ++c->welcomesToSwallow;
                 to.host().receive(c->hostConnection, c->hello);
             }
-            to.host().receive(c->hostConnection, b);
+            then(to);
         });
         c->worker = target;
     }
@@ -280,6 +334,7 @@ void RoomService::closed(int connection) {
             w.unbind(*c);
         }
         c->gone = true;
+        m.loseSeat(*c);
     };
     const int worker = c->worker;
     m.worker(worker).post([&m, c, worker, leave] {

@@ -112,13 +112,10 @@ void RoomWorker::run() {
 }
 
 void RoomWorker::publish() {
-    using net::wire::kMaxRoomPlayers;
     std::vector<DirectoryRoom> rooms;
     for (const net::RoomHost::RoomInfo& r : host_->rooms()) {
-        const int capacity =
-            r.maxPlayers == 0 ? kMaxRoomPlayers : std::min(r.maxPlayers, kMaxRoomPlayers);
         rooms.push_back({r.name, r.region + "/" + r.gameVersion, index_, r.playerCount + r.waiting,
-                         capacity, r.isOpen, r.isVisible});
+                         roomCapacity(r.maxPlayers), r.isOpen, r.isVisible});
     }
     directory_.publish(index_, rooms);
 }

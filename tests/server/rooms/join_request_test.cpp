@@ -33,7 +33,7 @@ TEST(JoinRequest, ReadsTheGreetingAndTheJoinAloneOrInABatch) {
          true, Join::Random, "", "", "Ann", false},
         {"a named join", encode(JoinRoom{"room-1-1", "Bob", {}}), false, Join::Named, "room-1-1",
          "", "", false},
-        {"a creation", create, false, Join::Create, "r", "", "", false},
+        {"a creation", create, false, Join::Create, "r", "", "Ann", false},
         {"a claimed seat", encode(ClaimSeat{kTicket, "Cy", {}}), false, Join::Claim, "", kTicket,
          "Cy", false},
         {"anything else", encode(LeaveRoom{}), false, Join::None, "", "", "", true},
@@ -59,6 +59,23 @@ TEST(JoinRequest, ReadsTheGreetingAndTheJoinAloneOrInABatch) {
     // A creation is kept alone, to be handed on without what came with it.
     const Bytes batch = encode(Batch{{hello, create}});
     EXPECT_EQ(readJoinRequest(batch.data(), batch.size()).joinBytes, create);
+}
+
+TEST(JoinRequest, ACreationCarriesTheRoomItAsksFor) {
+    struct Case {
+        CreateRoom create;
+        server::RoomPlan plan;
+    } cases[] = {
+        {{"", true, true, 10, "Ann", {}}, {10, true, true}},
+        {{"", false, true, 3, "Ann", {}}, {3, true, false}},
+        {{"r", true, false, 0, "Ann", {}}, {kMaxRoomPlayers, false, true}}, // no limit of its own
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = encode(c.create);
+        EXPECT_EQ(readJoinRequest(bytes.data(), bytes.size()).plan, c.plan)
+            << c.create.maxPlayers << " players, open " << c.create.isOpen << ", visible "
+            << c.create.isVisible;
+    }
 }
 
 } // namespace

@@ -25,18 +25,19 @@ class SendingAway : public server::MemoryRoomDirectory, public server::ClusterDi
 public:
     explicit SendingAway(std::string address) : address_(std::move(address)) {}
     ClusterDirectory* cluster() override { return this; }
-    void placeRandom(const std::string&, const std::string&,
-                     std::function<void(server::Placement)> done) override {
-        done({server::Placement::Where::There, address_, "",
-              std::string(net::wire::kTicketLength, 'a')});
+    void place(const std::string&, const std::string&, const std::optional<server::RoomPlan>&,
+               std::function<void(server::Placement)> done) override {
+        done({server::Placement::Where::There, address_, "room-away-1",
+              std::string(net::wire::kTicketLength, 'a'), std::nullopt});
     }
     void claim(const std::string&, std::function<void(server::SeatClaim)> done) override {
-        done({true, false, ""});
+        done({true, false, "", std::nullopt});
     }
     void reserveName(const std::string&, std::function<void(bool, bool)> done) override {
         done(true, false);
     }
-    void seatTaken(const std::string&, const std::string&) override {}
+    void seatFilled(int, const server::Seat&) override {}
+    void seatLost(const server::Seat&) override {}
     std::string namePrefix() const override { return "away-"; }
     void stop() override {}
 
