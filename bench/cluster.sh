@@ -173,8 +173,14 @@ for ((i = 1; i <= servers_run; i++)); do
   fi
 done
 # The crowd's segment, a little away; the far client's, across an ocean.
-net_segment near 20+5 || exit 1
-net_segment far 150+30 || exit 1
+net_segment near 20+5 || {
+  echo "cluster: the crowd's segment could not be made" >&2
+  exit 1
+}
+net_segment far 150+30 || {
+  echo "cluster: the far segment could not be made" >&2
+  exit 1
+}
 
 failed=0
 check_joins

@@ -6,12 +6,13 @@
 #                        before new ones open, none holds more than its 10 players (the
 #                        crowd stays, as the rooms in play of the checks after it)
 #   check_far_client     clients behind 150 ms ± 30 ms each way: the others' vehicles move
-#                        smoothly on them (judged while the machine has CPU to spare),
-#                        and each of their kills is credited once
+#                        smoothly on them, and each of their kills is credited once
 #   check_redis_lost     Redis cut off for 10 s: running rooms play on, joins fail with the
 #                        connect-failed cause, and succeed again once it is back
 #   check_server_killed  one server killed (SIGKILL): its clients go back to the lobby, its
-#                        rooms leave the directory within 5 s, new joins go to the others
+#                        entries lapse at most the directory's expiry after the kill and are
+#                        never listed past that (both in Redis's clock), new joins go to
+#                        the others
 
 room_capacity=10
 crowd=()
@@ -229,16 +230,14 @@ check_far_client() {
         still_max=$(json_field remote_still_share "$line")
     fi
   done
-  # Every process here (servers, clients, the network's filters) shares this machine's CPU:
-  # when other work leaves it no room, updates are sent late for want of a core, not of the
-  # network, and smoothness says nothing about gliding. It is then shown but not judged.
-  local busy judged=1
+  # The machine's CPU in use meanwhile, shown: the cluster's programs run ahead of other
+  # work (see cluster.sh), so that it is the network they are judged behind.
+  local busy
   busy=$(busy_share "$ticks0" "$(cpu_ticks)")
-  float_le "$busy" "$far_busy_bound" || judged=0
-  [ $judged = 1 ] && { float_le "$still_max" "$far_still_bound" || smooth=0; }
+  float_le "$still_max" "$far_still_bound" || smooth=0
   [ "$watched" -gt 0 ] && [ $smooth = 1 ] && [ "$kills" -gt 0 ] && [ "$without" = 0 ] && ok=1
   report far_client $ok "clients=$far_launched delay_ms=150+-30 watched=$watched" \
-    "remote_still_share_max=$still_max bound=$far_still_bound smoothness_judged=$judged" \
+    "remote_still_share_max=$still_max bound=$far_still_bound" \
     "cpu_busy=$busy kills=$kills kills_without_victim=$without"
 }
 # The share of frames in which a remote vehicle may stand still, waiting for the network.
@@ -247,8 +246,6 @@ check_far_client() {
 # updates a second at 60 frames). Measured: about 0.07 on loopback, 0.12 to 0.25 behind
 # 150 ± 30 ms (updates that the jitter bunches leave a glide short).
 far_still_bound=0.4
-# Above this share of the machine's CPU in use during the check, smoothness is not judged.
-far_busy_bound=0.9
 
 check_redis_lost() {
   if [ $with_redis = 0 ]; then
@@ -326,15 +323,33 @@ directory_id() {
   done
 }
 
-# Whether the directory still offers server $1 or its rooms: its entries, or its place among
-# the servers while that has not run out (the score is when it does, in Redis's own ms).
+# Redis's clock in ms, the one the directory's scores and expiries count in.
+redis_ms() {
+  redis_cli time | awk 'NR == 1 { s = $1 } NR == 2 { printf "%d", s * 1000 + $1 / 1000 }'
+}
+
+# Whether the directory still offers server $1 or its rooms at Redis time $2: its entries, or
+# its place among the servers while that has not lapsed (the score is when it does).
 directory_has() {
   [ "$(redis_cli exists "arena:rooms:$1" "arena:server:$1")" != 0 ] && return 0
-  local until now_ms
+  local until
   until=$(redis_cli zscore arena:servers "$1")
   [ -n "$until" ] || return 1
-  now_ms=$(redis_cli time | awk 'NR == 1 { s = $1 } NR == 2 { printf "%d", s * 1000 + $1 / 1000 }')
-  awk "BEGIN { exit !($until > $now_ms) }"
+  awk "BEGIN { exit !($until > $2) }"
+}
+
+# When the entries of server $1 lapse, in Redis's ms, as they were last written: its place
+# among the servers, and the expiry of its record and its rooms (Redis time $2). Empty when
+# none is left.
+directory_lapse() {
+  local at=0 ttl key
+  at=$(redis_cli zscore arena:servers "$1")
+  at=${at:-0}
+  for key in "arena:server:$1" "arena:rooms:$1"; do
+    ttl=$(redis_cli pttl "$key")
+    [ "${ttl:--2}" -ge 0 ] && [ $(($2 + ttl)) -gt "${at%.*}" ] && at=$(($2 + ttl))
+  done
+  [ "${at%.*}" -gt 0 ] && echo "${at%.*}"
 }
 
 # The server with the most players still in play, in `victim` (their count in `most`).
@@ -365,8 +380,12 @@ all_alive() {
   done
 }
 
+# The servers' directory expiry (their default): a server's entries lapse this long after the
+# refresh that wrote them.
+directory_expiry_ms=3000
+
 check_server_killed() {
-  local n victim most k id="" tk gone_s=n/a back=0 on_survivors=0 ok=0 line
+  local n victim most k id="" gone_s=n/a back=0 on_survivors=0 ok=0 line
   local victims=() left=()
   # A crowd that has played a while has lost vehicles, and a player whose vehicle is gone says
   # nothing of the kill: the victim is the server with the most players still in play, and
@@ -386,19 +405,32 @@ check_server_killed() {
   done
   [ $with_redis = 1 ] && id=$(directory_id "$victim")
   kill -KILL "${server_pid[$victim]}"
-  tk=$(now)
   { wait "${server_pid[$victim]}"; } 2>/dev/null
+  # From here on it refreshes nothing: its entries lapse by Redis's expiry, each at most the
+  # servers' expiry after the last refresh it made, which came before the kill.
+  local tk_ms="" lapse_ms="" gone_ms="" kept_late=0 t_ms
+  if [ -n "$id" ]; then
+    tk_ms=$(redis_ms)
+    lapse_ms=$(directory_lapse "$id" "$tk_ms")
+  fi
   for k in "${alive_servers[@]}"; do
     [ "$k" != "$victim" ] && left+=("$k")
   done
   alive_servers=("${left[@]}")
   if [ -n "$id" ]; then
-    # Polled often: the figure is how long the directory kept the dead server's rooms.
-    local until=$(($(date +%s) + 15))
-    while directory_has "$id" && [ "$(date +%s)" -lt "$until" ]; do
+    # Polled often, each poll at a time of Redis's clock: listed at a time past the lapse is
+    # a fault whatever the machine's speed; the figure is when it was first seen gone.
+    local until=$(($(date +%s) + 30))
+    while [ "$(date +%s)" -lt "$until" ]; do
+      t_ms=$(redis_ms)
+      if ! directory_has "$id" "$t_ms"; then
+        gone_ms=$t_ms
+        break
+      fi
+      [ -n "$lapse_ms" ] && [ "$t_ms" -gt "$lapse_ms" ] && kept_late=1
       sleep 0.05
     done
-    directory_has "$id" || gone_s=$(calc "$(now) - $tk")
+    [ -n "$gone_ms" ] && gone_s=$(calc "($gone_ms - $tk_ms) / 1000")
   fi
   # Its clients: the match ends on the lost connection and the lobby opens.
   wait_for 20 none_running "${victims[@]}"
@@ -427,10 +459,14 @@ check_server_killed() {
       fi
     done
     stop_all "${probes[@]}"
-    [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && [ "$gone_s" != n/a ] &&
-      float_le "$gone_s" 5 && [ $on_survivors = 5 ] && ok=1
+    local lapse_s=n/a
+    [ -n "$lapse_ms" ] && lapse_s=$(calc "($lapse_ms - $tk_ms) / 1000")
+    [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && [ -n "$gone_ms" ] &&
+      [ -n "$lapse_ms" ] && [ $((lapse_ms - tk_ms)) -le $directory_expiry_ms ] &&
+      [ $kept_late = 0 ] && [ $on_survivors = 5 ] && ok=1
     report server_killed $ok "server=s$victim clients_back_in_lobby=$back/${#victims[@]}" \
-      "rooms_gone_s=$gone_s new_joins_on_survivors=$on_survivors/5"
+      "entries_lapse_s=$lapse_s expiry_s=$(calc "$directory_expiry_ms / 1000")" \
+      "rooms_gone_s=$gone_s listed_past_lapse=$kept_late new_joins_on_survivors=$on_survivors/5"
   else
     [ ${#victims[@]} -gt 0 ] && [ $back = ${#victims[@]} ] && ok=1
     report server_killed $ok "server=s$victim clients_back_in_lobby=$back/${#victims[@]}" \

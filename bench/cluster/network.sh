@@ -65,11 +65,24 @@ net_segment() {
     -p "$net_dir/$name.core.pid" >/dev/null 2>&1 || return 1
   ip netns exec "$seg" vde_switch -s "$net_dir/$name.seg" -t uplink -d \
     -p "$net_dir/$name.seg.pid" >/dev/null 2>&1 || return 1
+  # A switch makes its tap after it has gone to the background.
+  net_wait_link "$(net_ns core)" "t$name" && net_wait_link "$seg" uplink || return 1
   ip -n "$(net_ns core)" link set "t$name" master br0 up &&
     ip -n "$seg" link set uplink master br0 up || return 1
   # In the segment's namespace, so that the teardown finds it with the rest.
   ip netns exec "$seg" wirefilter -v "$net_dir/$name.core:$net_dir/$name.seg" -d "$delay" \
     --daemon --pidfile "$net_dir/$name.wf.pid" >/dev/null 2>&1
+}
+
+# net_wait_link NAMESPACE DEVICE: true once the device is there (10 s at most).
+net_wait_link() {
+  local k
+  for ((k = 0; k < 100; k++)); do
+    ip -n "$1" link show "$2" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "cluster: no device $2 in $1 after 10 s" >&2
+  return 1
 }
 
 net_client() {

@@ -16,12 +16,16 @@
 #include "platform/engine/log.h"
 #include "platform/net/link.h"
 #include "platform/net/net_messages.h"
+#include "redis_session.h"
+#include "server/rooms/redis_keys.h"
 #include "support/arena_server_process.h"
 #include "throwaway_redis.h"
 
 using nettest::Client;
 using roomtest::LocalRoomServer;
+using roomtest::RedisSession;
 using roomtest::ThrowawayRedis;
+namespace keys = server::redis_keys;
 
 namespace {
 
@@ -50,7 +54,9 @@ struct Cluster {
     ThrowawayRedis redis;
     std::vector<std::unique_ptr<LocalRoomServer>> servers;
 
-    bool start(int n, std::string& why) {
+    // `readEachOther`: returns once every server has read all of them from the directory;
+    // else once each is in it (joins through it are placed).
+    bool start(int n, std::string& why, bool readEachOther = true) {
         if (!redis.start()) {
             why = "redis-server did not start: " + redis.output();
             return false;
@@ -66,7 +72,19 @@ struct Cluster {
                 return false;
             }
         }
-        return seeEachOther(n, why);
+        return readEachOther ? seeEachOther(n, why) : inTheDirectory(why);
+    }
+
+    bool inTheDirectory(std::string& why) {
+        const auto end = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < end) {
+            if (everyServer([](auto& d) { return d.reachable(); })) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        why = "the servers never reached their directory";
+        return false;
     }
 
     bool everyServer(const std::function<bool(server::RedisRoomDirectory&)>& test) const {
@@ -102,15 +120,16 @@ struct Cluster {
     }
 };
 
-#define START_CLUSTER(cluster, n)                                                                  \
+#define START_CLUSTER_SO(cluster, n, readEachOther)                                                \
     if (!ThrowawayRedis::installed()) {                                                            \
         GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";      \
     }                                                                                              \
     Cluster cluster;                                                                               \
     {                                                                                              \
         std::string why;                                                                           \
-        ASSERT_TRUE(cluster.start(n, why)) << why;                                                 \
+        ASSERT_TRUE(cluster.start(n, why, readEachOther)) << why;                                  \
     }
+#define START_CLUSTER(cluster, n) START_CLUSTER_SO(cluster, n, true)
 
 // Connects to `url` and enters a room the way the match does: a random join, and a new room
 // of `size` when none is found.
@@ -209,9 +228,14 @@ TEST(Cluster, RoomsFillFullestFirstAcrossServersAndNeverPastTheirSize) {
     EXPECT_EQ(sizes, (std::vector<int>{1, 3, 3}));
 }
 
-TEST(Cluster, ACrowdJoiningAtOnceThroughThreeServersFillsRoomsOfTenAndNoMore) {
+// A crowd that joins through three servers, each joining as the match does, fills rooms of ten
+// in turn: as many rooms as it needs, none past ten. `readEachOther` false: the crowd comes
+// the moment the servers are in the directory, before any has read the others.
+namespace {
+
+void crowdFillsRoomsInTurn(bool readEachOther) {
     engine::LogCapture quiet;
-    START_CLUSTER(cluster, 3);
+    START_CLUSTER_SO(cluster, 3, readEachOther);
     constexpr int kCrowd = 30;
     std::vector<std::unique_ptr<Client>> owned;
     std::vector<Client*> all;
@@ -282,7 +306,21 @@ TEST(Cluster, ACrowdJoiningAtOnceThroughThreeServersFillsRoomsOfTenAndNoMore) {
     }();
 }
 
-TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryWithinFiveSeconds) {
+} // namespace
+
+TEST(Cluster, ACrowdJoiningAtOnceThroughThreeServersFillsRoomsOfTenAndNoMore) {
+    crowdFillsRoomsInTurn(true);
+}
+
+TEST(Cluster, ACrowdThroughServersThatHaveNotReadEachOtherYetFillsRoomsInTurnAllTheSame) {
+    crowdFillsRoomsInTurn(false);
+}
+
+// A server's entries lapse by Redis's own expiry, counted from its last refresh: a server
+// that stops leaves nothing there once its expiry has passed since then, in Redis's clock,
+// however late this machine looks; the other servers stop offering its rooms as they next
+// read the directory.
+TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryOnceItsLastRefreshLapses) {
     engine::LogCapture quiet;
     START_CLUSTER(cluster, 2);
     Client a("ann");
@@ -293,12 +331,44 @@ TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryWithinFiveSeconds) {
     const int other = 1 - holder;
     auto& survivor = *cluster.servers[static_cast<std::size_t>(other)]->cluster;
     ASSERT_TRUE(until(all, [&] { return survivor.clusterRoomCount() == 1; }));
+    const std::string id = cluster.servers[static_cast<std::size_t>(holder)]->cluster->serverId();
+    roomtest::RedisSession redis(cluster.redis.socketPath());
+    ASSERT_TRUE(redis.connected());
+
     cluster.servers[static_cast<std::size_t>(holder)]->stop();
-    const auto stopped = Clock::now();
+    // When each of its entries lapses, read at one moment of Redis's clock: its place among
+    // the servers (the others drop it then), its record, its rooms and its room's name.
+    const std::vector<std::string> entries{keys::server(id), keys::rooms(id),
+                                           keys::name(a.net.roomName())};
+    const RedisSession::Reply read =
+        redis.run({"EVAL",
+                   "local t = redis.call('TIME')\n"
+                   "local out = {tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000),\n"
+                   "             tonumber(redis.call('ZSCORE', KEYS[1], ARGV[1]) or -1)}\n"
+                   "for i = 2, #KEYS do out[#out + 1] = redis.call('PTTL', KEYS[i]) end\n"
+                   "return out",
+                   "4", keys::kServers, entries[0], entries[1], entries[2], id});
+    ASSERT_EQ(read.texts.size(), 5u) << read.text();
+    const long long stoppedMs = std::stoll(read.texts[0]);
+    long long lapseMs = std::stoll(read.texts[1]);
+    for (std::size_t i = 2; i < read.texts.size(); ++i) {
+        if (const long long ttl = std::stoll(read.texts[i]); ttl >= 0) {
+            lapseMs = std::max(lapseMs, stoppedMs + ttl);
+        }
+    }
+    EXPECT_LE(lapseMs - stoppedMs, server::RedisDirectoryDef{}.expiryMs)
+        << "its last refresh came before it stopped, with the expiry from then";
     ASSERT_TRUE(until(
-        all, [&] { return survivor.clusterRoomCount() == 0; }, 5))
-        << "the room is still listed 5 s after its server stopped";
-    EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(5));
+        all, [&] { return redis.nowMs() > lapseMs; }, 30));
+    EXPECT_EQ(redis.run({"EXISTS", entries[0], entries[1], entries[2]}).integer, 0)
+        << "nothing of it is left in Redis once its expiry has passed";
+    const RedisSession::Reply servers =
+        redis.run({"ZRANGEBYSCORE", keys::kServers, std::to_string(redis.nowMs()), "+inf"});
+    EXPECT_EQ(std::count(servers.texts.begin(), servers.texts.end(), id), 0)
+        << "nor among the live servers";
+    ASSERT_TRUE(until(
+        all, [&] { return survivor.clusterRoomCount() == 0; }, 30))
+        << "the survivor still lists its room";
     ASSERT_TRUE(until(all, [&] { return a.net.state() == net::ClientState::Disconnected; }));
 
     // New joins go to the survivor.
@@ -389,25 +459,41 @@ struct RawClient {
 
     explicit RawClient(const std::string& url) : link(net::connectTo(url)) {}
     void send(const net::wire::Message& m) { link->send(net::wire::encode(m)); }
+    template <class M> int count() const {
+        return static_cast<int>(std::count_if(
+            got.begin(), got.end(), [](const auto& m) { return std::holds_alternative<M>(m); }));
+    }
+    // Waits until `n` messages of that kind have come.
+    template <class M> bool waitForCount(int n, double seconds = 15) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (count<M>() < n && Clock::now() < end) {
+            take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return count<M>() >= n;
+    }
+    void take() {
+        for (auto& bytes : link->take().messages) {
+            auto m = net::wire::decode(bytes);
+            if (!m) {
+                continue;
+            }
+            if (auto* batch = std::get_if<net::wire::Batch>(&*m)) {
+                for (auto& item : batch->items) {
+                    if (auto inner = net::wire::decode(item)) {
+                        got.push_back(*inner);
+                    }
+                }
+            } else {
+                got.push_back(*m);
+            }
+        }
+    }
     // Waits for a message of that kind; everything that came is kept in `got`.
     template <class M> const M* waitFor(double seconds = 15) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < end) {
-            for (auto& bytes : link->take().messages) {
-                auto m = net::wire::decode(bytes);
-                if (!m) {
-                    continue;
-                }
-                if (auto* batch = std::get_if<net::wire::Batch>(&*m)) {
-                    for (auto& item : batch->items) {
-                        if (auto inner = net::wire::decode(item)) {
-                            got.push_back(*inner);
-                        }
-                    }
-                } else {
-                    got.push_back(*m);
-                }
-            }
+            take();
             for (const auto& m : got) {
                 if (auto* found = std::get_if<M>(&m)) {
                     return found;
@@ -440,7 +526,10 @@ TEST(Cluster, ASeatIsGivenOnlyForATicketThatHoldsOneOnceAndAtItsServer) {
     const auto* refused = forger.waitFor<net::wire::JoinFailed>();
     ASSERT_NE(refused, nullptr);
     EXPECT_NE(refused->reason.find("no seat"), std::string::npos) << refused->reason;
-    EXPECT_EQ(forger.waitFor<net::wire::Joined>(0.2), nullptr);
+    // A second forged claim: its answer comes after anything the first one could bring.
+    forger.send(net::wire::ClaimSeat{std::string(net::wire::kTicketLength, 'b'), "eve", {}});
+    ASSERT_TRUE(forger.waitForCount<net::wire::JoinFailed>(2));
+    EXPECT_EQ(forger.count<net::wire::Joined>(), 0);
 
     // A real ticket, from a random join at the other server, claimed first at the wrong
     // server: refused there, and spent.
@@ -497,14 +586,9 @@ TEST(Cluster, TwoArenaServerProgramsOnOneRedisShareTheirRooms) {
     Client a("ann"), b("bob");
     std::vector<Client*> all{&a, &b};
     enter(a, urlOne, all);
-    // Once the other server has read the room, a join there goes to it.
-    const auto end = Clock::now() + std::chrono::seconds(15);
+    // Right after, through the other server: the join finds the room in the directory as it
+    // is, whatever that server last read of it.
     enter(b, urlTwo, all);
-    while (b.net.roomName() != a.net.roomName() && Clock::now() < end) {
-        b.net.disconnect();
-        until(all, [&] { return b.net.state() == net::ClientState::Disconnected; });
-        enter(b, urlTwo, all);
-    }
     EXPECT_EQ(b.net.roomName(), a.net.roomName());
     ASSERT_TRUE(until(all, [&] { return a.net.players().size() == 2; }));
 

@@ -151,13 +151,24 @@ TEST(RoomService, AClientLearnsThatTheServerWentAndNothingThereIsAFailedConnecti
     EXPECT_EQ(events[0].rfind("disconnected:", 0), 0u) << events[0];
     EXPECT_FALSE(a.net.inRoom());
 
-    // Nobody listens there now: connecting fails, with the cause, and nothing else.
+    // Nobody listens there now: connecting fails, with the cause, and nothing else (the
+    // failed link is dropped with it, so nothing can come after).
     Client b("bob");
     b.net.useRoomServer(url);
     ASSERT_TRUE(b.net.connectToRegion("eu", "1"));
-    ASSERT_TRUE(until({&b}, [&] { return !b.events().empty() || !b.net.connected(); }));
-    until(
-        {&b}, [] { return false; }, 0.2);
+    Events seen;
+    ASSERT_TRUE(until({&b}, [&] {
+        for (const std::string& e : b.events()) {
+            seen.push_back(e);
+        }
+        return b.net.state() == net::ClientState::Disconnected;
+    })) << b.net.stateName();
+    nettest::frames({&b});
+    for (const std::string& e : b.events()) {
+        seen.push_back(e);
+    }
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].rfind("connectFailed:", 0), 0u) << seen[0];
     EXPECT_EQ(b.net.state(), net::ClientState::Disconnected);
 }
 
@@ -233,14 +244,25 @@ TEST(RoomService, AMessageTooLongOrTooManyBytesASecondCloseTheConnection) {
     }
     {
         SCOPED_TRACE("within the limits");
-        Client x("x");
-        enter(x, server.url, {&x});
+        Client x("x"), watcher("w");
+        enter(x, server.url, {&x, &watcher});
+        enter(watcher, server.url, {&x, &watcher});
+        ASSERT_EQ(watcher.net.roomName(), x.net.roomName());
         for (int i = 0; i < 100; ++i) {
             x.net.setPlayerProperty("k", i);
         }
-        until(
-            {&x}, [] { return false; }, 0.5);
+        // The server passes each on only once it has taken it within the limits: the last
+        // one at the other player means none of them closed the connection.
+        ASSERT_TRUE(until({&x, &watcher}, [&] {
+            for (const net::Player* p : watcher.net.players()) {
+                if (p->nickname == "x" && p->properties.count("k") && p->properties.at("k") == 99) {
+                    return true;
+                }
+            }
+            return false;
+        }));
         EXPECT_TRUE(x.net.inRoom());
+        EXPECT_EQ(x.net.state(), net::ClientState::Joined);
     }
 }
 
@@ -304,13 +326,13 @@ TEST(RoomService, AForgingClientIsRefusedThenDisconnectedAndTheRoomPlaysOn) {
         pump();
         return closed;
     })) << "the fourth strike closes it";
-    until(
-        {&honest}, [] { return false; }, 0.3);
+    // Mallory leaving reaches ann after anything the host passed on from mallory before.
+    ASSERT_TRUE(until({&honest}, [&] { return honest.net.players().size() == 1u; }))
+        << "mallory is gone";
     EXPECT_TRUE(honest.net.inRoom());
     EXPECT_EQ(unit->position(), (engine::Vec3{1, 1, 0}));
     EXPECT_TRUE(honest.unit(id)->added.empty());
     EXPECT_EQ(honest.unit(id)->pings, 0);
-    EXPECT_EQ(honest.net.players().size(), 1u) << "mallory is gone";
     EXPECT_EQ(honest.net.refusedCount(), 0);
 }
 
