@@ -174,6 +174,7 @@ launch_far() {
 
 check_far_client() {
   local k n line t0 kills=0 without=0 first_kill="" still_max=0 watched=0 smooth=1 ok=0
+  local in_room_s shares=""
   local playing=()
   for ((k = 0; k < far_clients; k++)); do
     launch_far || {
@@ -223,28 +224,33 @@ check_far_client() {
     [ -n "$line" ] || continue
     kills=$((kills + $(json_field kills_by_player "$line")))
     without=$((without + $(json_field kills_without_victim "$line")))
-    # Smoothness counts for a client that watched others' vehicles for 10 s at least.
-    if [ "$(json_field remote_frames "$line")" -ge 600 ]; then
+    # Smoothness counts for a client that watched others' vehicles for 10 s at least, in
+    # its room (a frame counts once for each vehicle it shows: many at once in a full room,
+    # so the frames alone say little of how long it watched; the first second, when the
+    # copies come and wait for their first updates, weighs too much in a short stay).
+    in_room_s=$(calc "$(json_field wall "$line") - $(json_field joined_after_s "$line")")
+    if float_le 10 "$in_room_s" && [ "$(json_field remote_frames "$line")" -ge 600 ]; then
       watched=$((watched + 1))
+      shares+="${shares:+,}$(json_field remote_still_share "$line")"
       float_le "$(json_field remote_still_share "$line")" "$still_max" ||
         still_max=$(json_field remote_still_share "$line")
     fi
   done
-  # The machine's CPU in use meanwhile, shown: the cluster's programs run ahead of other
-  # work (see cluster.sh), so that it is the network they are judged behind.
+  # The machine's CPU in use meanwhile, shown beside the figure.
   local busy
   busy=$(busy_share "$ticks0" "$(cpu_ticks)")
   float_le "$still_max" "$far_still_bound" || smooth=0
   [ "$watched" -gt 0 ] && [ $smooth = 1 ] && [ "$kills" -gt 0 ] && [ "$without" = 0 ] && ok=1
   report far_client $ok "clients=$far_launched delay_ms=150+-30 watched=$watched" \
-    "remote_still_share_max=$still_max bound=$far_still_bound" \
+    "remote_still_share_max=$still_max bound=$far_still_bound still_shares=${shares:-none}" \
     "cpu_busy=$busy kills=$kills kills_without_victim=$without"
 }
 # The share of frames in which a remote vehicle may stand still, waiting for the network.
 # Gliding between the last two updates, a copy waits only when an update comes late (the
 # jitter); taking each update as it comes, it would stand still in two frames of three (20
-# updates a second at 60 frames). Measured: about 0.07 on loopback, 0.12 to 0.25 behind
-# 150 ± 30 ms (updates that the jitter bunches leave a glide short).
+# updates a second at 60 frames). Measured over 10 s and more in the room: about 0.07 on
+# loopback, 0.09 to 0.16 behind 150 ± 30 ms (updates that the jitter bunches leave a glide
+# short), the same with the machine's CPU 98 % busy.
 far_still_bound=0.4
 
 check_redis_lost() {
@@ -325,7 +331,7 @@ directory_id() {
 
 # Redis's clock in ms, the one the directory's scores and expiries count in.
 redis_ms() {
-  redis_cli time | awk 'NR == 1 { s = $1 } NR == 2 { printf "%d", s * 1000 + $1 / 1000 }'
+  redis_cli time | awk 'NR == 1 { s = $1 } NR == 2 { printf "%.0f", s * 1000 + int($1 / 1000) }'
 }
 
 # Whether the directory still offers server $1 or its rooms at Redis time $2: its entries, or
@@ -338,18 +344,18 @@ directory_has() {
   awk "BEGIN { exit !($until > $2) }"
 }
 
-# When the entries of server $1 lapse, in Redis's ms, as they were last written: its place
-# among the servers, and the expiry of its record and its rooms (Redis time $2). Empty when
-# none is left.
+# Now and when the entries of server $1 lapse, in Redis's ms, read at one moment of its
+# clock ("NOW LAPSE"): its place among the servers, the expiry of its record and its rooms.
+# LAPSE is 0 when none is left.
 directory_lapse() {
-  local at=0 ttl key
-  at=$(redis_cli zscore arena:servers "$1")
-  at=${at:-0}
-  for key in "arena:server:$1" "arena:rooms:$1"; do
-    ttl=$(redis_cli pttl "$key")
-    [ "${ttl:--2}" -ge 0 ] && [ $(($2 + ttl)) -gt "${at%.*}" ] && at=$(($2 + ttl))
-  done
-  [ "${at%.*}" -gt 0 ] && echo "${at%.*}"
+  redis_cli eval "local t = redis.call('TIME')
+    local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+    local at = tonumber(redis.call('ZSCORE', KEYS[1], ARGV[1]) or 0)
+    for i = 2, #KEYS do
+      local ttl = redis.call('PTTL', KEYS[i])
+      if ttl >= 0 and now + ttl > at then at = now + ttl end
+    end
+    return {now, at}" 3 arena:servers "arena:server:$1" "arena:rooms:$1" "$1" | tr '\n' ' '
 }
 
 # The server with the most players still in play, in `victim` (their count in `most`).
@@ -410,8 +416,8 @@ check_server_killed() {
   # servers' expiry after the last refresh it made, which came before the kill.
   local tk_ms="" lapse_ms="" gone_ms="" kept_late=0 t_ms
   if [ -n "$id" ]; then
-    tk_ms=$(redis_ms)
-    lapse_ms=$(directory_lapse "$id" "$tk_ms")
+    read -r tk_ms lapse_ms <<<"$(directory_lapse "$id")"
+    [ "${lapse_ms:-0}" -gt 0 ] || lapse_ms=""
   fi
   for k in "${alive_servers[@]}"; do
     [ "$k" != "$victim" ] && left+=("$k")
