@@ -3,6 +3,7 @@
 #include "platform/engine/log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -46,7 +47,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-FileSettingsBackend::FileSettingsBackend(std::filesystem::path file) : file_(std::move(file)) {}
+FileSettingsBackend::FileSettingsBackend(std::filesystem::path file, double lockWait)
+    : file_(std::move(file)), lockWait_(lockWait) {}
 
 FileSettingsBackend::~FileSettingsBackend() {
     unlock();
@@ -119,19 +121,25 @@ bool FileSettingsBackend::lock() {
         return true; // no folder yet, or none that takes a lock file: nothing to keep in step
     }
     // Polled rather than blocking, so that a copy of the game stopped while it holds the
-    // lock costs the others a short wait at most.
+    // lock costs the others a short wait at most. The wait is measured on the clock: a busy
+    // machine's sleeps run long, and counting them would stretch it.
     const timespec pause{0, 2'000'000};
-    for (double waited = 0; waited < kLockWait; waited += 0.002) {
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(lockWait_));
+    int error = 0;
+    for (;;) {
         if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             locked_ = true;
             return true;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
+        error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) ||
+            std::chrono::steady_clock::now() >= giveUp) {
             break;
         }
         ::nanosleep(&pause, nullptr);
     }
-    const int error = errno;
     ::close(lockFd_);
     lockFd_ = -1;
     logError("settings: cannot lock " + lockFile.string() + " (" +

@@ -16,7 +16,9 @@ namespace engine {
 
 class FileSettingsBackend : public SettingsBackend {
 public:
-    explicit FileSettingsBackend(std::filesystem::path file = defaultPath());
+    // `lockWait`: how long a load or save waits for another copy's lock, in seconds.
+    explicit FileSettingsBackend(std::filesystem::path file = defaultPath(),
+                                 double lockWait = kLockWait);
     ~FileSettingsBackend() override;
     FileSettingsBackend(const FileSettingsBackend&) = delete;
     FileSettingsBackend& operator=(const FileSettingsBackend&) = delete;
@@ -37,9 +39,9 @@ public:
     // name is taken). If the rename fails, this backend refuses every later write so the
     // damaged file is never replaced; that is logged once here.
     void setAside() override;
-    // Waits up to kLockWait for the lock. Without a folder there is nothing to lock yet, and
-    // a lock file that cannot be made (a read-only folder) is gone without: both count as
-    // held.
+    // Waits up to the lock wait (kLockWait unless given) for the lock. Without a folder there is
+    // nothing to lock yet, and a lock file that cannot be made (a read-only folder) is gone
+    // without: both count as held.
     bool lock() override;
     void unlock() override;
     std::string describe() const override { return file_.string(); }
@@ -54,6 +56,7 @@ private:
     void removeLeftovers() const;
 
     std::filesystem::path file_;
+    double lockWait_;
     bool keepOut_ = false;
     int lockFd_ = -1;
     bool locked_ = false;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,8 +110,8 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    SettingsStore openStore() const {
-        return SettingsStore(std::make_unique<FileSettingsBackend>(file_));
+    SettingsStore openStore(double lockWait = FileSettingsBackend::kLockWait) const {
+        return SettingsStore(std::make_unique<FileSettingsBackend>(file_, lockWait));
     }
 
     static std::string readFile(const fs::path& path) {
@@ -805,6 +807,9 @@ TEST_F(SettingsFileTest, InterruptedWriteLosesNothingSaved) {
 // taken for damage, and the last complete save is what stays.
 TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
     constexpr int kSaves = 300;
+    // Each copy waits as long as it takes for the other's save: on a busy machine one fsync
+    // can outlast the game's own short wait, and giving up the lock is not what this checks.
+    constexpr double kPatient = 600;
     const auto save = [this](SettingsStore& store, char who, int n) {
         store.setString("writer", std::string(1, who));
         store.setString("body", std::string(who == 'a' ? 700 : 1900, who));
@@ -812,7 +817,7 @@ TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
         store.flush();
     };
     {
-        SettingsStore first = openStore();
+        SettingsStore first = openStore(kPatient);
         save(first, 'a', 0); // the folder exists before the race starts
     }
     const pid_t child = ::fork();
@@ -822,7 +827,7 @@ TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
         int code = 0;
         {
             LogCapture quiet;
-            SettingsStore store = openStore();
+            SettingsStore store = openStore(kPatient);
             for (int i = 1; i <= kSaves; ++i) {
                 save(store, 'b', i);
                 code |= store.dirty() ? 1 : 0;
@@ -835,10 +840,10 @@ TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
     std::vector<std::string> problems;
     {
         LogCapture log;
-        SettingsStore store = openStore();
+        SettingsStore store = openStore(kPatient);
         for (int i = 1; i <= kSaves; ++i) {
             save(store, 'a', i);
-            const SettingsStore reader = openStore();
+            const SettingsStore reader = openStore(kPatient);
             const std::string who = reader.getString("writer");
             const std::string body = reader.getString("body");
             const bool whole = (who == "a" && body == std::string(700, 'a')) ||
@@ -862,6 +867,34 @@ TEST_F(SettingsFileTest, TwoCopiesSavingAtOnceNeverMixTheirTexts) {
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
+}
+
+TEST_F(SettingsFileTest, ALockHeldPastTheWaitIsLoggedAndTheSaveStillLands) {
+    {
+        SettingsStore first = openStore();
+        first.setInt("n", 1);
+        first.flush(); // the folder exists
+    }
+    fs::path lockFile = file_;
+    lockFile += ".lock";
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0); // another copy, stopped while it holds it
+    LogCapture log;
+    {
+        SettingsStore store = openStore(0.05);
+        EXPECT_EQ(store.getInt("n"), 1);
+        store.setInt("n", 2);
+        store.flush();
+        EXPECT_FALSE(store.dirty());
+    }
+    ::close(held);
+    ASSERT_FALSE(log.lines().empty());
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line, "settings: cannot lock " + lockFile.string() +
+                            " (another copy of the game holds it); going on without it");
+    }
+    EXPECT_EQ(openStore().getInt("n"), 2);
 }
 
 TEST_F(SettingsFileTest, CrashBeforeTheFirstRenameIsAnEmptyStore) {
