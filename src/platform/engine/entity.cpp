@@ -106,11 +106,18 @@ void Entity::notifyActiveChanged(bool wasActive) {
 
 // The same arithmetic, in the same order, as walking the chain afresh: the parent's world
 // position plus its rotation of the scaled local position, and so on up.
+// The parent's world values are fetched once (a root's are its own local ones).
 void Entity::refreshWorld() const {
     const Entity& p = *parent_;
-    const Vec3 pp = p.position();
-    const Quat pr = p.rotation();
-    const Vec3 ps = p.lossyScale();
+    if (p.parent_) {
+        const World& pw = p.world();
+        composeWorld(pw.position, pw.rotation, pw.scale);
+    } else {
+        composeWorld(p.localPosition_, p.localRotation_, p.localScale_);
+    }
+}
+
+void Entity::composeWorld(Vec3 pp, Quat pr, Vec3 ps) const {
     world_.position = pp + pr.rotate(scale(ps, localPosition_));
     world_.rotation = (pr * localRotation_).normalized();
     world_.scale = scale(ps, localScale_);
@@ -124,6 +131,7 @@ void Entity::markWorldStale() {
         engine_->impl().index.placementChanged();
     }
     worldStale_ = true;
+    ++worldVersion_;
     // Asked for all at once, so that the children's flags arrive together rather than one
     // after another (a moving vehicle marks every part it carries).
     for (Entity* c : children_) {

@@ -86,6 +86,15 @@ public:
         }
         return world().scale;
     }
+    // A count that moves whenever the world transform may have changed (on every change of the
+    // entity's own transform and on the first change of an ancestor's after the entity's world
+    // values were last worked out). While worldUnchangedSince(v) holds for the count v read
+    // after reading the world values, they are still what was read: what is made from them
+    // can be kept without reading them again.
+    std::uint32_t worldVersion() const { return worldVersion_; }
+    bool worldUnchangedSince(std::uint32_t version) const {
+        return version == worldVersion_ && !(worldStale_ && parent_);
+    }
     Vec3 right() const { return rotation().rotate({1, 0, 0}); }
     Vec3 up() const { return rotation().rotate({0, 1, 0}); }
     Vec3 transformPoint(Vec3 local) const;
@@ -180,6 +189,7 @@ private:
         return world_;
     }
     void refreshWorld() const;
+    void composeWorld(Vec3 parentPosition, Quat parentRotation, Vec3 parentScale) const;
     // A root's own flag means nothing (its world values are its local ones): its children are
     // told every time.
     void worldChanged() {
@@ -201,6 +211,7 @@ private:
     bool dead_ = false;   // its destroy hooks have run; freed at the end of the flush
     bool tagged_ = false; // its tag is indexed (see Engine::placementVersion)
     mutable bool worldStale_ = true;
+    std::uint32_t worldVersion_ = 0; // see worldVersion()
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};

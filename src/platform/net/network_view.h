@@ -19,7 +19,7 @@ namespace net {
 
 class NetworkService;
 
-class NetworkView : public engine::Component {
+class NetworkView final : public engine::Component {
 public:
     int viewId() const { return viewId_; }
     bool isMine() const;

@@ -9,7 +9,7 @@
 
 namespace physics {
 
-class Body : public engine::Component {
+class Body final : public engine::Component {
 public:
     engine::Vec2 velocity; // world units per second
 

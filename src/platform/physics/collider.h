@@ -34,7 +34,7 @@ private:
     int slot_ = -1; // index in the world's collider list; -1: not registered
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     BoxCollider() = default;
     explicit BoxCollider(engine::Vec2 size_, engine::Vec2 offset_ = {}) : size(size_) {
@@ -43,7 +43,7 @@ public:
     engine::Vec2 size{1, 1};
 };
 
-class CircleCollider : public Collider {
+class CircleCollider final : public Collider {
 public:
     CircleCollider() = default;
     explicit CircleCollider(float radius_, engine::Vec2 offset_ = {}) : radius(radius_) {

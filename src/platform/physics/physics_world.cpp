@@ -44,8 +44,13 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
 }
 
+// floor() of the scaled value, without the library call: truncation, one lower for a negative
+// value with a fraction. Exact for every finite value (the clamp keeps it within int32, and a
+// float that large is a whole number, which converts back unchanged).
 std::int32_t cellOf(float v, float inverseCell) {
-    return static_cast<std::int32_t>(std::floor(std::clamp(v * inverseCell, -1e9f, 1e9f)));
+    const float c = std::clamp(v * inverseCell, -1e9f, 1e9f);
+    const auto t = static_cast<std::int32_t>(c);
+    return c < static_cast<float>(t) ? t - 1 : t;
 }
 
 std::size_t bucketOf(std::int32_t cx, std::int32_t cy, std::size_t mask) {
@@ -60,15 +65,27 @@ bool boxesOverlap(const Aabb& a, const Aabb& b) {
 
 static_assert(sizeof(ShapeInputs) == 14 * sizeof(float), "compared bit for bit: no padding");
 
+Vec2 sizeOf(const Collider& c, ShapeKind kind) {
+    return kind == ShapeKind::Circle ? Vec2{static_cast<const CircleCollider&>(c).radius, 0}
+                                     : static_cast<const BoxCollider&>(c).size;
+}
+
 ShapeInputs inputsOf(const Collider& c, ShapeKind kind, const Entity& e) {
     ShapeInputs in;
     in.position = e.position();
     in.rotation = e.rotation();
     in.scale = e.lossyScale();
     in.offset = c.offset;
-    in.size = kind == ShapeKind::Circle ? Vec2{static_cast<const CircleCollider&>(c).radius, 0}
-                                        : static_cast<const BoxCollider&>(c).size;
+    in.size = sizeOf(c, kind);
     return in;
+}
+
+bool sameBits(Vec2 a, Vec2 b) {
+    std::uint64_t wa;
+    std::uint64_t wb;
+    std::memcpy(&wa, &a, sizeof wa);
+    std::memcpy(&wb, &b, sizeof wb);
+    return wa == wb;
 }
 
 // Word by word, so that it is inlined (a call to memcmp costs more than the compare).
@@ -141,9 +158,9 @@ PhysicsWorld::Impl::Impl(engine::Engine& e) : engine(&e) {
 
 void PhysicsWorld::Impl::addCollider(Collider& c) {
     ShapeKind kind;
-    if (dynamic_cast<BoxCollider*>(&c)) {
+    if (engine::componentCast<BoxCollider>(&c)) {
         kind = ShapeKind::Box;
-    } else if (dynamic_cast<CircleCollider*>(&c)) {
+    } else if (engine::componentCast<CircleCollider>(&c)) {
         kind = ShapeKind::Circle;
     } else {
         return; // only boxes and circles exist
@@ -218,7 +235,7 @@ void PhysicsWorld::Impl::removeBody(Body& b) {
     }
     // Another body on the same entity takes over, as getComponentInParent would find it.
     for (const auto& comp : e.components()) {
-        auto* other = dynamic_cast<Body*>(comp.get());
+        auto* other = engine::componentCast<Body>(comp.get());
         if (other && other != &b && !other->destroyed() && other->slot_ >= 0) {
             *entry = {other, nextSerial++};
             return;
@@ -353,10 +370,14 @@ void PhysicsWorld::Impl::buildProxies() {
             k.body = body;
             k.bodyEntity = bodyEntity;
         }
-        const ShapeInputs in = inputsOf(c, s.kind, e);
-        if (!k.shapeKept || !sameInputs(in, k.inputs)) {
-            k.inputs = in;
-            k.shape = shapeOf(in, s.kind);
+        // The kept shape holds while the entity's world values are the ones it was made from
+        // and the collider's own offset and size are too; otherwise it is made afresh.
+        const Vec2 size = sizeOf(c, s.kind);
+        if (!k.shapeKept || !e.worldUnchangedSince(k.worldVersion) ||
+            !sameBits(c.offset, k.inputs.offset) || !sameBits(size, k.inputs.size)) {
+            k.inputs = inputsOf(c, s.kind, e);
+            k.worldVersion = e.worldVersion();
+            k.shape = shapeOf(k.inputs, s.kind);
             k.box = boundsOf(k.shape);
             k.shapeKept = true;
         }

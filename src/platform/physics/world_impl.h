@@ -134,10 +134,12 @@ struct ShapeInputs {
 };
 
 // What a collider kept from its last step: the body it belongs to (valid while its entity's
-// lineage stamp holds) and its last shape.
+// lineage stamp holds) and its last shape (valid while its entity's world version holds and
+// its own offset and size are the same).
 struct ColliderCache {
     std::uint64_t lineage = 0; // 0: the body must be looked up again
     std::uint32_t body = 0;
+    std::uint32_t worldVersion = 0; // the entity's, when the shape was made
     engine::Entity* bodyEntity = nullptr;
     bool shapeKept = false;
     ShapeInputs inputs;

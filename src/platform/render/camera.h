@@ -19,7 +19,7 @@ class Engine;
 
 namespace render {
 
-class Camera : public engine::Component {
+class Camera final : public engine::Component {
 public:
     float orthographicSize = 15; // half the view height in world units
     struct Rect {

@@ -9,7 +9,7 @@
 
 namespace render {
 
-class LineRenderer : public Renderer {
+class LineRenderer final : public Renderer {
 public:
     std::vector<engine::Vec3> points; // world space
     float width = 0.1f;               // world units

@@ -20,7 +20,7 @@
 
 namespace render {
 
-class ParticleSystem : public Renderer {
+class ParticleSystem final : public Renderer {
 public:
     float rate = 30;                         // particles per second while playing
     float lifetime = 0.5f;                   // seconds

@@ -10,7 +10,7 @@
 
 namespace render {
 
-class SpriteRenderer : public Renderer {
+class SpriteRenderer final : public Renderer {
 public:
     std::string sprite; // empty: draws nothing
     Color color;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -338,6 +340,87 @@ TEST(Hierarchy, LineageChangesWithReparentingAndComponentsUpTheChain) {
     EXPECT_TRUE(changed()) << "a component freed up the chain";
     e.runFrame(1 / 60.f);
     EXPECT_FALSE(changed());
+}
+
+// What keeps something made from an entity's world values relies on: every change that can
+// reach them is seen, and a world reported unchanged is exactly the one read before.
+TEST(Transform, WorldVersionSeesEveryChangeThatReachesTheWorldValues) {
+    Engine e;
+    Entity* root = e.createEntity("root");
+    Entity* other = e.createEntity("other");
+    Entity* mid = e.createEntity("mid", root);
+    Entity* leaf = e.createEntity("leaf", mid);
+    Entity* below = e.createEntity("below", leaf);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool reachesLeaf;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, false},
+        {"the root moves",
+         [&] {
+             root->setPosition({1, 2, 0});
+         },
+         true},
+        {"the root turns", [&] { root->setLocalRotation(Quat::fromZ(30)); }, true},
+        {"the middle scales",
+         [&] {
+             mid->setLocalScale({2, 2, 1});
+         },
+         true},
+        {"the root moves twice",
+         [&] {
+             root->setPosition({3, 1, 0});
+             root->setPosition({4, 1, 0});
+         },
+         true},
+        {"its own local position",
+         [&] {
+             leaf->setLocalPosition({0, 1, 0});
+         },
+         true},
+        {"its own world rotation", [&] { leaf->setRotation(Quat::fromZ(90)); }, true},
+        {"another root moves",
+         [&] {
+             other->setPosition({9, 9, 0});
+         },
+         false},
+        {"a child of its own moves",
+         [&] {
+             below->setLocalPosition({5, 0, 0});
+         },
+         false},
+        {"re-parented, keeping its world values", [&] { mid->setParent(other, true); }, true},
+        {"the new root moves",
+         [&] {
+             other->setPosition({-2, 0, 0});
+         },
+         true},
+        {"becomes a root", [&] { leaf->setParent(nullptr, false); }, true},
+        {"as a root, moves",
+         [&] {
+             leaf->setPosition({7, 7, 0});
+         },
+         true},
+        {"as a root, the old parent moves",
+         [&] {
+             mid->setPosition({0, 0, 0});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const Vec3 p = leaf->position();
+        const Quat r = leaf->rotation();
+        const Vec3 s = leaf->lossyScale();
+        const std::uint32_t v = leaf->worldVersion();
+        c.change();
+        EXPECT_EQ(!leaf->worldUnchangedSince(v), c.reachesLeaf) << c.what;
+        if (leaf->worldUnchangedSince(v)) {
+            EXPECT_TRUE(leaf->position() == p && leaf->rotation() == r && leaf->lossyScale() == s)
+                << c.what << ": reported unchanged, but the world values moved";
+        }
+    }
 }
 
 TEST(Lookups, TagsAreFoundInCreationOrderThroughRetaggingAndDestruction) {
