@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -62,16 +63,28 @@ class RangeRing : public engine::Component {
 public:
     float radius = balance::hero.sensorRange;
     void lateUpdate() override {
+        if (!engine().drawsFrames()) {
+            return; // the ring only shows; it is laid out again before the first drawn frame
+        }
         auto* line = getComponent<render::LineRenderer>();
         if (!line) {
             return;
         }
+        // The unit circle's points, worked out once.
         constexpr int kSegments = 64;
+        static const std::array<engine::Vec2, kSegments + 1> unit = [] {
+            std::array<engine::Vec2, kSegments + 1> points;
+            for (int i = 0; i <= kSegments; ++i) {
+                const float a = static_cast<float>(i) / kSegments * 6.2831853f;
+                points[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+            }
+            return points;
+        }();
         line->setPositionCount(kSegments + 1);
         const engine::Vec3 c = entity().position();
         for (int i = 0; i <= kSegments; ++i) {
-            const float a = static_cast<float>(i) / kSegments * 6.2831853f;
-            line->setPosition(i, {c.x + std::cos(a) * radius, c.y + std::sin(a) * radius, 0});
+            const engine::Vec2 u = unit[static_cast<std::size_t>(i)];
+            line->setPosition(i, {c.x + u.x * radius, c.y + u.y * radius, 0});
         }
     }
 };

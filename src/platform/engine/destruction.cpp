@@ -107,8 +107,12 @@ void EngineImpl::retire(Component& c) {
 // Runs the destroy hooks of a whole subtree (parents before children), then detaches it.
 // The objects are freed by freeDead, after every hook of this flush has run.
 void EngineImpl::destroyTree(Entity& root) {
-    std::vector<Entity*> order;
-    std::vector<Entity*> stack{&root};
+    // The lists of the last call are taken over (and handed back at the end), so that a burst
+    // of destructions does not allocate two lists each.
+    std::vector<Entity*> order = std::move(treeOrder_);
+    std::vector<Entity*> stack = std::move(treeStack_);
+    order.clear();
+    stack.assign(1, &root);
     while (!stack.empty()) {
         Entity* e = stack.back();
         stack.pop_back();
@@ -144,6 +148,8 @@ void EngineImpl::destroyTree(Entity& root) {
     }
     dying_.insert(dying_.end(), order.begin(), order.end());
     anyDead_ = true;
+    treeOrder_ = std::move(order);
+    treeStack_ = std::move(stack);
 }
 
 // Frees what died, in creation order of the entities (the order the ids go back to the pool),

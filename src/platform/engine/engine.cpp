@@ -42,7 +42,9 @@ EngineImpl::EngineImpl(Engine& owner, const EngineDef& def)
     layers[5] = "UI";
 }
 
-Engine::Engine(EngineDef def) : impl_(std::make_unique<EngineImpl>(*this, def)) {
+Engine::Engine(EngineDef def)
+    : impl_(std::make_unique<EngineImpl>(*this, def)), time_(&impl_->time), random_(&impl_->random),
+      drawsFrames_(&impl_->drawsFrames) {
     if (!gCurrent) {
         gCurrent = this;
     }
@@ -81,12 +83,6 @@ Engine::Scope::~Scope() {
 // ---------------------------------------------------------------------------------------
 // Clock, randomness, device state
 
-const Time& Engine::time() const {
-    return impl_->time;
-}
-Random& Engine::random() {
-    return impl_->random;
-}
 SettingsStore& Engine::settings() {
     return *impl_->settings;
 }
@@ -105,9 +101,6 @@ int Engine::screenHeight() const {
 void Engine::setScreenSize(int width, int height) {
     impl_->screenWidth = std::max(1, width);
     impl_->screenHeight = std::max(1, height);
-}
-bool Engine::drawsFrames() const {
-    return impl_->drawsFrames;
 }
 void Engine::setDrawsFrames(bool draws) {
     impl_->drawsFrames = draws;

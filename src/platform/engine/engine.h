@@ -62,8 +62,8 @@ public:
     };
 
     // Clock, randomness, device state.
-    const Time& time() const;
-    Random& random();
+    const Time& time() const { return *time_; }
+    Random& random() { return *random_; }
     SettingsStore& settings();
     std::shared_ptr<SettingsStore> settingsShared();
     Input& input();
@@ -73,7 +73,7 @@ public:
     // False where no frame is ever drawn (the headless tool, benchmarks): components whose work
     // only shows in a drawn frame (particles, the looks of vehicles, turned labels) skip it, and
     // catch up once frames are drawn again.
-    bool drawsFrames() const;
+    bool drawsFrames() const { return *drawsFrames_; }
     void setDrawsFrames(bool draws);
 
     // Entities. Creation inside a template or scene build runs the creation hooks once the
@@ -171,6 +171,11 @@ private:
     EngineImpl& impl() const { return *impl_; }
 
     std::unique_ptr<EngineImpl> impl_;
+    // Where the implementation keeps what every frame asks for many times, so that asking is
+    // inlined.
+    const Time* time_;
+    Random* random_;
+    const bool* drawsFrames_;
 };
 
 } // namespace engine

@@ -137,6 +137,7 @@ private:
     // Entities destroyed in this flush, and entities that lost a component: freed by freeDead.
     std::vector<Entity*> dying_;
     bool anyDead_ = false;
+    std::vector<Entity*> treeOrder_, treeStack_; // destroyTree's lists, kept between calls
 };
 
 } // namespace engine

@@ -380,9 +380,12 @@ void PhysicsWorld::Impl::buildProxies() {
             k.shape = shapeOf(k.inputs, s.kind);
             k.box = boundsOf(k.shape);
             k.shapeKept = true;
+            const Aabb& b = k.box;
+            k.finite = std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+                       std::isfinite(b.maxY);
+            k.extent = std::min(std::max(b.maxX - b.minX, b.maxY - b.minY), kExtentCap);
         }
-        if (!std::isfinite(k.box.minX) || !std::isfinite(k.box.minY) ||
-            !std::isfinite(k.box.maxX) || !std::isfinite(k.box.maxY)) {
+        if (!k.finite) {
             continue;
         }
         Proxy p;
@@ -398,7 +401,7 @@ void PhysicsWorld::Impl::buildProxies() {
         ++sums.layerCount[p.layer];
         sums.present |= 1u << p.layer;
         const Aabb& b = p.box;
-        sums.extent += std::min(std::max(b.maxX - b.minX, b.maxY - b.minY), kExtentCap);
+        sums.extent += k.extent;
         if (proxies.size() == 1) {
             sums.all = b;
         } else {

@@ -145,6 +145,8 @@ struct ColliderCache {
     ShapeInputs inputs;
     Shape shape;
     Aabb box;
+    bool finite = false; // every bound of the box is finite
+    float extent = 0;    // the box's larger side, capped, for the grid's cell size
 };
 
 struct ColliderSlot {
