@@ -1,12 +1,18 @@
 # One library per source folder: every .cpp below the folder is part of it, so adding a
 # file needs no CMake edit. A folder with headers only (authored data) is an interface
-# library. Each library links only what it may use, and arena_check_layering() turns that
-# into a build rule: a file that includes a header of a folder its library does not link
-# fails the build. FLAT takes only the files directly in the folders, for a folder whose
-# subfolders are libraries of their own. DIRS are below ROOT, the folder includes are written
-# from: src/ by default, `ROOT .` for the repository itself (the server's "server/http/...").
+# library. Each library links only what it may use (DEPS), and arena_check_layering() turns
+# that into two rules: the libraries' DEPS form no cycle (checked when CMake configures),
+# and a file that includes a header of a folder its library does not link fails the build.
+# FLAT takes only the files directly in the folders, for a folder whose subfolders are
+# libraries of their own. DIRS are below ROOT, the folder includes are written from: src/ by
+# default, `ROOT .` for the repository itself (the server's "server/http/..."). BACKENDS are
+# libraries chosen at link time that implement what this one declares (they include its
+# headers, it never includes theirs): they are linked with it, but are no dependency of it
+# for either rule.
+set(ARENA_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
 function(arena_library name)
-  cmake_parse_arguments(ARG "FLAT" "ROOT" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "ROOT" "DIRS;DEPS;BACKENDS" ${ARGN})
   set(root "${CMAKE_SOURCE_DIR}/src")
   if(ARG_ROOT STREQUAL ".")
     set(root "${CMAKE_SOURCE_DIR}")
@@ -28,11 +34,11 @@ function(arena_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${root}")
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_BACKENDS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${root}")
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_BACKENDS})
   endif()
   set_property(GLOBAL APPEND PROPERTY ARENA_ROOTS "${root}")
   set_property(GLOBAL APPEND PROPERTY ARENA_LIBRARIES ${name})
@@ -42,7 +48,7 @@ function(arena_library name)
 endfunction()
 
 # The folders a library may include from: its own and those of every arena library it
-# links, directly or through others (cycles allowed: the hero and the HUD know each other).
+# depends on, directly or through others.
 function(arena_allowed_dirs name out)
   set(seen ${name})
   set(todo ${name})
@@ -63,9 +69,50 @@ function(arena_allowed_dirs name out)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
-# Call once, after every arena_library: each library gets a check of its includes that
-# runs before it compiles (and again whenever one of its files changes).
+# Depth first along DEPS from `lib`; `path` is the chain of libraries that led to it. A
+# library met again while it is still on the path closes a cycle.
+function(arena_visit_deps lib path)
+  get_property(state GLOBAL PROPERTY ARENA_VISIT_${lib})
+  if(state STREQUAL "done")
+    return()
+  endif()
+  list(APPEND path ${lib})
+  if(state STREQUAL "open")
+    list(FIND path ${lib} first)
+    list(SUBLIST path ${first} -1 cycle)
+    string(REPLACE ";" " -> " cycle_text "${cycle}")
+    message(FATAL_ERROR "arena libraries depend on each other in a cycle: ${cycle_text}\n"
+      "Layering is one way: let the lower library reach the upper one through an interface "
+      "it declares (a port; see src/platform/engine/port_registry.h), or link a library "
+      "that implements it at link time as one of its BACKENDS.")
+  endif()
+  set_property(GLOBAL PROPERTY ARENA_VISIT_${lib} "open")
+  get_property(deps GLOBAL PROPERTY ARENA_DEPS_${lib})
+  foreach(dep IN LISTS deps)
+    get_property(known GLOBAL PROPERTY ARENA_DIRS_${dep} SET)
+    if(known)
+      arena_visit_deps(${dep} "${path}")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ARENA_VISIT_${lib} "done")
+endfunction()
+
+# Fails the configure when the DEPS of the arena libraries form a cycle.
+function(arena_check_cycles)
+  get_property(libraries GLOBAL PROPERTY ARENA_LIBRARIES)
+  foreach(lib IN LISTS libraries)
+    set_property(GLOBAL PROPERTY ARENA_VISIT_${lib} "")
+  endforeach()
+  foreach(lib IN LISTS libraries)
+    arena_visit_deps(${lib} "")
+  endforeach()
+endfunction()
+
+# Call once, after every arena_library: the DEPS are checked for cycles at once, and each
+# library gets a check of its includes that runs before it compiles (and again whenever one
+# of its files changes).
 function(arena_check_layering)
+  arena_check_cycles()
   get_property(libraries GLOBAL PROPERTY ARENA_LIBRARIES)
   get_property(roots GLOBAL PROPERTY ARENA_ROOTS)
   list(REMOVE_DUPLICATES roots)
@@ -90,8 +137,8 @@ function(arena_check_layering)
       OUTPUT "${stamp}"
       COMMAND ${CMAKE_COMMAND} "-DLIBRARY=${lib}" "-DALLOWED=${allowed_arg}"
               "-DKNOWN=${all_arg}" "-DFILES=${files_arg}" "-DROOTS=${roots_arg}"
-              "-DSTAMP=${stamp}" -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
-      DEPENDS ${files} "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake"
+              "-DSTAMP=${stamp}" -P "${ARENA_CMAKE_DIR}/check_includes.cmake"
+      DEPENDS ${files} "${ARENA_CMAKE_DIR}/check_includes.cmake"
       COMMENT "Checking the includes of ${lib}"
       VERBATIM)
     add_custom_target(${lib}_layering DEPENDS "${stamp}")

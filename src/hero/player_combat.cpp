@@ -2,14 +2,15 @@
 #include <string>
 
 #include "balance/balance.h"
+#include "core/match_hud_port.h"
 #include "core/names.h"
 #include "hero/player_control.h"
 #include "hero/saturating_add.h"
 #include "hero/scr_amm.h"
 #include "hero/scr_box.h"
-#include "hud/ui_player.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/port_registry.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
 #include "platform/net/network_view.h"
@@ -47,11 +48,10 @@ void Player_Control::onContactBegin(const engine::Contact& contact) {
                     }
                 }
                 if (!ai) {
-                    if (UI_Player* hud = UI_Player::In()) {
-                        hud->invoke(names::calls::getEnd, balance::match::kEndPanelDelay);
-                        hud->rememberDeath({shooterHero ? shooterHero->player_name : std::string(),
-                                            shooterHero && shooterHero->ai,
-                                            static_cast<float>(e.time().time - startedAt_)});
+                    if (MatchHudPort* hud = engine::findPort<MatchHudPort>(e)) {
+                        hud->heroDied({shooterHero ? shooterHero->player_name : std::string(),
+                                       shooterHero && shooterHero->ai,
+                                       static_cast<float>(e.time().time - startedAt_)});
                     }
                 }
                 if (box) {
@@ -103,9 +103,8 @@ void Player_Control::setScore() {
     net::NetworkService& service = net::NetworkService::of(engine());
     service.setPlayerProperty(net::kScoreProperty, player_score);
     ping = service.ping();
-    UI_Player* hud = UI_Player::In();
-    if (hud && hud->txt_ping) {
-        hud->txt_ping->text = "ping:" + std::to_string(ping);
+    if (MatchHudPort* hud = engine::findPort<MatchHudPort>(engine())) {
+        hud->showPing(ping);
     }
     refreshPartCounter();
 }

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "balance/balance.h"
+#include "core/camera_follow_port.h"
+#include "core/match_hud_port.h"
 #include "core/names.h"
 #include "hero/scr_box.h"
-#include "hud/follow_target.h"
-#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/port_registry.h"
 #include "platform/net/network_service.h"
 #include "platform/net/network_view.h"
 #include "platform/render/camera.h"
@@ -104,14 +105,14 @@ void Player_Control::start() {
                 }
             });
         }
-        if (UI_Player* hud = UI_Player::In()) {
-            hud->player = this;
+        if (MatchHudPort* hud = engine::findPort<MatchHudPort>(e)) {
+            hud->bindHero(entity());
         }
         refreshPartCounter();
-        if (FollowTarget* follower = FollowTarget::In()) {
-            follower->target = &entity();
+        if (CameraFollowPort* follower = engine::findPort<CameraFollowPort>(e)) {
+            follower->follow(entity());
             if (engine::Entity* make = e.instantiate(names::templates::Make, {}, {})) {
-                make->setParent(&follower->entity(), false);
+                make->setParent(&follower->cameraRig(), false);
                 make->setLocalPosition({});
             }
         }
@@ -162,11 +163,11 @@ void Player_Control::onMasterClientSwitched(const net::Player&) {
 }
 
 void Player_Control::refreshPartCounter() const {
-    UI_Player* hud = UI_Player::In();
-    if (!hud || !hud->box_map || !box) {
+    MatchHudPort* hud = engine::findPort<MatchHudPort>(engine());
+    if (!hud || !box) {
         return;
     }
-    hud->box_map->text = std::to_string(box->childCount()) + "/" + std::to_string(max_box);
+    hud->showPartCount(box->childCount(), max_box);
 }
 
 void Player_Control::setafk() {
@@ -187,8 +188,9 @@ void Player_Control::setafk() {
 void Player_Control::disrobot() {
     engine::Engine& e = engine();
     const engine::Vec3 here = entity().position();
-    if (FollowTarget* follower = FollowTarget::In(); follower && box) {
-        box->setActive(distance(follower->entity().position(), here) <= balance::hero.cullDistance);
+    if (CameraFollowPort* follower = engine::findPort<CameraFollowPort>(e); follower && box) {
+        box->setActive(distance(follower->cameraRig().position(), here) <=
+                       balance::hero.cullDistance);
     }
     const float dt = e.time().deltaTime;
     dispSpeed = dt > 0 ? (here - lastPosition).length() / dt : 0.0f;
@@ -206,7 +208,7 @@ void Player_Control::lateUpdate() {
 
 void Player_Control::onDestroy() {
     // The HUD keeps the final score of the local player's hero after the hero is gone.
-    if (UI_Player* hud = UI_Player::In(); hud && hud->player == this) {
-        hud->rememberFinalScore(player_score);
+    if (MatchHudPort* hud = engine::findPort<MatchHudPort>(engine())) {
+        hud->heroGone(entity(), player_score);
     }
 }

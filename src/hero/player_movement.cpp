@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "balance/balance.h"
+#include "core/match_hud_port.h"
 #include "core/names.h"
 #include "hero/player_control.h"
-#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/port_registry.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 
@@ -45,8 +46,8 @@ void Player_Control::update() {
                 refusePurchase(choice);
             }
         }
-        const UI_Player* hud = UI_Player::In();
-        if (hud && hud->mobile) {
+        const MatchHudPort* hud = engine::findPort<MatchHudPort>(e);
+        if (hud && hud->touchControls()) {
             const ui::UiSystem& buttons = ui::UiSystem::of(e);
             if (buttons.isHeld(names::inputs::left)) {
                 hand_angle += balance::hero.phoneTurnRate * dt;

@@ -3,17 +3,18 @@
 #include <string>
 
 #include "balance/balance.h"
+#include "core/design_budget_port.h"
 #include "core/names.h"
 #include "hero/gun_control.h"
 #include "hero/player_control.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/port_registry.h"
 #include "platform/net/network_service.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
-#include "workshop/scr_inventory_craft.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ void ScrBox::onDestroy() {
     }
     // In the workshop a part that goes gives its points back to the design's total.
     if (e.sceneName() == names::scenes::room_craft) {
-        if (Scr_InventoryCraft* craft = Scr_InventoryCraft::In()) {
-            craft->point -= point;
+        if (DesignBudgetPort* budget = engine::findPort<DesignBudgetPort>(e)) {
+            budget->refundPart(point);
         }
     }
     if (typebox != ScrType::type_box::hero) {

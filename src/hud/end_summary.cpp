@@ -18,7 +18,7 @@ std::string EndSummary::killerText(const std::string& name, bool isBot) {
 
 void EndSummary::update() {
     const UI_Player* hud = UI_Player::In();
-    const UI_Player::Death* death = hud ? hud->death() : nullptr;
+    const HeroDeath* death = hud ? hud->death() : nullptr;
     if (!death) {
         return;
     }

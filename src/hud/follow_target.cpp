@@ -2,6 +2,7 @@
 
 #include "core/names.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/port_registry.h"
 #include "platform/render/camera.h"
 
 FollowTarget* FollowTarget::In() {
@@ -11,6 +12,7 @@ FollowTarget* FollowTarget::In() {
 
 void FollowTarget::start() {
     engine().publish(this);
+    engine::publishPort<CameraFollowPort>(engine(), *this);
     if (engine().sceneName() != names::scenes::room_craft) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "hud/ui_player.h"
 
 #include <string>
+#include <utility>
 
 #include "balance/balance.h"
 #include "core/names.h"
@@ -8,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/port_registry.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
 #include "platform/ui/label.h"
@@ -27,6 +29,7 @@ const engine::MethodTable& UI_Player::methodTable() const {
 
 void UI_Player::start() {
     engine().publish(this);
+    engine::publishPort<MatchHudPort>(engine(), *this);
     const device::Platform platform = device::current().platform();
     mobile = platform == device::Platform::Android || platform == device::Platform::IPhone;
     if (engine::Entity* controls = engine().findWithTag(names::tags::UICOntrol)) {
@@ -57,6 +60,35 @@ void UI_Player::update() {
         txt_scoreE->text = score;
     }
     engine::logInfo("ErSCOROOREEE" + score);
+}
+
+void UI_Player::bindHero(engine::Entity& hero) {
+    player = hero.getComponent<Player_Control>();
+}
+
+void UI_Player::showPartCount(int parts, int maxParts) {
+    if (box_map) {
+        box_map->text = std::to_string(parts) + "/" + std::to_string(maxParts);
+    }
+}
+
+void UI_Player::showPing(int milliseconds) {
+    if (txt_ping) {
+        txt_ping->text = "ping:" + std::to_string(milliseconds);
+    }
+}
+
+void UI_Player::heroDied(HeroDeath death) {
+    invoke(names::calls::getEnd, balance::match::kEndPanelDelay);
+    death_ = std::move(death);
+    died_ = true;
+}
+
+void UI_Player::heroGone(const engine::Entity& hero, int finalScore) {
+    const Player_Control* shown = player.get();
+    if (shown && &shown->entity() == &hero) {
+        finalScore_ = finalScore;
+    }
 }
 
 int UI_Player::playerScore() const {

@@ -1,11 +1,10 @@
 // The match HUD: the local player's score, boxes, ping and part counter, the on-screen
 // controls on phones, and the end of the player's match (the end panel 2 s after the hero's
-// death, leaving the network service 60 s later).
+// death, leaving the network service 60 s later). It is the hero's match HUD port, published
+// at its start.
 #pragma once
 
-#include <string>
-#include <utility>
-
+#include "core/match_hud_port.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
@@ -14,7 +13,7 @@ namespace ui {
 class Label;
 }
 
-class UI_Player : public engine::Component {
+class UI_Player : public engine::Component, public MatchHudPort {
 public:
     static UI_Player* In();
 
@@ -37,25 +36,22 @@ public:
     void getout();
     void delayReBox();
 
+    // The match HUD port.
+    void bindHero(engine::Entity& hero) override;
+    bool touchControls() const override { return mobile; }
+    void showPartCount(int parts, int maxParts) override;
+    void showPing(int milliseconds) override;
+    // The end panel 2 s later; the death is kept for it.
+    void heroDied(HeroDeath death) override;
+    void heroGone(const engine::Entity& hero, int finalScore) override;
+
     // The hero's score while it lives, and its value at its death afterwards.
     int playerScore() const;
-    void rememberFinalScore(int score) { finalScore_ = score; }
-
-    // How the local player's hero died, for the end panel: told by the hero at its death.
-    struct Death {
-        std::string killer; // the shooter's name
-        bool killerIsBot = false;
-        float livedSeconds = 0;
-    };
-    void rememberDeath(Death death) {
-        death_ = std::move(death);
-        died_ = true;
-    }
-    // Empty (nullptr) while the hero lives.
-    const Death* death() const { return died_ ? &death_ : nullptr; }
+    // How the local player's hero died; empty (nullptr) while it lives.
+    const HeroDeath* death() const { return died_ ? &death_ : nullptr; }
 
 private:
     int finalScore_ = 0;
-    Death death_;
+    HeroDeath death_;
     bool died_ = false;
 };

@@ -12,6 +12,7 @@
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/port_registry.h"
 #include "platform/engine/settings.h"
 #include "platform/render/color.h"
 #include "platform/render/sprite_renderer.h"
@@ -63,6 +64,7 @@ void Scr_InventoryCraft::start() {
     }
     getPointMax();
     engine().publish(this);
+    engine::publishPort<DesignBudgetPort>(engine(), *this);
     getItemCraft(0);
     if (engine().settings().getInt(names::keys::slot0) >= 1) {
         Play_Load_Begin();

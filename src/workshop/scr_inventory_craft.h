@@ -1,12 +1,13 @@
 // The workshop's controller: the budget earned with kills, the point total of the design (the
 // parts under the workshop hero's part holder), its display, the palette of one part kind at a
 // time, and the stored design (kept in the settings store under "slot0" and its per-part keys).
-// Single instance, published at its start.
+// Single instance, published at its start, also as the parts' design budget port.
 #pragma once
 
 #include <string>
 
 #include "balance/balance.h"
+#include "core/design_budget_port.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/physics/layer_mask.h"
@@ -18,7 +19,7 @@ class Label;
 class Slider;
 } // namespace ui
 
-class Scr_InventoryCraft : public engine::Component {
+class Scr_InventoryCraft : public engine::Component, public DesignBudgetPort {
 public:
     // How long the point label flashes after a refusal, in seconds.
     static constexpr float kFlashSeconds = balance::workshop.refusalFlashSeconds;
@@ -55,6 +56,9 @@ public:
     void Play_Save();
     // Replaces the design with the stored one.
     void Play_Load_Begin();
+
+    // The design budget port: a part left the design.
+    void refundPart(int points) override { point -= points; }
 
     // A refusal the player should notice: the point label flashes for a moment.
     void flashPoint();

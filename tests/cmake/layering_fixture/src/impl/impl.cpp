@@ -1,0 +1,5 @@
+#include "lower/lower.h"
+
+int implementedValue() {
+    return 1;
+}

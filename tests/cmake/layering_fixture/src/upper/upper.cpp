@@ -1,0 +1,7 @@
+#include "upper/upper.h"
+
+#include "lower/lower.h"
+
+int upperValue() {
+    return lowerValue() + 1;
+}

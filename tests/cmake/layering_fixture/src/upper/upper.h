@@ -1,0 +1,4 @@
+// The fixture's library above lower/.
+#pragma once
+
+int upperValue();
