@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/scr_type.h"
+#include "core/part_kind.h"
 
 namespace balance {
 
@@ -98,17 +98,17 @@ inline constexpr BotDef bots{};
 struct PurchaseDef {
     int keyPrice;
     int buttonPrice;
-    ScrType::type_box kind; // jet or gun: which list of the catalogue
-    int index;              // which element of it
+    PartKind kind; // jet or gun: which list of the catalogue
+    int index;     // which element of it
     const char* label;
 };
 inline constexpr std::array<PurchaseDef, 6> purchases{{
-    {10, 30, ScrType::type_box::jet, 0, "Jet"},
-    {20, 50, ScrType::type_box::gun, 0, "Gun"},
-    {70, 70, ScrType::type_box::gun, 1, "Cannon"},
-    {100, 100, ScrType::type_box::jet, 1, "Twin jet"},
-    {120, 120, ScrType::type_box::gun, 3, "Rapid gun"},
-    {150, 150, ScrType::type_box::jet, 2, "Big jet"},
+    {10, 30, PartKind::jet, 0, "Jet"},
+    {20, 50, PartKind::gun, 0, "Gun"},
+    {70, 70, PartKind::gun, 1, "Cannon"},
+    {100, 100, PartKind::jet, 1, "Twin jet"},
+    {120, 120, PartKind::gun, 3, "Rapid gun"},
+    {150, 150, PartKind::jet, 2, "Big jet"},
 }};
 
 struct ShotDef {
@@ -130,7 +130,7 @@ inline constexpr std::array<ShotDef, 4> shots{{
 
 struct PartDef {
     const char* name; // template name = entity name
-    ScrType::type_box kind;
+    PartKind kind;
     const char* sprite;
     // Workshop price. A first budget (290) holds about a dozen mid-priced parts and the full
     // one (500) about twenty: enough that every part placed is a choice.
@@ -149,41 +149,38 @@ struct PartDef {
 
 // Plain boxes: cheap bulk that shields what is behind it.
 inline constexpr std::array<PartDef, 2> boxes{{
-    {"box_light", ScrType::type_box::box, "box_light", 5, 6, 0, 0},
-    {"box_heavy", ScrType::type_box::box, "box_heavy", 8, 12, -0.2f, -0.1f},
+    {"box_light", PartKind::box, "box_light", 5, 6, 0, 0},
+    {"box_heavy", PartKind::box, "box_heavy", 8, 12, -0.2f, -0.1f},
 }};
 
 // Jets: speed and agility; paid choices 1, 4 and 6 buy them in this order.
 inline constexpr std::array<PartDef, 3> jets{{
-    {"jet_small", ScrType::type_box::jet, "jet_small", 10, 5, 0.35f, 0.25f, nullptr, 0, 0, nullptr,
-     25},
-    {"jet_twin", ScrType::type_box::jet, "jet_twin", 15, 6, 0.55f, 0.35f, nullptr, 0, 0, nullptr,
-     40},
-    {"jet_strong", ScrType::type_box::jet, "jet_strong", 25, 8, 0.9f, 0.2f, nullptr, 0, 0, nullptr,
-     60},
+    {"jet_small", PartKind::jet, "jet_small", 10, 5, 0.35f, 0.25f, nullptr, 0, 0, nullptr, 25},
+    {"jet_twin", PartKind::jet, "jet_twin", 15, 6, 0.55f, 0.35f, nullptr, 0, 0, nullptr, 40},
+    {"jet_strong", PartKind::jet, "jet_strong", 25, 8, 0.9f, 0.2f, nullptr, 0, 0, nullptr, 60},
 }};
 
 // Guns: paid choices 2, 3 and 5 buy elements 0, 1 and 3; each weighs the vehicle down a little.
 inline constexpr std::array<PartDef, 4> guns{{
     // light and quick: 2.9 damage a second, the cheapest bite
-    {"gun_light", ScrType::type_box::gun, "gun_base", 15, 6, -0.05f, 0, "turret_light", 1.0f, 0.35f,
+    {"gun_light", PartKind::gun, "gun_base", 15, 6, -0.05f, 0, "turret_light", 1.0f, 0.35f,
      "amm_light"},
     // slow heavy cannon: 3.3 a second in big lumps that take a part off at once
-    {"gun_heavy", ScrType::type_box::gun, "gun_base", 25, 8, -0.15f, -0.1f, "turret_heavy", 4.0f,
-     1.2f, "amm_heavy"},
+    {"gun_heavy", PartKind::gun, "gun_base", 25, 8, -0.15f, -0.1f, "turret_heavy", 4.0f, 1.2f,
+     "amm_heavy"},
     // spinning stars: found only in pickups and bot growth
-    {"gun_spin", ScrType::type_box::gun, "gun_base", 20, 6, -0.05f, 0, "turret_spread", 2.0f, 0.6f,
+    {"gun_spin", PartKind::gun, "gun_base", 20, 6, -0.05f, 0, "turret_spread", 2.0f, 0.6f,
      "amm_spin"},
     // rapid tracers: 8 a second, the dearest purchase (120) and worth it
-    {"gun_rapid", ScrType::type_box::gun, "gun_base", 30, 7, -0.1f, 0, "turret_rapid", 1.2f, 0.15f,
+    {"gun_rapid", PartKind::gun, "gun_base", 30, 7, -0.1f, 0, "turret_rapid", 1.2f, 0.15f,
      "amm_rapid"},
 }};
 
 // Armor: only placed in the workshop; heavy to carry, hard to break.
 inline constexpr std::array<PartDef, 3> armors{{
-    {"armor_light", ScrType::type_box::armor, "armor_light", 8, 15, -0.1f, -0.05f},
-    {"armor_medium", ScrType::type_box::armor, "armor_medium", 12, 25, -0.25f, -0.1f},
-    {"armor_heavy", ScrType::type_box::armor, "armor_heavy", 18, 40, -0.45f, -0.2f},
+    {"armor_light", PartKind::armor, "armor_light", 8, 15, -0.1f, -0.05f},
+    {"armor_medium", PartKind::armor, "armor_medium", 12, 25, -0.25f, -0.1f},
+    {"armor_heavy", PartKind::armor, "armor_heavy", 18, 40, -0.45f, -0.2f},
 }};
 
 // The match HUD's feedback.

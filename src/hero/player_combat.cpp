@@ -41,7 +41,7 @@ void Player_Control::onContactBegin(const engine::Contact& contact) {
         }
         // A part already on its way out (hit twice in one step) dies, and scores, only once.
         if (touched->hp <= 0 && isMine() && !touched->entity().destroyRequested()) {
-            if (touched->typebox == ScrType::type_box::hero) {
+            if (touched->typebox == PartKind::core) {
                 if (touched->player) {
                     if (auto* killerView = shooter->getComponent<net::NetworkView>()) {
                         killerView->rpc(names::remote::addkill, net::RpcTarget::All);
@@ -63,15 +63,14 @@ void Player_Control::onContactBegin(const engine::Contact& contact) {
             }
             service.destroy(&touched->entity());
             if (heard) {
-                device::current().playSound(
-                    touched->typebox == ScrType::type_box::hero ? "kill" : "part_lost");
+                device::current().playSound(touched->typebox == PartKind::core ? "kill"
+                                                                               : "part_lost");
             }
         }
         e.destroy(other);
         return;
     }
-    if (other->compareTag(names::tags::Hole) && isMine() &&
-        touched->typebox != ScrType::type_box::hero) {
+    if (other->compareTag(names::tags::Hole) && isMine() && touched->typebox != PartKind::core) {
         service.destroy(&touched->entity());
     }
 }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "balance/balance.h"
-#include "core/scr_gamedata.h"
+#include "core/game_catalogue.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
@@ -19,13 +19,13 @@ struct GrowthChoice {
     std::string missing;
 };
 
-const char* listName(ScrType::type_box kind) {
+const char* listName(PartKind kind) {
     switch (kind) {
-    case ScrType::type_box::box:
+    case PartKind::box:
         return "box";
-    case ScrType::type_box::jet:
+    case PartKind::jet:
         return "jet";
-    case ScrType::type_box::gun:
+    case PartKind::gun:
         return "gun";
     default:
         return "armor";
@@ -33,12 +33,12 @@ const char* listName(ScrType::type_box kind) {
 }
 
 GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
-    const Scr_GameData* catalogue = Scr_GameData::In();
+    const GameCatalogue* catalogue = GameCatalogue::current();
     if (!catalogue) {
         return {{}, "there is no catalogue"};
     }
     auto pick = [](const std::vector<std::string>& list, std::size_t i,
-                   ScrType::type_box kind) -> GrowthChoice {
+                   PartKind kind) -> GrowthChoice {
         if (i < list.size() && !list[i].empty()) {
             return {list[i], {}};
         }
@@ -49,16 +49,16 @@ GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
     if (unBox >= 1 && unBox <= static_cast<int>(balance::purchases.size())) {
         const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(unBox - 1)];
         const auto index = static_cast<std::size_t>(paid.index);
-        return pick(paid.kind == ScrType::type_box::jet ? catalogue->itemJet : catalogue->itemGun,
-                    index, paid.kind);
+        return pick(paid.kind == PartKind::jet ? catalogue->jetParts : catalogue->gunParts, index,
+                    paid.kind);
     }
     const int r = random.range(0, balance::growth.draws);
-    const ScrType::type_box kind = r <= balance::growth.boxUpTo   ? ScrType::type_box::box
-                                   : r <= balance::growth.jetUpTo ? ScrType::type_box::jet
-                                                                  : ScrType::type_box::gun;
-    const std::vector<std::string>& list = kind == ScrType::type_box::box   ? catalogue->itemBox
-                                           : kind == ScrType::type_box::jet ? catalogue->itemJet
-                                                                            : catalogue->itemGun;
+    const PartKind kind = r <= balance::growth.boxUpTo   ? PartKind::box
+                          : r <= balance::growth.jetUpTo ? PartKind::jet
+                                                         : PartKind::gun;
+    const std::vector<std::string>& list = kind == PartKind::box   ? catalogue->boxParts
+                                           : kind == PartKind::jet ? catalogue->jetParts
+                                                                   : catalogue->gunParts;
     const int i = random.range(0, static_cast<int>(list.size()));
     return pick(list, static_cast<std::size_t>(i), kind);
 }

@@ -51,7 +51,7 @@ void ScrBox::onNetworkInstantiate() {
     if (!viewIsMine(view)) {
         entity().setLayer(e.layerFromName(names::layers::box_kill));
     }
-    if (typebox == ScrType::type_box::hero) {
+    if (typebox == PartKind::core) {
         player = &entity();
         return;
     }
@@ -69,7 +69,7 @@ void ScrBox::onNetworkInstantiate() {
     if (hero->ai) {
         entity().setLayer(e.layerFromName(names::layers::box_kill));
     }
-    if (typebox == ScrType::type_box::gun) {
+    if (typebox == PartKind::gun) {
         if (auto* gun = getComponent<Gun_Control>()) {
             gun->setEnabled(true);
         }
@@ -86,7 +86,7 @@ void ScrBox::start() {
     if (!viewIsMine(networkView())) {
         return;
     }
-    if (typebox == ScrType::type_box::hero) {
+    if (typebox == PartKind::core) {
         auto* own = getComponent<Player_Control>();
         if (own && !own->ai) {
             ToHero = true;
@@ -102,7 +102,7 @@ bool ScrBox::addsBonus() const {
     if (!viewIsMine(networkView())) {
         return false;
     }
-    if (typebox == ScrType::type_box::hero) {
+    if (typebox == PartKind::core) {
         const auto* own = getComponent<Player_Control>();
         return !own || own->ai;
     }
@@ -144,7 +144,7 @@ void ScrBox::onDestroy() {
             budget->refundPart(point);
         }
     }
-    if (typebox != ScrType::type_box::hero) {
+    if (typebox != PartKind::core) {
         countBonus(false); // only what this copy added
     }
 }
@@ -155,7 +155,7 @@ void ScrBox::Effect() {
     if (!debris) {
         return;
     }
-    if (typebox == ScrType::type_box::gun || typebox == ScrType::type_box::box) {
+    if (typebox == PartKind::gun || typebox == PartKind::box) {
         auto* own = ownSprite(entity());
         auto* shown = debris->getComponent<render::SpriteRenderer>();
         if (own && shown) {
@@ -168,7 +168,7 @@ void ScrBox::Effect() {
     e.destroy(debris, balance::shotFlight.debrisSeconds);
 }
 
-engine::Vec2 ScrBox::sidePoint(ScrType::type_dir d) const {
+engine::Vec2 ScrBox::sidePoint(PartSide d) const {
     return (entity().position() + entity().rotation().rotate(direction(d))).xy();
 }
 
@@ -184,7 +184,7 @@ ScrBox* partAt(engine::Engine& e, engine::Vec2 point, physics::LayerMask mask) {
 void ScrBox::GetBox(engine::Entity* asker) {
     engine::Engine& e = engine();
     physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
-    for (ScrType::type_dir d : typedir) {
+    for (PartSide d : typedir) {
         for (physics::Collider* c : world.overlapPointAll(sidePoint(d))) {
             if (asker && &c->entity() == asker) {
                 ToHero = true;
@@ -194,7 +194,7 @@ void ScrBox::GetBox(engine::Entity* asker) {
     if (!ToHero) {
         return;
     }
-    for (ScrType::type_dir d : typedir) {
+    for (PartSide d : typedir) {
         ScrBox* next = partAt(e, sidePoint(d), layerBox);
         if (next && !next->ToHero) {
             next->GetBox(&entity());
@@ -204,7 +204,7 @@ void ScrBox::GetBox(engine::Entity* asker) {
 
 engine::Routine ScrBox::ChackToHero() {
     engine::Engine& e = engine();
-    const bool isCore = typebox == ScrType::type_box::hero;
+    const bool isCore = typebox == PartKind::core;
     // Held by id: the hero's component may go while this run waits.
     engine::Ref<Player_Control> hero = isCore ? getComponent<Player_Control>() : nullptr;
     bool waited = false;
@@ -218,8 +218,8 @@ engine::Routine ScrBox::ChackToHero() {
         co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
         waited = true;
     }
-    const std::vector<ScrType::type_dir> sides = typedir; // a copy: this loop waits
-    for (ScrType::type_dir d : sides) {
+    const std::vector<PartSide> sides = typedir; // a copy: this loop waits
+    for (PartSide d : sides) {
         if (ScrBox* next = partAt(e, sidePoint(d), layerBox)) {
             next->GetBox(&entity());
         }

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "core/scr_type.h"
+#include "core/part_kind.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/net/net_behaviour.h"
@@ -22,10 +22,10 @@ public:
     float hpmax = 0;
     float addSpeed = 0;
     float addRotate = 0;
-    ScrType::type_box typebox = ScrType::type_box::box;
+    PartKind typebox = PartKind::box;
     bool ToHero = false;
     engine::Ref<engine::Entity> player; // the hero this part belongs to; the core: itself
-    std::vector<ScrType::type_dir> typedir;
+    std::vector<PartSide> typedir;
     physics::LayerMask layerBox;
 
     void onNetworkInstantiate() override;
@@ -43,11 +43,11 @@ public:
     engine::Routine ChackToHero();
 
     // The unit vector of a side, in the part's own frame.
-    engine::Vec3 direction(ScrType::type_dir d) const { return array_dir[static_cast<int>(d)]; }
+    engine::Vec3 direction(PartSide d) const { return array_dir[static_cast<int>(d)]; }
 
 private:
     void Effect();
-    engine::Vec2 sidePoint(ScrType::type_dir d) const;
+    engine::Vec2 sidePoint(PartSide d) const;
 
     // Whether the bonuses count for this client's copy of the hero (see controlChanged).
     bool addsBonus() const;

@@ -1,8 +1,8 @@
 #include "scenes/connect_lobby.h"
 
 #include "balance/balance.h"
+#include "core/game_catalogue.h"
 #include "core/names.h"
-#include "core/scr_gamedata.h"
 #include "platform/device/device.h"
 #include "platform/device/host_page.h"
 #include "platform/engine/engine.h"
@@ -81,8 +81,8 @@ void Connect_Lobby::update() {
     const bool connected = service.connected();
     if (!ConnectInUpdate && !connected) {
         ConnectInUpdate = true;
-        const Scr_GameData* catalogue = Scr_GameData::In();
-        const std::string version = catalogue ? catalogue->verGame : std::string();
+        const GameCatalogue* catalogue = GameCatalogue::current();
+        const std::string version = catalogue ? catalogue->gameVersion : std::string();
         if (str_server == "us") {
             service.connectToRegion("us", version);
         } else if (str_server == "asie") {

@@ -2,8 +2,8 @@
 
 #include "arena/control_map.h"
 #include "content/game/game_content.h"
+#include "core/game_catalogue.h"
 #include "core/names.h"
-#include "core/scr_gamedata.h"
 #include "hero/player_control.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
@@ -44,9 +44,9 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
         service.setAutomaticallySyncScene(true);
         service.setNickname(store.getString(names::keys::name));
         service.useRoomServer(def.online);
-        const Scr_GameData* catalogue = Scr_GameData::In();
+        const GameCatalogue* catalogue = GameCatalogue::current();
         connecting_ =
-            service.connectToRegion(def.region, catalogue ? catalogue->verGame : std::string());
+            service.connectToRegion(def.region, catalogue ? catalogue->gameVersion : std::string());
     }
     if (def.pilot) {
         pilot_ = std::make_unique<ScriptedPilot>(def.seed);

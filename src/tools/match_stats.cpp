@@ -27,8 +27,7 @@ public:
             s_.botsCreated += hero->ai && hero->isMine() ? 1 : 0;
         } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
             const net::NetworkView* view = part->networkView();
-            s_.partsCreated +=
-                part->typebox != ScrType::type_box::hero && view && view->isMine() ? 1 : 0;
+            s_.partsCreated += part->typebox != PartKind::core && view && view->isMine() ? 1 : 0;
         }
     }
 
@@ -39,9 +38,9 @@ public:
         if (auto* pickup = engine::componentCast<ScrBoxI>(&c)) {
             s_.pickupsTaken += pickup->taken ? 1 : 0;
         } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
-            s_.partsDestroyed += part->typebox != ScrType::type_box::hero ? 1 : 0;
+            s_.partsDestroyed += part->typebox != PartKind::core ? 1 : 0;
             const net::NetworkView* view = part->networkView();
-            if (part->typebox == ScrType::type_box::hero && view && !view->isMine()) {
+            if (part->typebox == PartKind::core && view && !view->isMine()) {
                 s_.remoteCoresGoneAt_.push_back(c.engine().time().time);
             }
         }

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/scr_gamedata.h"
+#include "core/game_catalogue.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 
 bool PartShelf::isPartTemplate(engine::Engine& e, std::string_view name) {
-    const Scr_GameData* catalogue = Scr_GameData::In();
+    const GameCatalogue* catalogue = GameCatalogue::current();
     if (!catalogue || name.empty() || !e.resources().hasTemplate(name)) {
         return false;
     }
-    for (const std::vector<std::string>* list :
-         {&catalogue->itemBox, &catalogue->itemJet, &catalogue->itemGun, &catalogue->itemArmor}) {
+    for (const std::vector<std::string>* list : {&catalogue->boxParts, &catalogue->jetParts,
+                                                 &catalogue->gunParts, &catalogue->armorParts}) {
         if (std::find(list->begin(), list->end(), name) != list->end()) {
             return true;
         }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "balance/balance.h"
+#include "core/game_catalogue.h"
 #include "core/names.h"
-#include "core/scr_gamedata.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
 #include "platform/engine/engine.h"
@@ -152,23 +152,23 @@ void Scr_InventoryCraft::getItemCraft(int arg0) {
             e.destroy(child);
         }
     }
-    const Scr_GameData* catalogue = Scr_GameData::In();
+    const GameCatalogue* catalogue = GameCatalogue::current();
     if (!catalogue) {
         return;
     }
     const std::vector<std::string>* list = nullptr;
     switch (arg0) {
     case 0:
-        list = &catalogue->itemBox;
+        list = &catalogue->boxParts;
         break;
     case 1:
-        list = &catalogue->itemJet;
+        list = &catalogue->jetParts;
         break;
     case 2:
-        list = &catalogue->itemGun;
+        list = &catalogue->gunParts;
         break;
     case 3:
-        list = &catalogue->itemArmor;
+        list = &catalogue->armorParts;
         break;
     default:
         return;

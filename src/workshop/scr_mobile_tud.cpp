@@ -133,7 +133,7 @@ void Scr_Mobile_Tud::btnDele() {
     const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
     engine::Entity* found = ghost ? pointQuery(engine(), ghost->position(), layerBox) : nullptr;
     const auto* part = found ? found->getComponent<ScrBox>() : nullptr;
-    if (part && part->typebox != ScrType::type_box::hero) {
+    if (part && part->typebox != PartKind::core) {
         engine().destroy(found);
     }
     // A part whose destruction is pending is no longer found: the preview empties at once.

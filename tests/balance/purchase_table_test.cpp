@@ -56,10 +56,10 @@ TEST(PurchaseTable, EveryChoiceBuysAJetOrAGunThatTheCatalogueHas) {
         SCOPED_TRACE(p.label);
         EXPECT_GT(p.keyPrice, 0);
         EXPECT_GE(p.buttonPrice, p.keyPrice);
-        if (p.kind == ScrType::type_box::jet) {
+        if (p.kind == PartKind::jet) {
             EXPECT_LT(static_cast<std::size_t>(p.index), balance::jets.size());
         } else {
-            EXPECT_EQ(p.kind, ScrType::type_box::gun);
+            EXPECT_EQ(p.kind, PartKind::gun);
             EXPECT_LT(static_cast<std::size_t>(p.index), balance::guns.size());
         }
     }

@@ -21,13 +21,14 @@ using partstest::PartLook;
 // The catalogue shared by every engine, edited for one test (a damaged or short asset) and
 // put back after it.
 struct DamagedCatalogue {
-    std::shared_ptr<Scr_GameData> saved = Scr_GameData::instance;
-    Scr_GameData& lists;
+    std::shared_ptr<GameCatalogue> saved = GameCatalogue::cached;
+    GameCatalogue& lists;
 
     DamagedCatalogue()
-        : lists(*(Scr_GameData::instance = std::make_shared<Scr_GameData>(*Scr_GameData::In()))) {}
+        : lists(*(GameCatalogue::cached =
+                      std::make_shared<GameCatalogue>(*GameCatalogue::current()))) {}
     ~DamagedCatalogue() { restore(); }
-    void restore() { Scr_GameData::instance = saved; }
+    void restore() { GameCatalogue::cached = saved; }
 };
 
 // The lines a growth that found nothing to place wrote.
@@ -144,11 +145,12 @@ TEST(Growth, PaidChoicesTakeTheirCatalogueElements) {
     Player_Control* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
-    const Scr_GameData* catalogue = Scr_GameData::In();
+    const GameCatalogue* catalogue = GameCatalogue::current();
     ASSERT_NE(catalogue, nullptr);
     const std::map<int, std::string> expected = {
-        {1, catalogue->itemJet.at(0)}, {2, catalogue->itemGun.at(0)}, {3, catalogue->itemGun.at(1)},
-        {4, catalogue->itemJet.at(1)}, {5, catalogue->itemGun.at(3)}, {6, catalogue->itemJet.at(2)},
+        {1, catalogue->jetParts.at(0)}, {2, catalogue->gunParts.at(0)},
+        {3, catalogue->gunParts.at(1)}, {4, catalogue->jetParts.at(1)},
+        {5, catalogue->gunParts.at(3)}, {6, catalogue->jetParts.at(2)},
     };
     // Each choice twice, the fourth gun five times: a paid choice never draws at random.
     for (int choice : {1, 2, 3, 4, 5, 6, 6, 4, 3, 2, 1, 5, 5, 5, 5}) {
@@ -167,19 +169,19 @@ TEST(Growth, RandomGrowthFollowsTheListWeightsAndNeverTakesArmor) {
     Player_Control* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
-    const Scr_GameData* catalogue = Scr_GameData::In();
+    const GameCatalogue* catalogue = GameCatalogue::current();
     ASSERT_NE(catalogue, nullptr);
     std::map<std::string, std::string> templateByLook; // printable look -> template
     std::vector<std::pair<PartLook, std::string>> looks;
-    for (const auto* list :
-         {&catalogue->itemBox, &catalogue->itemJet, &catalogue->itemGun, &catalogue->itemArmor}) {
+    for (const auto* list : {&catalogue->boxParts, &catalogue->jetParts, &catalogue->gunParts,
+                             &catalogue->armorParts}) {
         for (const std::string& name : *list) {
             looks.emplace_back(PartLook::ofTemplate(g.e(), name), name);
         }
     }
 
     constexpr int kDraws = 1100;
-    std::map<ScrType::type_box, int> byKind;
+    std::map<PartKind, int> byKind;
     std::map<std::string, int> byTemplate;
     {
         engine::Engine::Scope scope(g.e());
@@ -200,14 +202,14 @@ TEST(Growth, RandomGrowthFollowsTheListWeightsAndNeverTakesArmor) {
     }
     g.frames(1);
 
-    EXPECT_EQ(byKind[ScrType::type_box::armor], 0);
-    EXPECT_EQ(byKind[ScrType::type_box::hero] + byKind[ScrType::type_box::none], 0);
+    EXPECT_EQ(byKind[PartKind::armor], 0);
+    EXPECT_EQ(byKind[PartKind::core] + byKind[PartKind::none], 0);
     // Expected 200, 300 and 600; each bound is about five standard deviations wide.
-    EXPECT_NEAR(byKind[ScrType::type_box::box], kDraws * 2 / 11, 65);
-    EXPECT_NEAR(byKind[ScrType::type_box::jet], kDraws * 3 / 11, 75);
-    EXPECT_NEAR(byKind[ScrType::type_box::gun], kDraws * 6 / 11, 85);
+    EXPECT_NEAR(byKind[PartKind::box], kDraws * 2 / 11, 65);
+    EXPECT_NEAR(byKind[PartKind::jet], kDraws * 3 / 11, 75);
+    EXPECT_NEAR(byKind[PartKind::gun], kDraws * 6 / 11, 85);
     // Every element of the three lists turns up, the last ones included.
-    for (const auto* list : {&catalogue->itemBox, &catalogue->itemJet, &catalogue->itemGun}) {
+    for (const auto* list : {&catalogue->boxParts, &catalogue->jetParts, &catalogue->gunParts}) {
         for (const std::string& name : *list) {
             EXPECT_GT(byTemplate[name], 0) << name;
         }
@@ -237,7 +239,7 @@ TEST(Growth, AFullHolderKeepsThePaidChoiceForTheNextPickup) {
     engine::Entity* bought = holderOf(*hero).child(1);
     EXPECT_EQ(bought->name(), "box-1,0");
     EXPECT_EQ(PartLook::of(*bought),
-              PartLook::ofTemplate(g.e(), Scr_GameData::In()->itemGun.at(3)));
+              PartLook::ofTemplate(g.e(), GameCatalogue::current()->gunParts.at(3)));
     EXPECT_EQ(hero->unBox, 0);
 }
 
@@ -255,7 +257,7 @@ TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
         const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(choice - 1)];
         DamagedCatalogue damaged;
         std::vector<std::string>& list =
-            paid.kind == ScrType::type_box::jet ? damaged.lists.itemJet : damaged.lists.itemGun;
+            paid.kind == PartKind::jet ? damaged.lists.jetParts : damaged.lists.gunParts;
         const std::string wanted = list.at(static_cast<std::size_t>(paid.index));
         list.resize(static_cast<std::size_t>(paid.index)); // short by the chosen element
 
@@ -286,7 +288,7 @@ TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     DamagedCatalogue damaged;
-    damaged.lists.itemBox.clear();
+    damaged.lists.boxParts.clear();
     engine::LogCapture log;
     constexpr int kGrowths = 120;
     int placed = 0;
@@ -300,7 +302,7 @@ TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
             EXPECT_EQ(lines, part ? 0 : 1);
             if (part) {
                 ++placed;
-                EXPECT_NE(part->getComponent<ScrBox>()->typebox, ScrType::type_box::box);
+                EXPECT_NE(part->getComponent<ScrBox>()->typebox, PartKind::box);
                 part->setParent(nullptr);
                 g.e().destroy(part);
             }
@@ -311,8 +313,8 @@ TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
     EXPECT_LT(kGrowths - placed, 45);
     EXPECT_EQ(static_cast<int>(log.lines().size()), kGrowths - placed);
 
-    damaged.lists.itemJet.clear();
-    damaged.lists.itemGun.clear();
+    damaged.lists.jetParts.clear();
+    damaged.lists.gunParts.clear();
     log.clear();
     EXPECT_EQ(g.grow(*hero), nullptr);
     EXPECT_EQ(log.lines().size(), 1u);
@@ -326,7 +328,7 @@ TEST(Growth, AKeyPurchaseOfAMissingPartKeepsItsChoiceAndWritesOneLine) {
     ASSERT_NE(hero, nullptr);
     hero->player_speed = 0;
     DamagedCatalogue damaged;
-    damaged.lists.itemJet.resize(2); // the big jet of key 6 is gone
+    damaged.lists.jetParts.resize(2); // the big jet of key 6 is gone
     hero->player_score = 200;
     engine::LogCapture log;
     c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit6); });
@@ -355,7 +357,7 @@ TEST(Growth, ABotGrowsAtRandomTwoSecondsAfterItsStartThenEveryFive) {
     }
     for (engine::Entity* part : holderOf(*bot).children()) {
         EXPECT_EQ(part->layer(), killLayer) << part->name();
-        EXPECT_NE(part->getComponent<ScrBox>()->typebox, ScrType::type_box::armor);
+        EXPECT_NE(part->getComponent<ScrBox>()->typebox, PartKind::armor);
     }
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 using gametest::Client;
-using Kind = ScrType::type_box;
+using Kind = PartKind;
 
 constexpr float kDegToRad = 1.0f / engine::kRadToDeg;
 

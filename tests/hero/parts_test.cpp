@@ -60,7 +60,7 @@ TEST(Parts, APartWithItsHerosViewIdAttachesUnderThePartHolder) {
         EXPECT_EQ(part->layer(), g.e().layerFromName("Default"))
             << "the local player's parts keep the template's layer";
         auto* gun = part->getComponent<Gun_Control>();
-        EXPECT_EQ(gun != nullptr, box->typebox == ScrType::type_box::gun);
+        EXPECT_EQ(gun != nullptr, box->typebox == PartKind::gun);
         if (gun) {
             EXPECT_TRUE(gun->enabled());
         }
@@ -108,7 +108,7 @@ TEST(Parts, ThePlayersCoreAddsNoBonusAndABotsCoreDoes) {
         Player_Control* hero = g.hero(bot);
         ASSERT_NE(hero, nullptr);
         auto* core = hero->entity().getComponent<ScrBox>();
-        ASSERT_EQ(core->typebox, ScrType::type_box::hero);
+        ASSERT_EQ(core->typebox, PartKind::core);
         EXPECT_EQ(core->player.get(), &hero->entity());
         core->addSpeed = 0.5f;
         core->addRotate = 0.25f;
@@ -279,7 +279,7 @@ TEST(Parts, APartGrownByOneClientAttachesToTheHerosCopyOnTheOther) {
     EXPECT_EQ(seen.parent(), copy->box.get());
     EXPECT_EQ(seen.getComponent<ScrBox>()->player.get(), &copy->entity());
     EXPECT_EQ(seen.localPosition(), part->localPosition());
-    EXPECT_EQ(seen.name(), Scr_GameData::In()->itemJet.at(1)) << "the cell name is local";
+    EXPECT_EQ(seen.name(), GameCatalogue::current()->jetParts.at(1)) << "the cell name is local";
     EXPECT_EQ(part->name(), cell);
     EXPECT_EQ(seen.layer(), a.e().layerFromName(names::layers::box_kill));
     EXPECT_EQ(part->layer(), b.e().layerFromName("Default"));

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/game_catalogue.h"
 #include "core/names.h"
-#include "core/scr_gamedata.h"
 #include "hero/gun_control.h"
 #include "hero/player_control.h"
 #include "hero/scr_box.h"
@@ -95,7 +95,7 @@ struct Garage {
 
 // What tells one part template from another once a part has been renamed by growth.
 struct PartLook {
-    ScrType::type_box kind = ScrType::type_box::none;
+    PartKind kind = PartKind::none;
     int point = 0;
     float addSpeed = 0, addRotate = 0;
     std::string sprite, shot;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scr_gamedata.h"
+#include "core/game_catalogue.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
@@ -20,8 +20,9 @@ namespace {
 using gametest::Workshop;
 
 const std::vector<std::string>& kindList(int kind) {
-    const Scr_GameData& c = *Scr_GameData::In();
-    const std::vector<std::string>* lists[4] = {&c.itemBox, &c.itemJet, &c.itemGun, &c.itemArmor};
+    const GameCatalogue& c = *GameCatalogue::current();
+    const std::vector<std::string>* lists[4] = {&c.boxParts, &c.jetParts, &c.gunParts,
+                                                &c.armorParts};
     return *lists[kind];
 }
 
@@ -88,10 +89,10 @@ TEST(WorkshopPalette, AKindOutsideTheFourOrAnEmptyListLeavesThePaletteEmpty) {
     }
     // The catalogue is shared by every engine of the process: put it back whatever happens.
     struct Restore {
-        std::vector<std::string> armor = Scr_GameData::In()->itemArmor;
-        ~Restore() { Scr_GameData::In()->itemArmor = armor; }
+        std::vector<std::string> armor = GameCatalogue::current()->armorParts;
+        ~Restore() { GameCatalogue::current()->armorParts = armor; }
     } restore;
-    Scr_GameData::In()->itemArmor.clear();
+    GameCatalogue::current()->armorParts.clear();
     Workshop w;
     w.tap("btn_ARMOR");
     w.frame();

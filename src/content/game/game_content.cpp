@@ -7,8 +7,8 @@
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
 #include "content/game/templates.h"
+#include "core/game_catalogue.h"
 #include "core/names.h"
-#include "core/scr_gamedata.h"
 #include "platform/engine/engine.h"
 
 namespace content {
@@ -16,20 +16,20 @@ namespace {
 
 constexpr const char* kGameVersion = "1.0.0";
 
-std::shared_ptr<Scr_GameData> makeCatalogue() {
-    auto catalogue = std::make_shared<Scr_GameData>();
-    catalogue->verGame = kGameVersion;
+std::shared_ptr<GameCatalogue> makeCatalogue() {
+    auto catalogue = std::make_shared<GameCatalogue>();
+    catalogue->gameVersion = kGameVersion;
     for (const auto& def : balance::boxes) {
-        catalogue->itemBox.emplace_back(def.name);
+        catalogue->boxParts.emplace_back(def.name);
     }
     for (const auto& def : balance::jets) {
-        catalogue->itemJet.emplace_back(def.name);
+        catalogue->jetParts.emplace_back(def.name);
     }
     for (const auto& def : balance::guns) {
-        catalogue->itemGun.emplace_back(def.name);
+        catalogue->gunParts.emplace_back(def.name);
     }
     for (const auto& def : balance::armors) {
-        catalogue->itemArmor.emplace_back(def.name);
+        catalogue->armorParts.emplace_back(def.name);
     }
     return catalogue;
 }
@@ -42,7 +42,8 @@ void installGame(engine::Engine& e) {
     content_templates::installVehicles(e);
     content_templates::installArena(e);
     content_templates::installWorkshop(e);
-    e.resources().addAsset<Scr_GameData>(std::string(names::templates::GameSetting), makeCatalogue);
+    e.resources().addAsset<GameCatalogue>(std::string(names::templates::GameSetting),
+                                          makeCatalogue);
     e.registerScene(std::string(names::scenes::room_start), content_scenes::buildRoomStart);
     e.registerScene(std::string(names::scenes::room_name), content_scenes::buildRoomName);
     e.registerScene(std::string(names::scenes::room_game), content_scenes::buildRoomGame);

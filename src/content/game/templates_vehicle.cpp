@@ -26,7 +26,7 @@ namespace {
 
 using engine::Engine;
 using engine::Entity;
-using Dir = ScrType::type_dir;
+using Dir = PartSide;
 
 constexpr float kBlock = 0.96f;              // blocks leave a hair of floor between them
 constexpr float kNameUnitsPerPixel = 0.025f; // name text: 28 reference pixels = 0.7 units
@@ -100,7 +100,7 @@ Entity* buildHero(Engine& e) {
     pc->txt_name = name;
 
     auto* core = root->addComponent<ScrBox>();
-    core->typebox = ScrType::type_box::hero;
+    core->typebox = PartKind::core;
     core->hp = balance::hero.coreHp;
     core->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
     core->layerBox = vehicleLayers(e);
@@ -125,7 +125,7 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
     part->layerBox = vehicleLayers(e);
     part->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
 
-    if (def.kind == ScrType::type_box::gun) {
+    if (def.kind == PartKind::gun) {
         Entity* turret = e.createEntity("turret", root);
         sprite(turret, def.turret, 14);
         Entity* muzzle = e.createEntity("muzzle", turret);
@@ -136,7 +136,7 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
         gun->Objamm = def.shot;
         gun->setEnabled(false); // a gun fires only once attached to a hero
     }
-    if (def.kind == ScrType::type_box::jet) {
+    if (def.kind == PartKind::jet) {
         part->typedir = {Dir::up, Dir::down, Dir::right}; // the nozzle side joins nothing
         Entity* nozzle = e.createEntity("exhaust", root);
         nozzle->setLocalPosition({-0.5f, 0, 0});
