@@ -17,8 +17,8 @@
 #include "balance/balance.h"
 #include "core/game_config.h"
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/http/http_client.h"
@@ -345,10 +345,10 @@ int main(int argc, char** argv) {
         }
         const double t = match.engine().time().time;
         if (!o.json) {
-            if (const Player_Control* p = match.player(); p && p->box) {
+            if (const HeroController* p = match.player(); p && p->partHolder) {
                 // Each new part of the player's vehicle, with its cell and its template.
-                for (engine::Entity* part : p->box->children()) {
-                    const auto* scr = part->getComponent<ScrBox>();
+                for (engine::Entity* part : p->partHolder->children()) {
+                    const auto* scr = part->getComponent<VehicleBlock>();
                     if (part->name().rfind("box", 0) == 0 && !partsSeen.count(part->name()) &&
                         scr) {
                         partsSeen.insert(part->name());
@@ -357,18 +357,18 @@ int main(int argc, char** argv) {
                     }
                 }
                 for (auto it = partsSeen.begin(); it != partsSeen.end();) {
-                    it = p->box->findChild(*it) ? std::next(it) : partsSeen.erase(it);
+                    it = p->partHolder->findChild(*it) ? std::next(it) : partsSeen.erase(it);
                 }
             }
-            if (const Player_Control* p = match.player(); p && t >= nextReport) {
+            if (const HeroController* p = match.player(); p && t >= nextReport) {
                 const engine::Vec3 at = p->entity().position();
                 const engine::Entity* aim = p->target.get();
-                const auto* aimed = aim ? aim->getComponent<Player_Control>() : nullptr;
+                const auto* aimed = aim ? aim->getComponent<HeroController>() : nullptr;
                 std::printf("t=%6.1f  player at (%6.1f, %6.1f) facing %5.1f  score %4d  parts %2d  "
                             "heroes %2d  target %s  shots %lld\n",
-                            t, at.x, at.y, p->entity().rotation().zDegrees(), p->player_score,
-                            p->box ? p->box->childCount() : 0, match.heroCount(),
-                            aimed ? aimed->player_name.c_str() : "none", match.stats().playerShots);
+                            t, at.x, at.y, p->entity().rotation().zDegrees(), p->score,
+                            p->partHolder ? p->partHolder->childCount() : 0, match.heroCount(),
+                            aimed ? aimed->playerName.c_str() : "none", match.stats().playerShots);
                 nextReport = t + 5;
             }
             if (const Scr_InventoryCraft* craft = match.engine().published<Scr_InventoryCraft>();
@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const tools::MatchStats& s = match.stats();
-    const Player_Control* p = match.player();
+    const HeroController* p = match.player();
     const double gameSeconds = static_cast<double>(ran) / o.fps;
     if (o.json) {
         std::printf("{\"seed\": %llu, \"matches\": %d, \"player_deaths\": %d, \"frames\": %lld, "
@@ -424,8 +424,8 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(o.seed), match.matches(), match.playerDeaths(),
                     ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
                     s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
-                    s.pickupsTaken, p ? "true" : "false", p ? p->player_score : 0,
-                    p && p->box ? p->box->childCount() : 0, match.playerDiedAt(),
+                    s.pickupsTaken, p ? "true" : "false", p ? p->score : 0,
+                    p && p->partHolder ? p->partHolder->childCount() : 0, match.playerDiedAt(),
                     match.playerLastDiedAt(), match.partCount(), match.engine().sceneName().c_str(),
                     onlineJson(o, match, joinedAfter).c_str());
     } else {

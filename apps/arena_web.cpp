@@ -59,7 +59,7 @@
 #include "core/game_config.h"
 #include "core/names.h"
 #include "game_start.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/backend/web/local_storage_settings.h"
 #include "platform/backend/web/web_app.h"
@@ -96,7 +96,7 @@ double notANumber() {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-Player_Control* localHero() {
+HeroController* localHero() {
     if (!game) {
         return nullptr;
     }
@@ -105,7 +105,7 @@ Player_Control* localHero() {
     return hud ? hud->player.get() : nullptr;
 }
 
-engine::Vec3 heroOnScreen(const Player_Control& hero) {
+engine::Vec3 heroOnScreen(const HeroController& hero) {
     if (render::Camera* camera = render::Camera::main(*game->engine)) {
         return camera->worldToScreenPoint(hero.entity().position());
     }
@@ -169,31 +169,31 @@ EMSCRIPTEN_KEEPALIVE int arena_hero_count() {
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_hero_angle() {
-    const Player_Control* hero = localHero();
+    const HeroController* hero = localHero();
     return hero ? static_cast<double>(hero->entity().rotation().zDegrees()) : notANumber();
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_hero_score() {
-    const Player_Control* hero = localHero();
-    return hero ? hero->player_score : -1;
+    const HeroController* hero = localHero();
+    return hero ? hero->score : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_hero_parts() {
-    const Player_Control* hero = localHero();
+    const HeroController* hero = localHero();
     if (!hero) {
         return -1;
     }
-    const engine::Entity* holder = hero->box.get();
+    const engine::Entity* holder = hero->partHolder.get();
     return holder ? static_cast<int>(holder->children().size()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_hero_screen_x() {
-    const Player_Control* hero = localHero();
+    const HeroController* hero = localHero();
     return hero ? static_cast<double>(heroOnScreen(*hero).x) : notANumber();
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_hero_screen_y() {
-    const Player_Control* hero = localHero();
+    const HeroController* hero = localHero();
     return hero ? static_cast<double>(heroOnScreen(*hero).y) : notANumber();
 }
 
@@ -292,8 +292,8 @@ EMSCRIPTEN_KEEPALIVE const char* arena_text(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE const char* arena_hero_name() {
     static std::string name;
-    const Player_Control* hero = localHero();
-    name = hero ? hero->player_name : std::string();
+    const HeroController* hero = localHero();
+    name = hero ? hero->playerName : std::string();
     return name.c_str();
 }
 
@@ -323,16 +323,16 @@ EMSCRIPTEN_KEEPALIVE double arena_craft_ghost_y() {
 // The hooks that change the game exist only in the build the browser tests run.
 #ifdef ARENA_WEB_TEST_HOOKS
 EMSCRIPTEN_KEEPALIVE int arena_test_give_score(int points) {
-    Player_Control* hero = localHero();
+    HeroController* hero = localHero();
     if (!hero) {
         return -1;
     }
-    hero->player_score += points;
-    return hero->player_score;
+    hero->score += points;
+    return hero->score;
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_test_end_match() {
-    Player_Control* hero = localHero();
+    HeroController* hero = localHero();
     if (!hero) {
         return -1;
     }

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tools/match_runner.h"
@@ -70,15 +70,15 @@ std::uint64_t outcomeOf(tools::MatchRunner& match) {
         h.add(p.x);
         h.add(p.y);
         h.add(hero->rotation().z);
-        auto* pc = hero->getComponent<Player_Control>();
-        h.add(pc ? pc->player_score : -1);
-        if (pc && pc->box) {
-            for (engine::Entity* part : pc->box->children()) {
+        auto* pc = hero->getComponent<HeroController>();
+        h.add(pc ? pc->score : -1);
+        if (pc && pc->partHolder) {
+            for (engine::Entity* part : pc->partHolder->children()) {
                 const engine::Vec3 q = part->position();
                 h.add(q.x);
                 h.add(q.y);
-                if (auto* scr = part->getComponent<ScrBox>()) {
-                    h.add(scr->hp);
+                if (auto* scr = part->getComponent<VehicleBlock>()) {
+                    h.add(scr->hitPoints);
                 }
             }
         }
@@ -133,14 +133,15 @@ void growAll(tools::MatchRunner& match, int parts) {
     engine::Engine& e = match.engine();
     engine::Engine::Scope scope(e);
     for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
-        auto* pc = hero->getComponent<Player_Control>();
-        if (!pc || !pc->box || !pc->isMine()) {
+        auto* pc = hero->getComponent<HeroController>();
+        if (!pc || !pc->partHolder || !pc->isMine()) {
             continue;
         }
-        pc->max_box = parts;
-        for (int before = -1; pc->box->childCount() < parts && pc->box->childCount() != before;) {
-            before = pc->box->childCount();
-            pc->AddBox();
+        pc->maxParts = parts;
+        for (int before = -1;
+             pc->partHolder->childCount() < parts && pc->partHolder->childCount() != before;) {
+            before = pc->partHolder->childCount();
+            pc->grow();
         }
     }
 }

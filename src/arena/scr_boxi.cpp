@@ -2,7 +2,7 @@
 
 #include "balance/balance.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hero/saturating_add.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
@@ -22,10 +22,10 @@ void ScrBoxI::onContactBegin(const engine::Contact& contact) {
     if (!hero || !hero->compareTag(names::tags::Player) || entity().destroyRequested()) {
         return;
     }
-    if (auto* pc = hero->getComponent<Player_Control>()) {
-        pc->player_box = saturatingAdd(pc->player_box, balance::rewards.pickupParts);
-        pc->player_score = saturatingAdd(pc->player_score, balance::rewards.pickupScore);
-        pc->AddBox();
+    if (auto* pc = hero->getComponent<HeroController>()) {
+        pc->boxCount = saturatingAdd(pc->boxCount, balance::rewards.pickupParts);
+        pc->score = saturatingAdd(pc->score, balance::rewards.pickupScore);
+        pc->grow();
         if (pc->isLocalPlayerHero()) {
             device::current().playSound("pickup");
         }

@@ -1,6 +1,6 @@
 #include "hero/bot_mark.h"
 
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/render/text_estimate.h"
 #include "platform/ui/label.h"
@@ -13,8 +13,8 @@ void BotMark::lateUpdate() {
     if (!badge) {
         return;
     }
-    const Player_Control* hero = getComponent<Player_Control>();
-    const bool bot = hero && hero->ai;
+    const HeroController* hero = getComponent<HeroController>();
+    const bool bot = hero && hero->isBot;
     if (badge->entity().activeSelf() != bot) {
         badge->entity().setActive(bot);
     }

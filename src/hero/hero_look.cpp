@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -31,16 +31,16 @@ void paint(engine::Entity& e, render::Color c, const engine::Entity* skip) {
 
 void HeroLook::rebuild() {
     blocks_.clear();
-    auto* hero = getComponent<Player_Control>();
-    auto add = [this](ScrBox* part) {
+    auto* hero = getComponent<HeroController>();
+    auto add = [this](VehicleBlock* part) {
         if (part) {
-            blocks_.push_back({part, part->hp, 0});
+            blocks_.push_back({part, part->hitPoints, 0});
         }
     };
-    add(getComponent<ScrBox>());
-    if (hero && hero->box) {
-        for (engine::Entity* child : hero->box->children()) {
-            add(child->getComponent<ScrBox>());
+    add(getComponent<VehicleBlock>());
+    if (hero && hero->partHolder) {
+        for (engine::Entity* child : hero->partHolder->children()) {
+            add(child->getComponent<VehicleBlock>());
         }
     }
 }
@@ -50,14 +50,14 @@ void HeroLook::lateUpdate() {
         kind_ = -1; // repaint everything at the next drawn frame
         return;
     }
-    auto* hero = getComponent<Player_Control>();
+    auto* hero = getComponent<HeroController>();
     if (!hero) {
         return;
     }
     // The workshop's hero is the player's own design, though no network view makes it so.
     const bool own = hero->isLocalPlayerHero() || engine().sceneName() == names::scenes::room_craft;
-    const int kind = own ? 0 : hero->ai ? 2 : 1;
-    const int children = hero->box ? hero->box->childCount() : 0;
+    const int kind = own ? 0 : hero->isBot ? 2 : 1;
+    const int children = hero->partHolder ? hero->partHolder->childCount() : 0;
     bool all = false;
     if (kind != kind_ || children != childCount_ ||
         std::any_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return !b.part; })) {
@@ -68,29 +68,30 @@ void HeroLook::lateUpdate() {
     }
     const render::Color base = kind == 0 ? kOwn : kind == 1 ? kOtherPlayer : kBot;
     const double now = engine().time().time;
-    const engine::Entity* holder = hero->box.get();
+    const engine::Entity* holder = hero->partHolder.get();
     for (Block& b : blocks_) {
-        ScrBox* part = b.part.get();
+        VehicleBlock* part = b.part.get();
         if (!part) {
             continue;
         }
         bool changed = all;
-        if (part->hp < b.lastHp) {
+        if (part->hitPoints < b.lastHp) {
             b.flashUntil = now + kFlashSeconds;
             changed = true;
-        } else if (part->hp > b.lastHp) {
+        } else if (part->hitPoints > b.lastHp) {
             changed = true;
         }
         if (b.flashUntil > 0 && now >= b.flashUntil) {
             b.flashUntil = 0;
             changed = true;
         }
-        b.lastHp = part->hp;
+        b.lastHp = part->hitPoints;
         if (!changed) {
             continue;
         }
-        const float health =
-            part->hpmax > 0 ? std::clamp(part->hp / part->hpmax, 0.0f, 1.0f) : 1.0f;
+        const float health = part->maxHitPoints > 0
+                                 ? std::clamp(part->hitPoints / part->maxHitPoints, 0.0f, 1.0f)
+                                 : 1.0f;
         const float shade = 0.45f + 0.55f * health;
         const render::Color c =
             b.flashUntil > 0 ? kFlash

@@ -11,7 +11,7 @@
 #include "platform/engine/object.h"
 #include "platform/render/color.h"
 
-class ScrBox;
+class VehicleBlock;
 
 class HeroLook : public engine::Component {
 public:
@@ -23,7 +23,7 @@ public:
 
 private:
     struct Block {
-        engine::Ref<ScrBox> part;
+        engine::Ref<VehicleBlock> part;
         float lastHp = 0;
         double flashUntil = 0;
     };

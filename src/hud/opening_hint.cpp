@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
@@ -25,10 +25,10 @@ void OpeningHint::update() {
     const double now = engine().time().time;
     if (fadeFrom_ < 0) {
         const UI_Player* hud = UI_Player::In();
-        const Player_Control* hero = hud ? hud->player.get() : nullptr;
+        const HeroController* hero = hud ? hud->player.get() : nullptr;
         if (hero && boxesAtFirstSight_ < 0) {
-            boxesAtFirstSight_ = hero->player_box;
-        } else if (hero && hero->player_box > boxesAtFirstSight_) {
+            boxesAtFirstSight_ = hero->boxCount;
+        } else if (hero && hero->boxCount > boxesAtFirstSight_) {
             fadeFrom_ = now; // the first pickup: the player has found out how to grow
         }
         if (fadeFrom_ < 0 && now - shownAt_ >= kLongestSeconds) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
@@ -26,7 +26,7 @@ void PurchaseBar::start() {
 
 void PurchaseBar::update() {
     const UI_Player* hud = UI_Player::In();
-    Player_Control* hero = hud ? hud->player.get() : nullptr;
+    HeroController* hero = hud ? hud->player.get() : nullptr;
     if (hero != hero_.get()) {
         // A new hero: only its presses from now on flash.
         hero_ = hero;
@@ -47,7 +47,7 @@ void PurchaseBar::update() {
                 ? 1.0f
                 : std::clamp(static_cast<float>(now - s.flashedAt) / kFlashSeconds, 0.0f, 1.0f);
         // Before the hero has started (and after it is gone) the bar looks as authored.
-        s.dimmed = hero && hero->player_score < balance::purchases[i].buttonPrice;
+        s.dimmed = hero && hero->score < balance::purchases[i].buttonPrice;
 
         ui::Button* b = buttons[i].get();
         if (!b) {

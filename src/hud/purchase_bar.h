@@ -12,7 +12,7 @@
 #include "platform/engine/object.h"
 #include "platform/render/color.h"
 
-class Player_Control;
+class HeroController;
 namespace ui {
 class Button;
 class Image;
@@ -53,5 +53,5 @@ private:
     static std::size_t index(int choice) { return static_cast<std::size_t>(choice - 1); }
 
     std::array<ButtonState, 6> state_;
-    engine::Ref<Player_Control> hero_; // the hero whose refusals refusalsSeen counts
+    engine::Ref<HeroController> hero_; // the hero whose refusals refusalsSeen counts
 };

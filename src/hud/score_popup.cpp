@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
@@ -11,7 +11,7 @@
 void ScorePopup::update() {
     ui::Label* text = label.get();
     const UI_Player* hud = UI_Player::In();
-    const Player_Control* hero = hud ? hud->player.get() : nullptr;
+    const HeroController* hero = hud ? hud->player.get() : nullptr;
     if (!text) {
         return;
     }
@@ -21,11 +21,11 @@ void ScorePopup::update() {
     }
     const double now = engine().time().time;
     if (hero) {
-        if (lastScore_ >= 0 && hero->player_score > lastScore_) {
-            text->text = "+" + std::to_string(hero->player_score - lastScore_);
+        if (lastScore_ >= 0 && hero->score > lastScore_) {
+            text->text = "+" + std::to_string(hero->score - lastScore_);
             shownAt_ = now;
         }
-        lastScore_ = hero->player_score;
+        lastScore_ = hero->score;
     }
     const float t =
         shownAt_ < 0 ? 1.0f : std::clamp(static_cast<float>(now - shownAt_) / kSeconds, 0.0f, 1.0f);

@@ -5,7 +5,7 @@
 
 #include "balance/balance.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -38,20 +38,20 @@ void UI_Player::start() {
 }
 
 void UI_Player::update() {
-    Player_Control* hero = player.get();
+    HeroController* hero = player.get();
     if (!hero) {
         return;
     }
-    finalScore_ = hero->player_score;
+    finalScore_ = hero->score;
     if (engine().time().frameCount % 30 != 0) {
         return;
     }
-    const std::string score = std::to_string(hero->player_score);
+    const std::string score = std::to_string(hero->score);
     if (txt_nameE) {
         txt_nameE->text = engine().settings().getString(names::keys::name);
     }
     if (txt_box) {
-        txt_box->text = std::to_string(hero->player_box);
+        txt_box->text = std::to_string(hero->boxCount);
     }
     if (txt_score) {
         txt_score->text = score;
@@ -63,7 +63,7 @@ void UI_Player::update() {
 }
 
 void UI_Player::bindHero(engine::Entity& hero) {
-    player = hero.getComponent<Player_Control>();
+    player = hero.getComponent<HeroController>();
 }
 
 void UI_Player::showPartCount(int parts, int maxParts) {
@@ -85,15 +85,15 @@ void UI_Player::heroDied(HeroDeath death) {
 }
 
 void UI_Player::heroGone(const engine::Entity& hero, int finalScore) {
-    const Player_Control* shown = player.get();
+    const HeroController* shown = player.get();
     if (shown && &shown->entity() == &hero) {
         finalScore_ = finalScore;
     }
 }
 
 int UI_Player::playerScore() const {
-    const Player_Control* hero = player.get();
-    return hero ? hero->player_score : finalScore_;
+    const HeroController* hero = player.get();
+    return hero ? hero->score : finalScore_;
 }
 
 void UI_Player::getEnd() {

@@ -8,7 +8,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class Player_Control;
+class HeroController;
 namespace ui {
 class Label;
 }
@@ -17,7 +17,7 @@ class UI_Player : public engine::Component, public MatchHudPort {
 public:
     static UI_Player* In();
 
-    engine::Ref<Player_Control> player;
+    engine::Ref<HeroController> player;
     engine::Ref<engine::Entity> panel_end;
     engine::Ref<ui::Label> txt_score;
     engine::Ref<ui::Label> txt_box;

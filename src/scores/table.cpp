@@ -4,7 +4,7 @@
 
 #include "balance/balance.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/net/network_service.h"
 #include "platform/ui/label.h"
@@ -45,9 +45,9 @@ void Table::refresh() {
             {" " + p->nickname, service.playerProperty(*p, net::kScoreProperty).value_or(0)});
     }
     for (engine::Entity* e : engine().findAllWithTag(names::tags::Player)) {
-        const Player_Control* hero = e->getComponent<Player_Control>();
-        if (hero && hero->ai) {
-            entries.push_back({" " + hero->player_name, hero->player_score});
+        const HeroController* hero = e->getComponent<HeroController>();
+        if (hero && hero->isBot) {
+            entries.push_back({" " + hero->playerName, hero->score});
         }
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -1,7 +1,7 @@
 // The room score table: everyone in the match ranked by score, one line per row label,
 // refreshed every 3 seconds for as long as the component lives. The room's players (with
 // their score property) come first in collection order, then the bots (tagged "Player" with
-// `ai` set); a stable sort by score keeps that order among equal scores. Outside a room the
+// `isBot` set); a stable sort by score keeps that order among equal scores. Outside a room the
 // first row shows the network service's connection state instead. At most `top` rows are
 // filled, and never more than there are rows.
 #pragma once

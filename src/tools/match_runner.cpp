@@ -4,7 +4,7 @@
 #include "content/game/game_content.h"
 #include "core/game_catalogue.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -69,7 +69,7 @@ bool MatchRunner::inMatch() const {
     return engine_->sceneName() == def_.scene;
 }
 
-Player_Control* MatchRunner::player() const {
+HeroController* MatchRunner::player() const {
     const UI_Player* hud = engine_->published<UI_Player>();
     return hud ? hud->player.get() : nullptr;
 }
@@ -146,7 +146,7 @@ void MatchRunner::watchRoom() {
     seen_.playersNow = players;
     std::map<int, engine::Vec3> remoteAt;
     for (engine::Entity* hero : engine_->findAllWithTag(names::tags::Player)) {
-        const auto* pc = hero->getComponent<Player_Control>();
+        const auto* pc = hero->getComponent<HeroController>();
         const net::NetworkView* view = pc ? pc->networkView() : nullptr;
         if (!view || view->isMine()) {
             continue;
@@ -219,8 +219,8 @@ int MatchRunner::heroCount() const {
 int MatchRunner::partCount() const {
     int parts = 0;
     for (engine::Entity* hero : engine_->findAllWithTag(names::tags::Player)) {
-        if (auto* pc = hero->getComponent<Player_Control>(); pc && pc->box) {
-            parts += pc->box->childCount();
+        if (auto* pc = hero->getComponent<HeroController>(); pc && pc->partHolder) {
+            parts += pc->partHolder->childCount();
         }
     }
     return parts;

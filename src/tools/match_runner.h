@@ -17,7 +17,7 @@
 namespace engine {
 class Engine;
 }
-class Player_Control;
+class HeroController;
 
 namespace tools {
 
@@ -77,7 +77,7 @@ public:
     engine::Engine& engine() { return *engine_; }
     MatchStats& stats() { return *stats_; }
     // The local player's hero, or nullptr once it is gone.
-    Player_Control* player() const;
+    HeroController* player() const;
     // Still in the scene it opened (the match, usually).
     bool inMatch() const;
     int heroCount() const;

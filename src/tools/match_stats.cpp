@@ -4,9 +4,9 @@
 
 #include "arena/scr_boxi.h"
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_amm.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/projectile.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/net/network_service.h"
 #include "platform/net/network_view.h"
@@ -18,16 +18,16 @@ public:
     explicit Watcher(MatchStats& s) : s_(s) {}
 
     void started(engine::Component& c) override {
-        if (auto* shot = engine::componentCast<ScrAmm>(&c)) {
+        if (auto* shot = engine::componentCast<Projectile>(&c)) {
             ++s_.shots;
-            const engine::Entity* shooter = shot->player_ref.get();
-            const auto* hero = shooter ? shooter->getComponent<Player_Control>() : nullptr;
+            const engine::Entity* shooter = shot->shooter.get();
+            const auto* hero = shooter ? shooter->getComponent<HeroController>() : nullptr;
             s_.playerShots += hero && hero->isLocalPlayerHero() ? 1 : 0;
-        } else if (auto* hero = engine::componentCast<Player_Control>(&c)) {
-            s_.botsCreated += hero->ai && hero->isMine() ? 1 : 0;
-        } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
+        } else if (auto* hero = engine::componentCast<HeroController>(&c)) {
+            s_.botsCreated += hero->isBot && hero->isMine() ? 1 : 0;
+        } else if (auto* part = engine::componentCast<VehicleBlock>(&c)) {
             const net::NetworkView* view = part->networkView();
-            s_.partsCreated += part->typebox != PartKind::core && view && view->isMine() ? 1 : 0;
+            s_.partsCreated += part->kind != PartKind::core && view && view->isMine() ? 1 : 0;
         }
     }
 
@@ -37,20 +37,20 @@ public:
         }
         if (auto* pickup = engine::componentCast<ScrBoxI>(&c)) {
             s_.pickupsTaken += pickup->taken ? 1 : 0;
-        } else if (auto* part = engine::componentCast<ScrBox>(&c)) {
-            s_.partsDestroyed += part->typebox != PartKind::core ? 1 : 0;
+        } else if (auto* part = engine::componentCast<VehicleBlock>(&c)) {
+            s_.partsDestroyed += part->kind != PartKind::core ? 1 : 0;
             const net::NetworkView* view = part->networkView();
-            if (part->typebox == PartKind::core && view && !view->isMine()) {
+            if (part->kind == PartKind::core && view && !view->isMine()) {
                 s_.remoteCoresGoneAt_.push_back(c.engine().time().time);
             }
         }
     }
 
     void remoteCall(engine::Component& c, std::string_view method) {
-        auto* hero = engine::componentCast<Player_Control>(&c);
+        auto* hero = engine::componentCast<HeroController>(&c);
         if (method == names::remote::addkill && hero && hero->isMine()) {
-            ++(hero->ai ? s_.killsByBots : s_.killsByPlayer);
-            if (!hero->ai) {
+            ++(hero->isBot ? s_.killsByBots : s_.killsByPlayer);
+            if (!hero->isBot) {
                 s_.playerKillsAt_.push_back(c.engine().time().time);
             }
         }

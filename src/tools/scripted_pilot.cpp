@@ -5,7 +5,7 @@
 #include "balance/balance.h"
 #include "content/game/scenes.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -59,7 +59,7 @@ void ScriptedPilot::drive(engine::Engine& e) {
     }
     s.lobbySince = -1;
     UI_Player* hud = e.published<UI_Player>();
-    Player_Control* hero = hud ? hud->player.get() : nullptr;
+    HeroController* hero = hud ? hud->player.get() : nullptr;
     render::Camera* camera = render::Camera::main(e);
     if (!hero || !camera) {
         return;
@@ -69,7 +69,7 @@ void ScriptedPilot::drive(engine::Engine& e) {
 
     // A new goal every few seconds: mostly the nearest pickup; a vehicle to fight once it
     // carries a few parts.
-    const int parts = hero->box ? hero->box->childCount() : 0;
+    const int parts = hero->partHolder ? hero->partHolder->childCount() : 0;
     if (!s.goal || now >= s.goalUntil) {
         const bool hunt = parts >= 6 && s.random.range(0, 10) < 5;
         s.goal = nearest(e, hunt ? names::tags::Player : names::tags::BoxI, here, &hero->entity());
@@ -112,8 +112,7 @@ void ScriptedPilot::drive(engine::Engine& e) {
     if (now >= s.nextPurchase) {
         s.nextPurchase = now + s.random.range(3.0f, 8.0f);
         for (int k = 6; k >= 1; --k) {
-            if (hero->player_score >=
-                    balance::purchases[static_cast<std::size_t>(k - 1)].keyPrice &&
+            if (hero->score >= balance::purchases[static_cast<std::size_t>(k - 1)].keyPrice &&
                 s.random.range(0, 3) > 0) {
                 e.input().pressKey(
                     static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) + k - 1));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/label.h"
@@ -12,9 +12,9 @@
 
 void ScrBtnBox::start() {
     const engine::Entity* part = item_obj.get();
-    const auto* price = part ? part->getComponent<ScrBox>() : nullptr;
+    const auto* price = part ? part->getComponent<VehicleBlock>() : nullptr;
     if (ui::Label* label = item_point.get(); label && price) {
-        label->text = std::to_string(price->point);
+        label->text = std::to_string(price->points);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "balance/balance.h"
 #include "core/game_catalogue.h"
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/port_registry.h"
@@ -49,8 +49,8 @@ float Scr_InventoryCraft::RoundToNearestHalfSaferUP2(float a) {
 
 engine::Entity* Scr_InventoryCraft::partHolder() const {
     engine::Entity* h = hero.get();
-    const auto* pc = h ? h->getComponent<Player_Control>() : nullptr;
-    return pc ? pc->box.get() : nullptr;
+    const auto* pc = h ? h->getComponent<HeroController>() : nullptr;
+    return pc ? pc->partHolder.get() : nullptr;
 }
 
 void Scr_InventoryCraft::start() {
@@ -94,8 +94,8 @@ void Scr_InventoryCraft::setPoint() {
     point = 0;
     if (engine::Entity* holder = partHolder()) {
         for (engine::Entity* child : holder->children()) {
-            if (const auto* part = child->getComponent<ScrBox>()) {
-                point += part->point;
+            if (const auto* part = child->getComponent<VehicleBlock>()) {
+                point += part->points;
             }
         }
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/physics/collider.h"
@@ -105,8 +105,8 @@ void Scr_Mobile_Tud::btnCraft() {
         return;
     }
     engine::logInfo(chosen->name());
-    const auto* price = chosen->getComponent<ScrBox>();
-    const int cost = price ? price->point : 0;
+    const auto* price = chosen->getComponent<VehicleBlock>();
+    const int cost = price ? price->points : 0;
     if (craft->point + cost > craft->point_max) {
         craft->flashPoint();
         return;
@@ -117,11 +117,11 @@ void Scr_Mobile_Tud::btnCraft() {
     craft->point += cost;
     engine::Entity* part = e.instantiate(chosen->name(), ghost->position(), ghost->rotation());
     engine::Entity* heroEntity = e.findWithTag(names::tags::Player);
-    const auto* hero = heroEntity ? heroEntity->getComponent<Player_Control>() : nullptr;
-    if (!part || !hero || !hero->box) {
+    const auto* hero = heroEntity ? heroEntity->getComponent<HeroController>() : nullptr;
+    if (!part || !hero || !hero->partHolder) {
         return;
     }
-    part->setParent(hero->box.get(), true);
+    part->setParent(hero->partHolder.get(), true);
     const auto d = static_cast<int>(distance(ghost->position(), heroEntity->position()));
     // On the core's own cell d is 0: the part goes to the front, like a neighbour of the core.
     part->setSiblingIndex(d - 1 < 0 ? 0 : d - 1);
@@ -132,8 +132,8 @@ void Scr_Mobile_Tud::btnDele() {
     const Scr_InventoryCraft* craft = Scr_InventoryCraft::In();
     const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
     engine::Entity* found = ghost ? pointQuery(engine(), ghost->position(), layerBox) : nullptr;
-    const auto* part = found ? found->getComponent<ScrBox>() : nullptr;
-    if (part && part->typebox != PartKind::core) {
+    const auto* part = found ? found->getComponent<VehicleBlock>() : nullptr;
+    if (part && part->kind != PartKind::core) {
         engine().destroy(found);
     }
     // A part whose destruction is pending is no longer found: the preview empties at once.

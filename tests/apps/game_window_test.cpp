@@ -19,7 +19,7 @@
 #include "content/game/scenes.h"
 #include "core/names.h"
 #include "game_start.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/backend/sdl/app.h"
 #include "platform/backend/sdl/screenshot.h"
@@ -105,9 +105,9 @@ protected:
     }
 
     // Runs frames until the HUD knows the local hero; null if it never comes.
-    Player_Control* waitForHero() {
+    HeroController* waitForHero() {
         for (int i = 0; i < kFrameLimit; ++i) {
-            if (Player_Control* hero = localHero()) {
+            if (HeroController* hero = localHero()) {
                 return hero;
             }
             if (!app.frame(kFrame)) {
@@ -116,7 +116,7 @@ protected:
         }
         return localHero();
     }
-    Player_Control* localHero() {
+    HeroController* localHero() {
         const UI_Player* hud = eng.published<UI_Player>();
         return hud ? hud->player.get() : nullptr;
     }
@@ -198,7 +198,7 @@ TEST_F(GameWindowTest, TheMatchIsDrawnWithArenaVehicleAndHud) {
 
     // The local vehicle: around the hero's screen position, the core's (tinted) colours, and
     // mostly its light body rather than the dark floor.
-    Player_Control* hero = localHero();
+    HeroController* hero = localHero();
     ASSERT_NE(hero, nullptr);
     render::Camera* camera = render::Camera::main(eng);
     ASSERT_NE(camera, nullptr);
@@ -255,9 +255,9 @@ TEST_F(GameWindowTest, TheMatchIsDrawnWithArenaVehicleAndHud) {
 TEST_F(GameWindowTest, AClickOnAPurchaseButtonBuysAPart) {
     open({});
     enterMatch();
-    Player_Control* hero = waitForHero();
+    HeroController* hero = waitForHero();
     ASSERT_NE(hero, nullptr) << "no local hero";
-    engine::Entity* holder = hero->box.get();
+    engine::Entity* holder = hero->partHolder.get();
     ASSERT_NE(holder, nullptr);
     engine::Entity* buttonEntity = eng.find("btnB1");
     ASSERT_NE(buttonEntity, nullptr);
@@ -267,26 +267,26 @@ TEST_F(GameWindowTest, AClickOnAPurchaseButtonBuysAPart) {
 
     const int partsBefore = holder->childCount();
     ASSERT_EQ(holder->findChild("box1,0"), nullptr);
-    hero->player_score = 100;
+    hero->score = 100;
     click(at);
-    EXPECT_EQ(hero->player_score, 100 - 30); // the first button's part costs 30
+    EXPECT_EQ(hero->score, 100 - 30); // the first button's part costs 30
     EXPECT_EQ(holder->childCount(), partsBefore + 1);
     EXPECT_NE(holder->findChild("box1,0"), nullptr);
 
     // Too poor for another: the same click buys nothing.
-    hero->player_score = 20;
+    hero->score = 20;
     click(at);
-    EXPECT_EQ(hero->player_score, 20);
+    EXPECT_EQ(hero->score, 20);
     EXPECT_EQ(holder->childCount(), partsBefore + 1);
 
     // Pressed on the button but released away from it: no click, nothing bought.
-    hero->player_score = 100;
+    hero->score = 100;
     pushMouse(SDL_MOUSEBUTTONDOWN, at);
     ASSERT_TRUE(app.frame(kFrame));
     pushMouse(SDL_MOUSEMOTION, {at.x, at.y - 200});
     pushMouse(SDL_MOUSEBUTTONUP, {at.x, at.y - 200});
     ASSERT_TRUE(app.frame(kFrame));
-    EXPECT_EQ(hero->player_score, 100);
+    EXPECT_EQ(hero->score, 100);
     EXPECT_EQ(holder->childCount(), partsBefore + 1);
 }
 

@@ -45,24 +45,24 @@ TEST_F(ArenaTest, TakingAPickupAddsOneBoxAndFivePointsAndGrowsTheHeroWhenItCan) 
     matchtest::addPart(*c, *me, 1);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const int limit = me->max_box;
+        const int limit = me->maxParts;
         if (k.full) {
-            me->max_box = me->box->childCount();
+            me->maxParts = me->partHolder->childCount();
         }
-        const int parts = me->box->childCount();
-        const int boxes = me->player_box;
-        const int score = me->player_score;
+        const int parts = me->partHolder->childCount();
+        const int boxes = me->boxCount;
+        const int score = me->score;
         const long long taken = c->stats->pickupsTaken;
-        const Vec3 at = k.byPart ? me->box->child(0)->position() : me->entity().position();
+        const Vec3 at = k.byPart ? me->partHolder->child(0)->position() : me->entity().position();
         Ref<Entity> pickup = pickupAt(at);
         matchtest::settle(*c);
 
         EXPECT_FALSE(pickup);
-        EXPECT_EQ(me->player_box, boxes + 1);
-        EXPECT_EQ(me->player_score, score + 5);
-        EXPECT_EQ(me->box->childCount(), parts + (k.full ? 0 : 1));
+        EXPECT_EQ(me->boxCount, boxes + 1);
+        EXPECT_EQ(me->score, score + 5);
+        EXPECT_EQ(me->partHolder->childCount(), parts + (k.full ? 0 : 1));
         EXPECT_EQ(c->stats->pickupsTaken, taken + 1);
-        me->max_box = limit;
+        me->maxParts = limit;
         c->seconds(1.1f); // let the effect go
     }
 }
@@ -74,31 +74,31 @@ TEST_F(ArenaTest, APickupsPointsAndBoxStopAtTheTopOfTheIntRange) {
     };
     for (const Case& k : {Case{kTop - 2, kTop}, Case{kTop, kTop}}) {
         SCOPED_TRACE(k.score);
-        me->player_score = k.score;
-        me->player_box = k.boxes;
+        me->score = k.score;
+        me->boxCount = k.boxes;
         Ref<Entity> pickup = pickupAt(me->entity().position());
         matchtest::settle(*c);
         ASSERT_FALSE(pickup);
-        EXPECT_EQ(me->player_score, kTop);
-        EXPECT_EQ(me->player_box, kTop);
+        EXPECT_EQ(me->score, kTop);
+        EXPECT_EQ(me->boxCount, kTop);
         c->seconds(1.1f); // let the effect go
     }
 }
 
 TEST_F(ArenaTest, APickupTouchedByTwoVehiclesInOneStepIsTakenOnce) {
     const Vec3 at = me->entity().position();
-    Player_Control* bot = matchtest::spawnBot(*c, at + Vec3{0, 0.2f, 0});
+    HeroController* bot = matchtest::spawnBot(*c, at + Vec3{0, 0.2f, 0});
     bot->cancelInvoke();
     matchtest::pin(*bot, at + Vec3{0, 0.2f, 0});
     c->frame();
-    const int boxes = me->player_box + bot->player_box;
-    const int score = me->player_score + bot->player_score;
-    const int parts = me->box->childCount() + bot->box->childCount();
+    const int boxes = me->boxCount + bot->boxCount;
+    const int score = me->score + bot->score;
+    const int parts = me->partHolder->childCount() + bot->partHolder->childCount();
     pickupAt(at);
     matchtest::settle(*c);
-    EXPECT_EQ(me->player_box + bot->player_box, boxes + 1);
-    EXPECT_EQ(me->player_score + bot->player_score, score + 5);
-    EXPECT_EQ(me->box->childCount() + bot->box->childCount(), parts + 1);
+    EXPECT_EQ(me->boxCount + bot->boxCount, boxes + 1);
+    EXPECT_EQ(me->score + bot->score, score + 5);
+    EXPECT_EQ(me->partHolder->childCount() + bot->partHolder->childCount(), parts + 1);
     EXPECT_EQ(c->stats->pickupsTaken, 1);
 }
 
@@ -185,20 +185,20 @@ TEST(HoleOnAnotherClient, OnlyTheControllingClientTearsPartsOff) {
     room.frames(3);
     matchtest::clearPickups(a);
     matchtest::clearPickups(b);
-    Player_Control* heroA = a.localHero();
+    HeroController* heroA = a.localHero();
     matchtest::pin(*heroA, {-20, 20, 0});
     matchtest::pin(*b.localHero(), {20, 20, 0});
     room.frames(2);
     matchtest::addPart(a, *heroA, 1);
     room.frames(3);
-    Player_Control* heroAonB = matchtest::copyOn(b, *heroA);
-    ASSERT_EQ(heroAonB->box->childCount(), 1);
-    Ref<Entity> partOnB = heroAonB->box->child(0);
+    HeroController* heroAonB = matchtest::copyOn(b, *heroA);
+    ASSERT_EQ(heroAonB->partHolder->childCount(), 1);
+    Ref<Entity> partOnB = heroAonB->partHolder->child(0);
 
     b.e().findWithTag(names::tags::Hole)->setPosition(partOnB->position());
     room.frames(6);
     EXPECT_TRUE(partOnB);
-    EXPECT_EQ(heroA->box->childCount(), 1);
+    EXPECT_EQ(heroA->partHolder->childCount(), 1);
     EXPECT_FALSE(matchtest::triedForeignDestroy(quiet));
 }
 

@@ -214,9 +214,9 @@ TEST(ArenaPopulation, PickupsAndBotsAreBornOnWholeUnitsInsideTheirSquares) {
     EXPECT_GE(botNames.size(), 2u);
     // Started bots show their name.
     for (Entity* h : c.e().findAllWithTag(names::tags::Player)) {
-        auto* pc = h->getComponent<Player_Control>();
-        if (pc->ai) {
-            EXPECT_EQ(botNames.count(pc->player_name), 1u) << pc->player_name;
+        auto* pc = h->getComponent<HeroController>();
+        if (pc->isBot) {
+            EXPECT_EQ(botNames.count(pc->playerName), 1u) << pc->playerName;
         }
     }
 }
@@ -287,7 +287,7 @@ TEST(ArenaPopulation, APassDrawsPickupXYThenBotNumberXY) {
                 EXPECT_EQ(bot->position().y, y);
                 // Its own periodic work would draw from the same source in later passes.
                 c.frame();
-                bot->getComponent<Player_Control>()->cancelInvoke();
+                bot->getComponent<HeroController>()->cancelInvoke();
             }
             ++passesChecked;
         }

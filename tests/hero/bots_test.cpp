@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "hero/projectile.h"
 #include "hero/proximity_sensor.h"
-#include "hero/scr_amm.h"
 #include "support/combat_fixture.h"
 #include "support/game_fixture.h"
 #include "tools/match_stats.h"
@@ -23,22 +23,22 @@ protected:
     BotsTest() : PinnedHeroMatch(13) {}
 
     // A bot whose only periodic work left is sensing, standing still where it is put.
-    Player_Control* sensingBot(Vec3 at) {
-        Player_Control* bot = matchtest::spawnBot(*c, at);
+    HeroController* sensingBot(Vec3 at) {
+        HeroController* bot = matchtest::spawnBot(*c, at);
         for (auto call : {names::calls::getMove, names::calls::creBotBuild,
                           names::calls::setScoreai, names::calls::setafk}) {
             bot->cancelInvoke(call);
         }
-        bot->player_speed = 0;
+        bot->baseSpeed = 0;
         matchtest::pin(*bot, at);
         c->frame();
         return bot;
     }
 
     // The bot's destination becomes what it sees now.
-    static void lookAround(Player_Control& bot) {
-        bot.AIsensor->pulse();
-        bot.getMove();
+    static void lookAround(HeroController& bot) {
+        bot.proximitySensor->pulse();
+        bot.chooseBotDestination();
     }
 };
 
@@ -48,10 +48,10 @@ bool onWholeUnitsInWanderSquare(Vec3 p) {
 }
 
 TEST_F(BotsTest, WithoutPickupsABotWandersTheSquareAndMovesOnWithinThreeSecondsOfArriving) {
-    Player_Control* bot = matchtest::spawnBot(*c, {30, -20, 0});
+    HeroController* bot = matchtest::spawnBot(*c, {30, -20, 0});
     bot->cancelInvoke(names::calls::creBotBuild); // unarmed: the pinned hero is left alone
     std::set<std::pair<float, float>> destinations;
-    Vec3 dest = bot->aiMove();
+    Vec3 dest = bot->botDestination();
     double arrivedAt = -1;
     for (int f = 0; f < 60 * 60; ++f) {
         c->frame();
@@ -59,8 +59,8 @@ TEST_F(BotsTest, WithoutPickupsABotWandersTheSquareAndMovesOnWithinThreeSecondsO
         const Vec3 here = bot->entity().position();
         ASSERT_LE(std::fabs(here.x), 75);
         ASSERT_LE(std::fabs(here.y), 75);
-        if (!(bot->aiMove() == dest)) {
-            dest = bot->aiMove();
+        if (!(bot->botDestination() == dest)) {
+            dest = bot->botDestination();
             ASSERT_TRUE(onWholeUnitsInWanderSquare(dest)) << dest.x << ", " << dest.y;
             destinations.insert({dest.x, dest.y});
             arrivedAt = -1;
@@ -77,22 +77,22 @@ TEST_F(BotsTest, WithoutPickupsABotWandersTheSquareAndMovesOnWithinThreeSecondsO
 
 TEST_F(BotsTest, ABotHeadsForTheNearestPickupItsSensorDetects) {
     const Vec3 at{30, -20, 0};
-    Player_Control* bot = sensingBot(at);
+    HeroController* bot = sensingBot(at);
     Ref<Entity> near = pickupAt(at + Vec3{-2, 3, 0});
     Ref<Entity> middle = pickupAt(at + Vec3{0, -5, 0});
     pickupAt(at + Vec3{15, 0, 0}); // beyond the sensor's reach
     c->frame();
 
     lookAround(*bot);
-    EXPECT_EQ(bot->aiMove(), near->position());
+    EXPECT_EQ(bot->botDestination(), near->position());
     c->e().destroy(near.get());
     c->frame();
     lookAround(*bot);
-    EXPECT_EQ(bot->aiMove(), middle->position());
+    EXPECT_EQ(bot->botDestination(), middle->position());
     c->e().destroy(middle.get());
     c->frame();
     lookAround(*bot);
-    EXPECT_TRUE(onWholeUnitsInWanderSquare(bot->aiMove()))
+    EXPECT_TRUE(onWholeUnitsInWanderSquare(bot->botDestination()))
         << "only an undetected pickup is left: wander";
 }
 
@@ -112,14 +112,14 @@ TEST_F(BotsTest, ABotCloserThanTenInThePlaneToItsDestinationPicksANewOneAtTheNex
         SCOPED_TRACE(testing::Message() << k.offset.x << ", " << k.offset.y << ", " << k.offset.z);
         x += 20;
         const Vec3 dest{x, -40, 0};
-        Player_Control* bot = sensingBot(dest + k.offset);
+        HeroController* bot = sensingBot(dest + k.offset);
         Ref<Entity> pickup = pickupAt(dest);
         c->frame();
         lookAround(*bot);
-        ASSERT_EQ(bot->aiMove(), dest);
+        ASSERT_EQ(bot->botDestination(), dest);
         c->e().destroy(pickup.get());
         c->seconds(3.05f); // sensing runs every 3 s
-        EXPECT_EQ(bot->aiMove() == dest, !k.picksAgain);
+        EXPECT_EQ(bot->botDestination() == dest, !k.picksAgain);
         c->net().destroy(&bot->entity());
         c->frame();
     }
@@ -128,31 +128,31 @@ TEST_F(BotsTest, ABotCloserThanTenInThePlaneToItsDestinationPicksANewOneAtTheNex
 TEST_F(BotsTest, GetSensorTargetsTheNearestDetectedHeroOrNone) {
     const Vec3 here = me->entity().position();
     Ref<Entity> first = &sensingBot(here + Vec3{5, 0, 0})->entity();
-    Player_Control* second = sensingBot(here + Vec3{0, -9, 0});
+    HeroController* second = sensingBot(here + Vec3{0, -9, 0});
     sensingBot(here + Vec3{16, 0, 0}); // out of reach
-    for (auto* bot : {first->getComponent<Player_Control>(), second}) {
+    for (auto* bot : {first->getComponent<HeroController>(), second}) {
         bot->cancelInvoke(names::calls::getSensor);
     }
 
-    me->getSensor();
+    me->senseSurroundings();
     EXPECT_EQ(me->target.get(), first.get());
-    second->getSensor();
+    second->senseSurroundings();
     EXPECT_EQ(second->target.get(), &me->entity()) << "the nearest that is not itself";
 
     c->net().destroy(first.get());
     c->frame();
-    me->getSensor();
+    me->senseSurroundings();
     EXPECT_EQ(me->target.get(), &second->entity());
 
     matchtest::pin(*second, here + Vec3{0, -30, 0});
     c->frame();
-    me->getSensor();
+    me->senseSurroundings();
     EXPECT_EQ(me->target.get(), nullptr) << "nobody in sight: no target";
 }
 
 TEST_F(BotsTest, ABotWithATargetDrivesOnToItsDestinationAndFiresAtTheTarget) {
     const Vec3 start{-10, 8, 0}; // 12 below the pinned local hero
-    Player_Control* bot = matchtest::spawnBot(*c, start);
+    HeroController* bot = matchtest::spawnBot(*c, start);
     for (auto call : {names::calls::getMove, names::calls::creBotBuild, names::calls::setafk}) {
         bot->cancelInvoke(call);
     }
@@ -161,8 +161,8 @@ TEST_F(BotsTest, ABotWithATargetDrivesOnToItsDestinationAndFiresAtTheTarget) {
     pickupAt(dest);
     c->frame();
     lookAround(*bot);
-    ASSERT_EQ(bot->aiMove(), dest);
-    bot->getSensor();
+    ASSERT_EQ(bot->botDestination(), dest);
+    bot->senseSurroundings();
     ASSERT_EQ(bot->target.get(), &me->entity());
 
     const long long shots = c->stats->shots;
@@ -171,7 +171,7 @@ TEST_F(BotsTest, ABotWithATargetDrivesOnToItsDestinationAndFiresAtTheTarget) {
     for (int f = 0; f < 60; ++f) {
         c->frame();
         for (Entity* shot : c->e().findAllWithTag(names::tags::Amm)) {
-            ownShots += shot->getComponent<ScrAmm>()->player_ref.get() == &bot->entity();
+            ownShots += shot->getComponent<Projectile>()->shooter.get() == &bot->entity();
         }
     }
     EXPECT_EQ(bot->target.get(), &me->entity());
@@ -180,15 +180,15 @@ TEST_F(BotsTest, ABotWithATargetDrivesOnToItsDestinationAndFiresAtTheTarget) {
     EXPECT_GE(c->stats->shots - shots, 2);
     EXPECT_GT(ownShots, 0);
     const Vec3 toTarget = me->entity().position() - bot->entity().position();
-    EXPECT_NEAR(bot->angel_move, std::atan2(toTarget.y, toTarget.x) * engine::kRadToDeg, 2)
+    EXPECT_NEAR(bot->aimAngle, std::atan2(toTarget.y, toTarget.x) * engine::kRadToDeg, 2)
         << "the guns aim at the target";
 }
 
 TEST_F(BotsTest, ABotsShotsHurtTheLocalPlayersVehicle) {
-    Player_Control* bot = sensingBot(me->entity().position() + Vec3{6, 0, 0});
+    HeroController* bot = sensingBot(me->entity().position() + Vec3{6, 0, 0});
     matchtest::addPart(*c, *bot, 2);
     matchtest::addPart(*c, *bot, 2);
-    bot->getSensor();
+    bot->senseSurroundings();
     ASSERT_EQ(bot->target.get(), &me->entity());
     const float hp = matchtest::hpOf(me->entity());
     const long long shots = c->stats->shots;
@@ -214,9 +214,9 @@ TEST_F(BotsTest, ABotTurnsTowardsTheWholeDegreesOfItsDestinationByFiveTimesTheFr
         SCOPED_TRACE(testing::Message() << k.dest.x << ", " << k.dest.y << " at dt " << k.dt);
         x += 20;
         const Vec3 at{x, -40, 0};
-        Player_Control* bot = matchtest::spawnBot(*c, at);
+        HeroController* bot = matchtest::spawnBot(*c, at);
         bot->cancelInvoke();
-        bot->player_speed = 0;
+        bot->baseSpeed = 0;
         Ref<Entity> pickup = pickupAt(bot->entity().position() + k.dest);
         c->frame();
         lookAround(*bot);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "content/rules/room_rules.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "hud/ui_player.h"
 #include "platform/engine/settings.h"
 #include "platform/net/room_host.h"
@@ -41,8 +41,8 @@ protected:
     }
 
     // A bot that keeps still and does nothing on its own (no growth, sensing or score).
-    Player_Control* quietBot(engine::Vec3 at, int parts = 0) {
-        Player_Control* bot = matchtest::spawnBot(*c, at);
+    HeroController* quietBot(engine::Vec3 at, int parts = 0) {
+        HeroController* bot = matchtest::spawnBot(*c, at);
         bot->cancelInvoke();
         matchtest::pin(*bot, at);
         for (int i = 0; i < parts; ++i) {
@@ -56,14 +56,14 @@ protected:
 
     engine::LogCapture quiet;
     std::unique_ptr<gametest::Client> c;
-    Player_Control* me = nullptr;
+    HeroController* me = nullptr;
 };
 
 TEST_F(CombatTest, ShotsOfTheHeroItselfOrOfNoLivingShooterDoNothing) {
     enum class Shooter { itself, gone, unset };
-    Player_Control* bot = quietBot({10, 20, 0}, 1);
+    HeroController* bot = quietBot({10, 20, 0}, 1);
     const Ref<Entity> hero = &bot->entity();
-    const Ref<Entity> part = bot->box->child(0);
+    const Ref<Entity> part = bot->partHolder->child(0);
     Ref<Entity> gone = &matchtest::spawnBot(*c, {25, 20, 0})->entity();
     c->net().destroy(gone.get());
     c->frame();
@@ -75,11 +75,11 @@ TEST_F(CombatTest, ShotsOfTheHeroItselfOrOfNoLivingShooterDoNothing) {
                          << "shooter " << static_cast<int>(shooter) << " on " << target->name());
             const float hp = hpOf(*target);
             Ref<Entity> shot = dropShot(*c, nullptr, target->position(), 100);
-            auto* amm = shot->getComponent<ScrAmm>();
+            auto* amm = shot->getComponent<Projectile>();
             if (shooter == Shooter::itself) {
-                amm->player_ref = hero;
+                amm->shooter = hero;
             } else if (shooter == Shooter::gone) {
-                amm->player_ref = gone;
+                amm->shooter = gone;
             }
             settle(*c);
             ASSERT_TRUE(target) << "destroyed";
@@ -89,8 +89,8 @@ TEST_F(CombatTest, ShotsOfTheHeroItselfOrOfNoLivingShooterDoNothing) {
             c->frame();
         }
     }
-    EXPECT_EQ(bot->box->childCount(), 1);
-    EXPECT_EQ(me->player_score, 0);
+    EXPECT_EQ(bot->partHolder->childCount(), 1);
+    EXPECT_EQ(me->score, 0);
     EXPECT_EQ(c->stats->killsByPlayer, 0);
 }
 
@@ -113,12 +113,12 @@ TEST_F(CombatTest, AShotLowersHitPointsByItsDamageAndAPartOrCoreAtZeroDies) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         x += 5;
-        Player_Control* bot = quietBot({x, -60 + x, 0}, 2);
+        HeroController* bot = quietBot({x, -60 + x, 0}, 2);
         Ref<Entity> hero = &bot->entity();
         const auto parts = matchtest::partsOf(*bot);
         Ref<Entity> target = k.core ? hero : parts[0];
         const float hp = hpOf(*target);
-        const int score = me->player_score;
+        const int score = me->score;
         Ref<Entity> shot = dropShot(*c, &me->entity(), target->position(), hp - k.belowHp);
         settle(*c);
 
@@ -130,15 +130,15 @@ TEST_F(CombatTest, AShotLowersHitPointsByItsDamageAndAPartOrCoreAtZeroDies) {
         EXPECT_EQ(static_cast<bool>(hero), !(k.core && k.targetDies));
         EXPECT_EQ(static_cast<bool>(parts[1]), !(k.core && k.targetDies))
             << "the other parts go with the core only";
-        EXPECT_EQ(me->player_score, score + (k.core && k.targetDies ? 10 : 0));
+        EXPECT_EQ(me->score, score + (k.core && k.targetDies ? 10 : 0));
     }
 }
 
 TEST_F(CombatTest, KillingABotRewardsTheLocalHeroAndShowsNoEndPanel) {
-    Player_Control* bot = quietBot({10, 20, 0}, 3);
+    HeroController* bot = quietBot({10, 20, 0}, 3);
     const auto parts = matchtest::partsOf(*bot);
     Ref<Entity> hero = &bot->entity();
-    me->player_box = 4;
+    me->boxCount = 4;
     const long long destroyedBefore = c->stats->partsDestroyed;
 
     dropShot(*c, &me->entity(), bot->entity().position(), hpOf(bot->entity()));
@@ -149,8 +149,8 @@ TEST_F(CombatTest, KillingABotRewardsTheLocalHeroAndShowsNoEndPanel) {
         EXPECT_FALSE(part);
     }
     EXPECT_EQ(c->stats->partsDestroyed - destroyedBefore, 3);
-    EXPECT_EQ(me->player_score, 10);
-    EXPECT_EQ(me->player_box, 14);
+    EXPECT_EQ(me->score, 10);
+    EXPECT_EQ(me->boxCount, 14);
     EXPECT_EQ(c->stats->killsByPlayer, 1);
     EXPECT_EQ(store().getInt(names::keys::pointmax), 1) << "the first kill ever";
     EXPECT_EQ(store().getInt(names::keys::exp), 0);
@@ -161,7 +161,7 @@ TEST_F(CombatTest, KillingABotRewardsTheLocalHeroAndShowsNoEndPanel) {
 }
 
 TEST_F(CombatTest, TwoKillingShotsInOneStepKillAndScoreOnce) {
-    Player_Control* bot = quietBot({10, 20, 0});
+    HeroController* bot = quietBot({10, 20, 0});
     const Vec3 core = bot->entity().position();
     const float hp = hpOf(bot->entity());
     Ref<Entity> first = dropShot(*c, &me->entity(), core, hp);
@@ -169,18 +169,18 @@ TEST_F(CombatTest, TwoKillingShotsInOneStepKillAndScoreOnce) {
     settle(*c);
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    EXPECT_EQ(me->player_score, 10);
+    EXPECT_EQ(me->score, 10);
     EXPECT_EQ(c->stats->killsByPlayer, 1);
     EXPECT_EQ(store().getInt(names::keys::pointmax), 1);
 }
 
 TEST_F(CombatTest, TheLocalHerosDeathCreditsTheBotAndShowsTheEndPanelTwoSecondsLater) {
-    Player_Control* bot = quietBot({10, 20, 0});
+    HeroController* bot = quietBot({10, 20, 0});
     matchtest::addPart(*c, *me, 1);
     const auto myParts = matchtest::partsOf(*me);
     Ref<Entity> mine = &me->entity();
-    const int botScore = bot->player_score;
-    const int botBox = bot->player_box;
+    const int botScore = bot->score;
+    const int botBox = bot->boxCount;
     UI_Player* hud = c->e().published<UI_Player>();
 
     dropShot(*c, &bot->entity(), me->entity().position(), hpOf(me->entity()));
@@ -188,8 +188,8 @@ TEST_F(CombatTest, TheLocalHerosDeathCreditsTheBotAndShowsTheEndPanelTwoSecondsL
 
     EXPECT_FALSE(mine);
     EXPECT_FALSE(myParts[0]);
-    EXPECT_EQ(bot->player_score, botScore + 10);
-    EXPECT_EQ(bot->player_box, botBox);
+    EXPECT_EQ(bot->score, botScore + 10);
+    EXPECT_EQ(bot->boxCount, botBox);
     EXPECT_EQ(c->stats->killsByBots, 1);
     EXPECT_FALSE(store().hasKey(names::keys::exp)) << "a bot's kill writes no stored key";
     EXPECT_FALSE(store().hasKey(names::keys::pointmax));
@@ -229,16 +229,16 @@ TEST_F(CombatTest, EachKillOfThePlayerAdvancesTheStoredBudgetSteps) {
         if (k.exp) {
             store().setInt(names::keys::exp, *k.exp);
         }
-        const int score = me->player_score;
-        const int boxes = me->player_box;
+        const int score = me->score;
+        const int boxes = me->boxCount;
         for (int i = 0; i < k.kills; ++i) {
             me->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
             c->frame();
         }
         EXPECT_EQ(store().getInt(names::keys::pointmax), k.wantPointmax);
         EXPECT_EQ(store().getInt(names::keys::exp), k.wantExp);
-        EXPECT_EQ(me->player_score, score + 10 * k.kills);
-        EXPECT_EQ(me->player_box, boxes + 10 * k.kills);
+        EXPECT_EQ(me->score, score + 10 * k.kills);
+        EXPECT_EQ(me->boxCount, boxes + 10 * k.kills);
     }
 }
 
@@ -258,14 +258,14 @@ TEST_F(CombatTest, TheKillRewardSaturatesAtTheTopOfTheIntRange) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        me->player_score = k.score;
-        me->player_box = k.boxes;
+        me->score = k.score;
+        me->boxCount = k.boxes;
         store().setInt(names::keys::pointmax, k.pointmax);
         store().setInt(names::keys::exp, k.exp);
         me->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
         c->frame();
-        EXPECT_EQ(me->player_score, k.wantScore);
-        EXPECT_EQ(me->player_box, k.wantBoxes);
+        EXPECT_EQ(me->score, k.wantScore);
+        EXPECT_EQ(me->boxCount, k.wantBoxes);
         EXPECT_EQ(store().getInt(names::keys::pointmax), k.wantPointmax);
         EXPECT_EQ(store().getInt(names::keys::exp), k.wantExp);
     }
@@ -299,17 +299,17 @@ protected:
     gametest::Room room;
     gametest::Client* a = nullptr;
     gametest::Client* b = nullptr;
-    Player_Control* heroA = nullptr;
-    Player_Control* heroB = nullptr;
+    HeroController* heroA = nullptr;
+    HeroController* heroB = nullptr;
 };
 
 TEST_F(TwoClientsTest, DamageOnAClientThatDoesNotControlTheHeroNeverDestroysAnything) {
     Entity* partOnA = matchtest::addPart(*a, *heroA, 1);
     room.frames(3);
-    Player_Control* heroAonB = matchtest::copyOn(*b, *heroA);
+    HeroController* heroAonB = matchtest::copyOn(*b, *heroA);
     ASSERT_NE(heroAonB, nullptr);
-    ASSERT_EQ(heroAonB->box->childCount(), 1);
-    Ref<Entity> partOnB = heroAonB->box->child(0);
+    ASSERT_EQ(heroAonB->partHolder->childCount(), 1);
+    Ref<Entity> partOnB = heroAonB->partHolder->child(0);
     Ref<Entity> coreOnB = &heroAonB->entity();
     const float coreHp = hpOf(heroA->entity());
     const float partHp = hpOf(*partOnA);
@@ -326,19 +326,19 @@ TEST_F(TwoClientsTest, DamageOnAClientThatDoesNotControlTheHeroNeverDestroysAnyt
     EXPECT_FLOAT_EQ(hpOf(*coreOnB), coreHp - 100);
     EXPECT_FLOAT_EQ(hpOf(*partOnA), partHp) << "a's copy is untouched";
     EXPECT_FLOAT_EQ(hpOf(heroA->entity()), coreHp);
-    EXPECT_EQ(heroA->box->childCount(), 1);
-    EXPECT_EQ(heroB->player_score, 0) << "no kill was sent";
+    EXPECT_EQ(heroA->partHolder->childCount(), 1);
+    EXPECT_EQ(heroB->score, 0) << "no kill was sent";
     EXPECT_FALSE(matchtest::triedForeignDestroy(quiet));
 }
 
 TEST_F(TwoClientsTest, AddkillReachesEveryCopyOfTheKillerAndRewardsOnlyOnItsController) {
     // a controls the bot; b's hero fires the last shot, as seen on a.
-    Player_Control* bot = matchtest::spawnBot(*a, {0, -40, 0});
+    HeroController* bot = matchtest::spawnBot(*a, {0, -40, 0});
     bot->cancelInvoke();
     matchtest::pin(*bot, {0, -40, 0});
     room.frames(3);
-    Player_Control* botOnB = matchtest::copyOn(*b, *bot);
-    Player_Control* heroBonA = matchtest::copyOn(*a, *heroB);
+    HeroController* botOnB = matchtest::copyOn(*b, *bot);
+    HeroController* heroBonA = matchtest::copyOn(*a, *heroB);
     ASSERT_NE(botOnB, nullptr);
     ASSERT_NE(heroBonA, nullptr);
     Ref<Entity> botRefA = &bot->entity();
@@ -349,11 +349,11 @@ TEST_F(TwoClientsTest, AddkillReachesEveryCopyOfTheKillerAndRewardsOnlyOnItsCont
 
     EXPECT_FALSE(botRefA);
     EXPECT_FALSE(botRefB) << "the death reaches every client";
-    EXPECT_EQ(heroB->player_score, 10);
-    EXPECT_EQ(heroB->player_box, 10);
+    EXPECT_EQ(heroB->score, 10);
+    EXPECT_EQ(heroB->boxCount, 10);
     EXPECT_EQ(b->e().settings().getInt(names::keys::pointmax), 1);
-    EXPECT_EQ(heroBonA->player_score, 0) << "a copy that does not control the killer";
-    EXPECT_EQ(heroBonA->player_box, 0);
+    EXPECT_EQ(heroBonA->score, 0) << "a copy that does not control the killer";
+    EXPECT_EQ(heroBonA->boxCount, 0);
     EXPECT_FALSE(a->e().settings().hasKey(names::keys::pointmax));
     EXPECT_EQ(a->stats->killsByPlayer + a->stats->killsByBots, 0);
     EXPECT_EQ(b->stats->killsByPlayer, 1);
@@ -361,7 +361,7 @@ TEST_F(TwoClientsTest, AddkillReachesEveryCopyOfTheKillerAndRewardsOnlyOnItsCont
 
 TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSeconds) {
     matchtest::addPart(*a, *heroA, 1);
-    heroA->player_score = 42;
+    heroA->score = 42;
     const net::Player* aOnB = b->net().otherPlayers().at(0);
     // The first publication comes within 3 s of the hero's start.
     for (int i = 0; i < 200 && !b->net().playerProperty(*aOnB, net::kScoreProperty); ++i) {
@@ -371,11 +371,11 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
     EXPECT_EQ(heroA->ping, 37);
     UI_Player* hud = a->e().published<UI_Player>();
     EXPECT_EQ(hud->txt_ping->text, "ping:37");
-    EXPECT_EQ(hud->box_map->text, "1/" + std::to_string(heroA->max_box));
+    EXPECT_EQ(hud->box_map->text, "1/" + std::to_string(heroA->maxParts));
 
     // Other clients see the score of the last publication, up to 5 s old.
     room.frames(30);
-    heroA->player_score = 55;
+    heroA->score = 55;
     const double changedAt = b->e().time().time;
     while (b->net().playerProperty(*aOnB, net::kScoreProperty) == 42 &&
            b->e().time().time < changedAt + 6) {
@@ -388,37 +388,37 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
 // A bot's score sent as the largest int, then a kill by that bot: the bot's controller adds
 // the reward without overflowing.
 TEST_F(TwoClientsTest, ABotsKillAfterAHugeRemoteScoreSaturates) {
-    Player_Control* bot = matchtest::spawnBot(*a, {0, -30, 0});
+    HeroController* bot = matchtest::spawnBot(*a, {0, -30, 0});
     ASSERT_NE(bot, nullptr);
     bot->cancelInvoke();
     room.frames(3);
     constexpr int kTop = std::numeric_limits<int>::max();
     bot->networkView()->rpc(names::remote::aiscore, net::RpcTarget::All, kTop);
     room.frames(3);
-    ASSERT_EQ(bot->player_score, kTop);
+    ASSERT_EQ(bot->score, kTop);
     bot->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
     room.frames(3);
-    EXPECT_EQ(bot->player_score, kTop);
+    EXPECT_EQ(bot->score, kTop);
 }
 
 TEST_F(TwoClientsTest, AiscoreMakesTheCopiesOfABotAgree) {
-    Player_Control* bot = matchtest::spawnBot(*a, {0, -40, 0});
+    HeroController* bot = matchtest::spawnBot(*a, {0, -40, 0});
     matchtest::pin(*bot, {0, -40, 0});
     room.frames(2);
-    Player_Control* botOnB = matchtest::copyOn(*b, *bot);
+    HeroController* botOnB = matchtest::copyOn(*b, *bot);
     ASSERT_NE(botOnB, nullptr);
     EXPECT_TRUE(bot->isInvoking(names::calls::setScoreai));
     EXPECT_FALSE(botOnB->isInvoking(names::calls::setScoreai));
-    bot->player_score = 77;
-    botOnB->player_score = 5;
+    bot->score = 77;
+    botOnB->score = 5;
 
     room.frames(static_cast<int>(3.1f / gametest::kFrame)); // the first "aiscore" at 3 s
-    EXPECT_EQ(bot->player_score, 77);
-    EXPECT_EQ(botOnB->player_score, 77);
+    EXPECT_EQ(bot->score, 77);
+    EXPECT_EQ(botOnB->score, 77);
 
-    bot->player_score = 90;
+    bot->score = 90;
     room.frames(static_cast<int>(5.0f / gametest::kFrame));
-    EXPECT_EQ(botOnB->player_score, 90);
+    EXPECT_EQ(botOnB->score, 90);
 }
 
 } // namespace

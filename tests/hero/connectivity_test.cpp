@@ -25,37 +25,37 @@ struct Placed {
 // A vehicle standing still at the origin, built part by part on the grid.
 struct Vehicle {
     Garage g;
-    Player_Control* hero = nullptr;
-    ScrBox* core = nullptr;
+    HeroController* hero = nullptr;
+    VehicleBlock* core = nullptr;
     std::vector<engine::Ref<engine::Entity>> parts;
     double passStart = 0;
 
     explicit Vehicle(const std::vector<Placed>& layout, bool bot = false, bool reBox = false)
         : g(21) {
         hero = g.hero(bot);
-        hero->reBox = reBox;
-        core = hero->entity().getComponent<ScrBox>();
+        hero->keepsCutOffParts = reBox;
+        core = hero->entity().getComponent<VehicleBlock>();
         g.frames(1);
         for (const Placed& p : layout) {
             engine::Entity* part = g.part(p.part, viewIdOf(hero->entity()),
                                           {static_cast<float>(p.x), static_cast<float>(p.y), 0});
             part->setLocalRotation(engine::Quat::fromZ(p.degrees));
-            part->getComponent<ScrBox>()->ToHero = true; // as growth leaves it
+            part->getComponent<VehicleBlock>()->connected = true; // as growth leaves it
             parts.emplace_back(part);
         }
         g.frames(1);
-        hero->player_speed = -hero->player_Addspeed; // jets would drive it off
+        hero->baseSpeed = -hero->speedBonus; // jets would drive it off
     }
     // Starts the check on the core; the first pass lasts 0.1 s, 0.1 s per side of the core,
     // then 0.1 s per part.
     void startCheck() {
         passStart = g.e().time().time;
         engine::Engine::Scope scope(g.e());
-        core->startRoutine(core->ChackToHero());
+        core->startRoutine(core->checkConnectivity());
     }
     // How long one pass of the core takes with `n` parts.
     double passLength(std::size_t n) const {
-        return 0.1 + 0.1 * static_cast<double>(core->typedir.size()) + 0.1 * static_cast<double>(n);
+        return 0.1 + 0.1 * static_cast<double>(core->sides.size()) + 0.1 * static_cast<double>(n);
     }
     void runUntil(double t) {
         while (g.e().time().time < t) {
@@ -101,9 +101,10 @@ TEST(Connectivity, TheCoresPassRemovesPartsThatDoNotReachIt) {
         Vehicle v(c.layout, c.bot);
         v.startCheck();
         for (const engine::Ref<engine::Entity>& part : v.parts) {
-            EXPECT_FALSE(part->getComponent<ScrBox>()->ToHero) << "cleared at the pass start";
+            EXPECT_FALSE(part->getComponent<VehicleBlock>()->connected)
+                << "cleared at the pass start";
         }
-        EXPECT_TRUE(v.core->ToHero);
+        EXPECT_TRUE(v.core->connected);
 
         // After the core's sides, before the parts are gone through.
         const double length = v.passLength(v.parts.size());
@@ -111,7 +112,7 @@ TEST(Connectivity, TheCoresPassRemovesPartsThatDoNotReachIt) {
         for (std::size_t i = 0; i < v.parts.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_TRUE(v.parts[i]);
-            EXPECT_EQ(v.parts[i]->getComponent<ScrBox>()->ToHero, c.layout[i].connected);
+            EXPECT_EQ(v.parts[i]->getComponent<VehicleBlock>()->connected, c.layout[i].connected);
         }
         v.runUntil(v.passStart + length + 0.05);
         for (std::size_t i = 0; i < v.parts.size(); ++i) {
@@ -129,7 +130,7 @@ TEST(Connectivity, AHeroThatKeepsLoosePartsKeepsThemUnmarked) {
     v.runUntil(v.passStart + v.passLength(0) - 0.05); // the core's sides are done
     const std::vector<bool> marked = {true, true, false};
     for (std::size_t i = 0; i < v.parts.size(); ++i) {
-        EXPECT_EQ(v.parts[i]->getComponent<ScrBox>()->ToHero, marked[i]) << i;
+        EXPECT_EQ(v.parts[i]->getComponent<VehicleBlock>()->connected, marked[i]) << i;
     }
     v.runUntil(v.passStart + v.passLength(3) + 0.05);
     for (const engine::Ref<engine::Entity>& part : v.parts) {
@@ -160,22 +161,22 @@ TEST(Connectivity, ThePassRepeatsAndCatchesALaterCut) {
 TEST(Connectivity, APartsOwnRunMarksNeighboursThatReachItAndNeverSpins) {
     Vehicle v({{"box_light", 1, 0, 0, true}, {"box_light", 2, 0, 0, true}});
     for (const engine::Ref<engine::Entity>& part : v.parts) {
-        part->getComponent<ScrBox>()->ToHero = false;
+        part->getComponent<VehicleBlock>()->connected = false;
     }
-    ScrBox* near = v.parts[0]->getComponent<ScrBox>();
-    ScrBox* far = v.parts[1]->getComponent<ScrBox>();
+    VehicleBlock* near = v.parts[0]->getComponent<VehicleBlock>();
+    VehicleBlock* far = v.parts[1]->getComponent<VehicleBlock>();
     {
         engine::Engine::Scope scope(v.g.e());
-        near->startRoutine(near->ChackToHero());
+        near->startRoutine(near->checkConnectivity());
     }
     v.g.seconds(0.5f);
-    EXPECT_TRUE(far->ToHero) << "its left side reaches the asking part";
-    EXPECT_TRUE(near->ToHero) << "and the neighbour asks back";
+    EXPECT_TRUE(far->connected) << "its left side reaches the asking part";
+    EXPECT_TRUE(near->connected) << "and the neighbour asks back";
 
-    far->typedir.clear();
+    far->sides.clear();
     {
         engine::Engine::Scope scope(v.g.e());
-        far->startRoutine(far->ChackToHero());
+        far->startRoutine(far->checkConnectivity());
     }
     v.g.seconds(0.5f);
     EXPECT_EQ(v.g.e().pendingRoutineCount(), 2);

@@ -46,7 +46,7 @@ std::string cellName(int row, int col) {
 
 TEST(Growth, FillsRingOneThenRingTwoAndPlacesEachPartNearItsCell) {
     Garage g(3);
-    Player_Control* hero = g.hero(false, {20, -10, 0});
+    HeroController* hero = g.hero(false, {20, -10, 0});
     ASSERT_NE(hero, nullptr);
     g.frames(1);
 
@@ -61,7 +61,7 @@ TEST(Growth, FillsRingOneThenRingTwoAndPlacesEachPartNearItsCell) {
         engine::Entity* part = g.grow(*hero);
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->name(), cellName(row, col));
-        EXPECT_EQ(part->parent(), hero->box.get());
+        EXPECT_EQ(part->parent(), hero->partHolder.get());
         // Each coordinate lies between one and two times the cell's, in the holder's frame.
         const engine::Vec3 at = part->localPosition();
         for (const auto& [coord, cell] : {std::pair{at.x, row}, std::pair{at.y, col}}) {
@@ -74,7 +74,7 @@ TEST(Growth, FillsRingOneThenRingTwoAndPlacesEachPartNearItsCell) {
         }
         EXPECT_EQ(at.z, 0.0f);
         EXPECT_EQ(part->localRotation(), engine::Quat::identity());
-        EXPECT_TRUE(part->getComponent<ScrBox>()->ToHero);
+        EXPECT_TRUE(part->getComponent<VehicleBlock>()->connected);
     }
     // The cell name survives the part's start.
     g.frames(1);
@@ -84,7 +84,7 @@ TEST(Growth, FillsRingOneThenRingTwoAndPlacesEachPartNearItsCell) {
 
 TEST(Growth, FirstPartOfABareHeroGoesToItsRightAtOneToTwoUnits) {
     Garage g(5);
-    Player_Control* hero = g.hero(false, {-30, 12, 0});
+    HeroController* hero = g.hero(false, {-30, 12, 0});
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     hero->entity().setRotation(engine::Quat::fromZ(90));
@@ -100,7 +100,7 @@ TEST(Growth, FirstPartOfABareHeroGoesToItsRightAtOneToTwoUnits) {
 
 TEST(Growth, ALostCellIsRefilledBeforeTheNextRing) {
     Garage g(7);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     for (int i = 0; i < 9; ++i) { // ring 1 and (2, 0)
@@ -129,20 +129,20 @@ TEST(Growth, TheLimitStopsGrowthOnlyOnEquality) {
     for (const Case& c : {Case{0, false}, Case{-1, true}, Case{-3, true}, Case{1, true}}) {
         SCOPED_TRACE(c.limitMinusCount);
         Garage g(11);
-        Player_Control* hero = g.hero();
+        HeroController* hero = g.hero();
         ASSERT_NE(hero, nullptr);
         g.frames(1);
         for (int i = 0; i < 4; ++i) {
             ASSERT_NE(g.grow(*hero), nullptr);
         }
-        hero->max_box = holderOf(*hero).childCount() + c.limitMinusCount;
+        hero->maxParts = holderOf(*hero).childCount() + c.limitMinusCount;
         EXPECT_EQ(g.grow(*hero) != nullptr, c.grows);
     }
 }
 
 TEST(Growth, PaidChoicesTakeTheirCatalogueElements) {
     Garage g(13);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     const GameCatalogue* catalogue = GameCatalogue::current();
@@ -158,7 +158,7 @@ TEST(Growth, PaidChoicesTakeTheirCatalogueElements) {
         engine::Entity* part = g.grow(*hero, choice);
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(PartLook::of(*part), PartLook::ofTemplate(g.e(), expected.at(choice)));
-        EXPECT_EQ(hero->unBox, 0);
+        EXPECT_EQ(hero->pendingPurchase, 0);
     }
 }
 
@@ -166,7 +166,7 @@ TEST(Growth, PaidChoicesTakeTheirCatalogueElements) {
 // and never armor.
 TEST(Growth, RandomGrowthFollowsTheListWeightsAndNeverTakesArmor) {
     Garage g(17);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     const GameCatalogue* catalogue = GameCatalogue::current();
@@ -219,17 +219,17 @@ TEST(Growth, RandomGrowthFollowsTheListWeightsAndNeverTakesArmor) {
 // A purchase made while the holder is full waits for the next growth of any kind.
 TEST(Growth, AFullHolderKeepsThePaidChoiceForTheNextPickup) {
     Garage g(19);
-    Player_Control* hero = g.hero(false, {0, 0, 0});
+    HeroController* hero = g.hero(false, {0, 0, 0});
     ASSERT_NE(hero, nullptr);
-    hero->player_speed = 0;
+    hero->baseSpeed = 0;
     g.frames(1);
     ASSERT_NE(g.grow(*hero), nullptr);
-    hero->max_box = holderOf(*hero).childCount();
+    hero->maxParts = holderOf(*hero).childCount();
 
     EXPECT_EQ(g.grow(*hero, 5), nullptr);
-    EXPECT_EQ(hero->unBox, 5);
+    EXPECT_EQ(hero->pendingPurchase, 5);
 
-    hero->max_box += 10;
+    hero->maxParts += 10;
     {
         engine::Engine::Scope scope(g.e());
         ASSERT_NE(g.e().instantiate(names::templates::BoxI, hero->entity().position()), nullptr);
@@ -240,7 +240,7 @@ TEST(Growth, AFullHolderKeepsThePaidChoiceForTheNextPickup) {
     EXPECT_EQ(bought->name(), "box-1,0");
     EXPECT_EQ(PartLook::of(*bought),
               PartLook::ofTemplate(g.e(), GameCatalogue::current()->gunParts.at(3)));
-    EXPECT_EQ(hero->unBox, 0);
+    EXPECT_EQ(hero->pendingPurchase, 0);
 }
 
 // A paid choice whose list lacks its element: nothing is placed, one line says why, the
@@ -250,7 +250,7 @@ TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
     for (int choice = 1; choice <= 6; ++choice) {
         SCOPED_TRACE(choice);
         Garage g(41);
-        Player_Control* hero = g.hero();
+        HeroController* hero = g.hero();
         ASSERT_NE(hero, nullptr);
         g.frames(1);
         ASSERT_NE(g.grow(*hero), nullptr); // a free cell is not the first one tried
@@ -263,7 +263,7 @@ TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
 
         engine::LogCapture log;
         EXPECT_EQ(g.grow(*hero, choice), nullptr);
-        EXPECT_EQ(hero->unBox, choice);
+        EXPECT_EQ(hero->pendingPurchase, choice);
         EXPECT_EQ(holderOf(*hero).childCount(), 1);
         EXPECT_EQ(nothingToPlaceLines(log), 1);
         EXPECT_EQ(log.lines().size(), 1u);
@@ -271,11 +271,11 @@ TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
         damaged.restore();
         {
             engine::Engine::Scope scope(g.e());
-            hero->AddBox(); // a pickup's growth, with the choice still pending
+            hero->grow(); // a pickup's growth, with the choice still pending
         }
         ASSERT_EQ(holderOf(*hero).childCount(), 2);
         EXPECT_EQ(PartLook::of(*holderOf(*hero).child(1)), PartLook::ofTemplate(g.e(), wanted));
-        EXPECT_EQ(hero->unBox, 0);
+        EXPECT_EQ(hero->pendingPurchase, 0);
         EXPECT_EQ(nothingToPlaceLines(log), 1);
     }
 }
@@ -284,7 +284,7 @@ TEST(Growth, APaidChoiceMissingFromTheCatalogueStaysPendingAndLogsOnce) {
 // draws again for another list.
 TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
     Garage g(43);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     DamagedCatalogue damaged;
@@ -302,7 +302,7 @@ TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
             EXPECT_EQ(lines, part ? 0 : 1);
             if (part) {
                 ++placed;
-                EXPECT_NE(part->getComponent<ScrBox>()->typebox, PartKind::box);
+                EXPECT_NE(part->getComponent<VehicleBlock>()->kind, PartKind::box);
                 part->setParent(nullptr);
                 g.e().destroy(part);
             }
@@ -324,26 +324,26 @@ TEST(Growth, ARandomGrowthFromAnEmptyListPlacesNothingAndLogsOnce) {
 // holder, the choice waits, one line is written, and no other part is bought in its place.
 TEST(Growth, AKeyPurchaseOfAMissingPartKeepsItsChoiceAndWritesOneLine) {
     auto c = gametest::offlineMatch(47, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    hero->player_speed = 0;
+    hero->baseSpeed = 0;
     DamagedCatalogue damaged;
     damaged.lists.jetParts.resize(2); // the big jet of key 6 is gone
-    hero->player_score = 200;
+    hero->score = 200;
     engine::LogCapture log;
     c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit6); });
-    EXPECT_EQ(hero->player_score, 200 - balance::purchases[5].keyPrice);
-    EXPECT_EQ(hero->unBox, 6);
+    EXPECT_EQ(hero->score, 200 - balance::purchases[5].keyPrice);
+    EXPECT_EQ(hero->pendingPurchase, 6);
     EXPECT_EQ(holderOf(*hero).childCount(), 0);
     EXPECT_EQ(nothingToPlaceLines(log), 1);
 }
 
 TEST(Growth, ABotGrowsAtRandomTwoSecondsAfterItsStartThenEveryFive) {
     Garage g(23);
-    Player_Control* bot = g.hero(true, {5, 5, 0});
+    HeroController* bot = g.hero(true, {5, 5, 0});
     ASSERT_NE(bot, nullptr);
     g.frames(1); // started
-    ASSERT_TRUE(bot->ai);
+    ASSERT_TRUE(bot->isBot);
     const int killLayer = g.e().layerFromName(names::layers::box_kill);
     struct Step {
         float seconds;
@@ -357,7 +357,7 @@ TEST(Growth, ABotGrowsAtRandomTwoSecondsAfterItsStartThenEveryFive) {
     }
     for (engine::Entity* part : holderOf(*bot).children()) {
         EXPECT_EQ(part->layer(), killLayer) << part->name();
-        EXPECT_NE(part->getComponent<ScrBox>()->typebox, PartKind::armor);
+        EXPECT_NE(part->getComponent<VehicleBlock>()->kind, PartKind::armor);
     }
 }
 
@@ -369,24 +369,24 @@ TEST(Growth, AClientThatDoesNotControlTheHeroDoesNotGrowIt) {
     partstest::clearPickups(a.e());
     partstest::clearPickups(b.e());
     room.frames(3);
-    Player_Control* heroB = b.localHero();
+    HeroController* heroB = b.localHero();
     ASSERT_NE(heroB, nullptr);
     net::NetworkView* copyView = a.net().find(partstest::viewIdOf(heroB->entity()));
     ASSERT_NE(copyView, nullptr);
-    auto* copy = copyView->entity().getComponent<Player_Control>();
+    auto* copy = copyView->entity().getComponent<HeroController>();
     ASSERT_NE(copy, nullptr);
     ASSERT_FALSE(copy->isMine());
 
     const int before = holderOf(*copy).childCount();
     {
         engine::Engine::Scope scope(a.e());
-        copy->unBox = 3;
-        copy->AddBox();
+        copy->pendingPurchase = 3;
+        copy->grow();
     }
     room.frames(3);
     EXPECT_EQ(holderOf(*copy).childCount(), before);
     EXPECT_EQ(holderOf(*heroB).childCount(), before);
-    EXPECT_EQ(copy->unBox, 3);
+    EXPECT_EQ(copy->pendingPurchase, 3);
 }
 
 } // namespace

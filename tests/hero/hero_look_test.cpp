@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hero/hero_look.h"
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/log.h"
 #include "platform/render/sprite_renderer.h"
 #include "support/game_fixture.h"
@@ -11,15 +11,15 @@
 TEST(HeroLook, ABlockFlashesWhenHitThenShowsItsDamage) {
     engine::LogCapture quiet;
     auto c = gametest::offlineMatch(5, 0, 1);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     c->frames(2);
-    auto* core = hero->getComponent<ScrBox>();
+    auto* core = hero->getComponent<VehicleBlock>();
     auto* sprite = hero->getComponent<render::SpriteRenderer>();
     const render::Color healthy = sprite->color;
     EXPECT_LT(healthy.r, 1.0f) << "the player's own vehicle is tinted";
 
-    core->hp = core->hpmax / 2;
+    core->hitPoints = core->maxHitPoints / 2;
     c->frame();
     EXPECT_EQ(sprite->color, (render::Color{1, 1, 1, 1})) << "a hit flashes white";
     c->seconds(HeroLook::kFlashSeconds + 0.1f);
@@ -30,15 +30,15 @@ TEST(HeroLook, ABlockFlashesWhenHitThenShowsItsDamage) {
 TEST(HeroLook, NothingIsPaintedWhileNoFrameIsDrawnAndEverythingOnceFramesAre) {
     engine::LogCapture quiet;
     auto c = gametest::offlineMatch(5, 0, 1);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     c->frames(2);
-    auto* core = hero->getComponent<ScrBox>();
+    auto* core = hero->getComponent<VehicleBlock>();
     auto* sprite = hero->getComponent<render::SpriteRenderer>();
     const render::Color healthy = sprite->color;
 
     c->e().setDrawsFrames(false);
-    core->hp = core->hpmax / 2;
+    core->hitPoints = core->maxHitPoints / 2;
     c->frames(3);
     EXPECT_EQ(sprite->color, healthy) << "no frame drawn, no paint";
     c->e().setDrawsFrames(true);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "balance/balance.h"
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/device/device.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
@@ -28,7 +28,7 @@ engine::Vec3 along(float degrees, float length) {
 // An offline match with the local hero alone in the arena (no pickups, no bots).
 struct Solo {
     std::unique_ptr<Client> c;
-    Player_Control* hero = nullptr;
+    HeroController* hero = nullptr;
 
     explicit Solo(std::uint64_t seed = 51) : c(gametest::offlineMatch(seed, 0, 0)) {
         hero = c->localHero();
@@ -38,14 +38,14 @@ struct Solo {
     void place(engine::Vec3 at, float facing) {
         body().setPosition(at);
         body().setRotation(engine::Quat::fromZ(facing));
-        hero->player_rotate = 0;
-        hero->player_Addrotate = 0;
+        hero->baseTurnRate = 0;
+        hero->turnBonus = 0;
     }
-    int parts() const { return hero->box->childCount(); }
+    int parts() const { return hero->partHolder->childCount(); }
     // The kind of the last part grown.
     Kind lastPart() const {
-        const engine::Entity* part = hero->box->child(parts() - 1);
-        return part->getComponent<ScrBox>()->typebox;
+        const engine::Entity* part = hero->partHolder->child(parts() - 1);
+        return part->getComponent<VehicleBlock>()->kind;
     }
     void press(std::vector<engine::Key> keys) {
         c->frame([&keys](engine::Input& in) {
@@ -102,22 +102,22 @@ TEST(HeroAiming, TheAngleToTheTargetIsTruncatedTowardsZeroOnEveryCopy) {
     Solo s;
     // A copy this client does not control (no network view): it aims all the same.
     engine::Entity* other = s.c->e().instantiate(names::templates::Player, {-30, -30, 0});
-    Player_Control* otherHero = other->getComponent<Player_Control>();
+    HeroController* otherHero = other->getComponent<HeroController>();
     s.c->frame();
-    s.hero->player_speed = 0; // stays put while it aims
+    s.hero->baseSpeed = 0; // stays put while it aims
     s.place({20, 20, 0}, 0);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.degrees);
-        for (Player_Control* pc : {s.hero, otherHero}) {
+        for (HeroController* pc : {s.hero, otherHero}) {
             engine::Entity* target = s.c->e().createEntity("target");
             target->setPosition(pc->entity().position() + along(k.degrees, 10));
             pc->target = target;
-            pc->player_atk = false;
+            pc->attacking = false;
         }
         s.c->frame();
-        for (Player_Control* pc : {s.hero, otherHero}) {
-            EXPECT_EQ(pc->angel_move, k.angle);
-            EXPECT_TRUE(pc->player_atk);
+        for (HeroController* pc : {s.hero, otherHero}) {
+            EXPECT_EQ(pc->aimAngle, k.angle);
+            EXPECT_TRUE(pc->attacking);
         }
     }
 }
@@ -125,26 +125,26 @@ TEST(HeroAiming, TheAngleToTheTargetIsTruncatedTowardsZeroOnEveryCopy) {
 TEST(HeroAiming, WithoutATargetTheGunsStopAndTheAngleStays) {
     Solo s;
     engine::Entity* target = s.c->e().createEntity("target");
-    s.hero->player_speed = 0;
+    s.hero->baseSpeed = 0;
     target->setPosition(s.body().position() + engine::Vec3{-5, 0, 0});
     s.hero->target = target;
     s.c->frame();
-    ASSERT_TRUE(s.hero->player_atk);
-    const int aimed = s.hero->angel_move;
+    ASSERT_TRUE(s.hero->attacking);
+    const int aimed = s.hero->aimAngle;
     ASSERT_EQ(aimed, 180);
 
     s.hero->target.reset();
     s.c->frames(3);
-    EXPECT_FALSE(s.hero->player_atk);
-    EXPECT_EQ(s.hero->angel_move, aimed);
+    EXPECT_FALSE(s.hero->attacking);
+    EXPECT_EQ(s.hero->aimAngle, aimed);
 
     // A target that is destroyed counts as none.
     s.hero->target = target;
     s.c->frame();
     s.c->e().destroy(target);
     s.c->frames(2);
-    EXPECT_FALSE(s.hero->player_atk);
-    EXPECT_EQ(s.hero->angel_move, aimed);
+    EXPECT_FALSE(s.hero->attacking);
+    EXPECT_EQ(s.hero->aimAngle, aimed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,24 +156,24 @@ TEST(HeroPurchase, EachKeyBuysItsChoiceAtItsKeyPrice) {
         const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].keyPrice;
         {
             Solo s;
-            s.hero->player_score = price - 1;
+            s.hero->score = price - 1;
             s.press({digit(choice)});
-            EXPECT_EQ(s.hero->player_score, price - 1);
+            EXPECT_EQ(s.hero->score, price - 1);
             EXPECT_EQ(s.parts(), 0);
-            EXPECT_EQ(s.hero->unBox, 0);
+            EXPECT_EQ(s.hero->pendingPurchase, 0);
         }
         {
             Solo s;
-            s.hero->player_score = price;
+            s.hero->score = price;
             s.press({digit(choice)});
-            EXPECT_EQ(s.hero->player_score, 0);
+            EXPECT_EQ(s.hero->score, 0);
             ASSERT_EQ(s.parts(), 1);
             EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
-            EXPECT_EQ(s.hero->unBox, 0); // the growth used the choice
+            EXPECT_EQ(s.hero->pendingPurchase, 0); // the growth used the choice
             // Holding the key buys nothing more.
-            s.hero->player_score = 1000;
+            s.hero->score = 1000;
             s.c->frames(3);
-            EXPECT_EQ(s.hero->player_score, 1000);
+            EXPECT_EQ(s.hero->score, 1000);
             EXPECT_EQ(s.parts(), 1);
         }
     }
@@ -199,40 +199,40 @@ TEST(HeroPurchase, SeveralKeysInOneFrameActInTheOrderOneToSix) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Solo s;
-        s.hero->player_score = k.score;
+        s.hero->score = k.score;
         s.press(k.keys);
-        EXPECT_EQ(s.hero->player_score, k.scoreAfter);
+        EXPECT_EQ(s.hero->score, k.scoreAfter);
         ASSERT_EQ(s.parts(), static_cast<int>(k.grown.size()));
         for (int i = 0; i < s.parts(); ++i) {
-            EXPECT_EQ(s.hero->box->child(i)->getComponent<ScrBox>()->typebox, k.grown[i]);
+            EXPECT_EQ(s.hero->partHolder->child(i)->getComponent<VehicleBlock>()->kind, k.grown[i]);
         }
     }
 }
 
 TEST(HeroPurchase, AFullPartHolderStillCostsThePriceAndKeepsTheChoice) {
     Solo s;
-    s.hero->max_box = 0;
-    s.hero->player_score = 200;
+    s.hero->maxParts = 0;
+    s.hero->score = 200;
     s.press({digit(3)});
-    EXPECT_EQ(s.hero->player_score, 130);
+    EXPECT_EQ(s.hero->score, 130);
     EXPECT_EQ(s.parts(), 0);
-    EXPECT_EQ(s.hero->unBox, 3);
+    EXPECT_EQ(s.hero->pendingPurchase, 3);
     {
         engine::Engine::Scope scope(s.c->e());
-        s.hero->btnB05();
+        s.hero->pressPurchaseButton(5);
     }
-    EXPECT_EQ(s.hero->player_score, 10);
-    EXPECT_EQ(s.hero->unBox, 5);
+    EXPECT_EQ(s.hero->score, 10);
+    EXPECT_EQ(s.hero->pendingPurchase, 5);
 
     // The pending choice is the next growth once there is room.
-    s.hero->max_box = 1;
+    s.hero->maxParts = 1;
     {
         engine::Engine::Scope scope(s.c->e());
-        s.hero->AddBox();
+        s.hero->grow();
     }
     ASSERT_EQ(s.parts(), 1);
     EXPECT_EQ(s.lastPart(), Kind::gun);
-    EXPECT_EQ(s.hero->unBox, 0);
+    EXPECT_EQ(s.hero->pendingPurchase, 0);
 }
 
 TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
@@ -247,14 +247,14 @@ TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
             Solo s;
             ASSERT_EQ(s.c->e().published<UI_Player>()->mobile, onPhone);
             const std::string_view button = names::inputs::btnB[choice - 1];
-            s.hero->player_score = price - 1;
+            s.hero->score = price - 1;
             s.touch(button, 1, true, true);
-            EXPECT_EQ(s.hero->player_score, price - 1);
+            EXPECT_EQ(s.hero->score, price - 1);
             EXPECT_EQ(s.parts(), 0);
 
-            s.hero->player_score = price;
+            s.hero->score = price;
             s.touch(button, 1, true, true);
-            EXPECT_EQ(s.hero->player_score, 0);
+            EXPECT_EQ(s.hero->score, 0);
             ASSERT_EQ(s.parts(), 1);
             EXPECT_EQ(s.lastPart(), kChoiceKind[choice - 1]);
         }
@@ -268,11 +268,11 @@ TEST(HeroSteering, OffAPhoneTheHeroTurnsTowardsTheMouseThenAdvances) {
     Solo s;
     EXPECT_FALSE(s.c->e().published<UI_Player>()->mobile);
     s.place({0, 0, 0}, 0);
-    s.hero->player_rotate = 1000; // a fraction of 1 or more: it faces the angle at once
+    s.hero->baseTurnRate = 1000; // a fraction of 1 or more: it faces the angle at once
     const engine::Vec3 before = s.body().position();
     const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
     s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
-    EXPECT_NEAR(s.hero->handAngle(), 90.0f, 1e-3f);
+    EXPECT_NEAR(s.hero->steeringAngle(), 90.0f, 1e-3f);
     const float v = gametest::kFrame * balance::hero.player_speed;
     EXPECT_NEAR(s.body().position().x - before.x, 0.0f, 1e-5f);
     EXPECT_NEAR(s.body().position().y - before.y, v, 1e-5f);
@@ -281,15 +281,15 @@ TEST(HeroSteering, OffAPhoneTheHeroTurnsTowardsTheMouseThenAdvances) {
     const engine::Vec2 slanted =
         s.heroOnScreen() + engine::Vec2{100, 100 * std::tan(30.5f * kDegToRad)};
     s.c->frame([slanted](engine::Input& in) { in.setMousePosition(slanted); });
-    EXPECT_NEAR(s.hero->handAngle(), 30.5f, 1e-3f);
+    EXPECT_NEAR(s.hero->steeringAngle(), 30.5f, 1e-3f);
     EXPECT_NEAR(s.body().rotation().zDegrees(), 30.5f, 1e-2f);
 }
 
 TEST(HeroSteering, TheTurnCoversTheTurningFractionOfTheWay) {
     Solo s;
     s.place({0, 0, 0}, 0);
-    s.hero->player_rotate = 3;
-    s.hero->player_Addrotate = 3; // 6 x 1/60: a tenth of the way in one frame
+    s.hero->baseTurnRate = 3;
+    s.hero->turnBonus = 3; // 6 x 1/60: a tenth of the way in one frame
     const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
     s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
     const engine::Quat expected =
@@ -318,8 +318,8 @@ TEST(HeroSteering, TheForwardStepMovesAtMostOneUnitAlongTheFacing) {
         SCOPED_TRACE(k.what);
         Solo s;
         s.place({-10, 5, 0}, 30);
-        s.hero->player_speed = k.speed;
-        s.hero->player_Addspeed = k.addSpeed;
+        s.hero->baseSpeed = k.speed;
+        s.hero->speedBonus = k.addSpeed;
         s.c->frame({}, k.dt);
         const engine::Vec3 moved = s.body().position() - engine::Vec3{-10, 5, 0};
         const engine::Vec3 expected = along(30, k.distance);
@@ -363,12 +363,12 @@ TEST(HeroSteering, TheArenaEdgeHoldsOneCoordinateWhileTheOtherMoves) {
 TEST(HeroSteering, CopiesThisClientDoesNotControlAreOnlyClamped) {
     Solo s;
     engine::Entity* other = s.c->e().instantiate(names::templates::Player, {100, -80, 0});
-    other->getComponent<Player_Control>()->player_score = 500;
+    other->getComponent<HeroController>()->score = 500;
     s.c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit6); });
     s.c->frames(5);
     EXPECT_EQ(other->position(), (engine::Vec3{75, -75, 0}));
     EXPECT_EQ(other->rotation(), engine::Quat::identity());
-    EXPECT_EQ(other->getComponent<Player_Control>()->player_score, 500);
+    EXPECT_EQ(other->getComponent<HeroController>()->score, 500);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -385,13 +385,13 @@ TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
 
     // The button is held from the pointer slot of the frame it is pressed in.
     s.touch(names::inputs::left, 1, true, false);
-    EXPECT_EQ(s.hero->handAngle(), 0.0f);
+    EXPECT_EQ(s.hero->steeringAngle(), 0.0f);
     float expected = 0;
     for (int i = 0; i < 10; ++i) {
         s.c->frame();
         expected += perFrame;
     }
-    EXPECT_FLOAT_EQ(s.hero->handAngle(), expected);
+    EXPECT_FLOAT_EQ(s.hero->steeringAngle(), expected);
 
     // Both held: no turn, but the hero still advances.
     s.touch(names::inputs::right, 2, true, false);
@@ -401,7 +401,7 @@ TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
         s.c->frame();
         EXPECT_NEAR(distance(s.body().position(), before), v, 1e-5f);
     }
-    EXPECT_FLOAT_EQ(s.hero->handAngle(), expected);
+    EXPECT_FLOAT_EQ(s.hero->steeringAngle(), expected);
 
     // Right alone turns the other way, and the angle does not wrap.
     s.touch(names::inputs::left, 1, false, true);
@@ -409,15 +409,15 @@ TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
         s.c->frame();
         expected -= perFrame;
     }
-    EXPECT_NEAR(s.hero->handAngle(), expected, 1e-3f);
-    EXPECT_LT(s.hero->handAngle(), -360.0f);
+    EXPECT_NEAR(s.hero->steeringAngle(), expected, 1e-3f);
+    EXPECT_LT(s.hero->steeringAngle(), -360.0f);
 }
 
 TEST(HeroPhoneSteering, OnAPhoneTheHeroAdvancesThenTurns) {
     PhoneDevice phone;
     Solo s;
     s.place({0, 0, 0}, 0);
-    s.hero->player_rotate = 1000; // faces hand_angle at once
+    s.hero->baseTurnRate = 1000; // faces hand_angle at once
     s.touch(names::inputs::left, 1, true, false);
     s.c->frames(5);
     // Each frame moves along the facing the hero had before the frame's turn; the mouse plays
@@ -430,7 +430,7 @@ TEST(HeroPhoneSteering, OnAPhoneTheHeroAdvancesThenTurns) {
         const engine::Vec3 expected = along(facing, gametest::kFrame * balance::hero.player_speed);
         EXPECT_NEAR(moved.x, expected.x, 1e-5f);
         EXPECT_NEAR(moved.y, expected.y, 1e-5f);
-        EXPECT_NEAR(s.body().rotation().zDegrees(), s.hero->handAngle(), 1e-2f);
+        EXPECT_NEAR(s.body().rotation().zDegrees(), s.hero->steeringAngle(), 1e-2f);
         EXPECT_NEAR(s.body().rotation().zDegrees() - facing, 180 * gametest::kFrame, 1e-2f);
     }
 }

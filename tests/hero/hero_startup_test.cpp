@@ -19,10 +19,10 @@ namespace {
 using gametest::Client;
 using gametest::Room;
 
-std::vector<Player_Control*> heroesOf(Client& c) {
-    std::vector<Player_Control*> out;
+std::vector<HeroController*> heroesOf(Client& c) {
+    std::vector<HeroController*> out;
     c.e().forEachComponent([&out](engine::Component& comp) {
-        if (auto* pc = dynamic_cast<Player_Control*>(&comp)) {
+        if (auto* pc = dynamic_cast<HeroController*>(&comp)) {
             out.push_back(pc);
         }
     });
@@ -30,9 +30,9 @@ std::vector<Player_Control*> heroesOf(Client& c) {
 }
 
 // This client's copy of the hero owned by `owner` (a player of the room).
-Player_Control* copyOwnedBy(Client& c, const Client& owner) {
+HeroController* copyOwnedBy(Client& c, const Client& owner) {
     const int actor = net::NetworkService::of(*owner.engine).localPlayer()->actorNumber;
-    for (Player_Control* pc : heroesOf(c)) {
+    for (HeroController* pc : heroesOf(c)) {
         if (pc->networkView() && pc->networkView()->ownerActorNumber() == actor) {
             return pc;
         }
@@ -40,15 +40,15 @@ Player_Control* copyOwnedBy(Client& c, const Client& owner) {
     return nullptr;
 }
 
-Player_Control* addBot(Client& master, const net::InstantiationData& data, engine::Vec3 at) {
+HeroController* addBot(Client& master, const net::InstantiationData& data, engine::Vec3 at) {
     engine::Engine::Scope scope(master.e());
     engine::Entity* root =
         master.net().instantiateRoomObject(names::templates::Player, at, {}, 0, data);
-    return root ? root->getComponent<Player_Control>() : nullptr;
+    return root ? root->getComponent<HeroController>() : nullptr;
 }
 
 // The scheduled calls of one hero copy, in the order of the table of calls.
-std::vector<bool> schedule(const Player_Control& pc) {
+std::vector<bool> schedule(const HeroController& pc) {
     std::vector<bool> out;
     for (auto call : {names::calls::setafk, names::calls::disrobot, names::calls::getSensor,
                       names::calls::setScoreai, names::calls::getMove, names::calls::creBotBuild,
@@ -63,7 +63,7 @@ const std::vector<bool> kOthersPlayer{true, true, true, false, false, false, fal
 const std::vector<bool> kOwnBot{true, false, true, true, true, true, false};
 const std::vector<bool> kOthersBot{true, false, true, false, false, false, false};
 
-bool isBoxKill(const Player_Control& pc) {
+bool isBoxKill(const HeroController& pc) {
     return pc.entity().layer() == pc.engine().layerFromName(names::layers::box_kill);
 }
 
@@ -72,20 +72,20 @@ bool isBoxKill(const Player_Control& pc) {
 
 TEST(HeroStartup, TheLocalHeroBindsTheHudTheCameraAndItsPeriodicWork) {
     auto c = gametest::offlineMatch(21, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    EXPECT_FALSE(hero->ai);
-    EXPECT_EQ(hero->player_name, c->e().settings().getString(names::keys::name));
-    ASSERT_NE(hero->txt_name.get(), nullptr);
-    EXPECT_EQ(hero->txt_name->text, hero->player_name);
-    EXPECT_EQ(hero->player_rotate, balance::hero.player_rotate);
+    EXPECT_FALSE(hero->isBot);
+    EXPECT_EQ(hero->playerName, c->e().settings().getString(names::keys::name));
+    ASSERT_NE(hero->nameLabel.get(), nullptr);
+    EXPECT_EQ(hero->nameLabel->text, hero->playerName);
+    EXPECT_EQ(hero->baseTurnRate, balance::hero.player_rotate);
     EXPECT_EQ(hero->entity().layer(), c->e().layerFromName("Default"));
     EXPECT_EQ(schedule(*hero), kLocalPlayer);
 
     const UI_Player* hud = c->e().published<UI_Player>();
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->player.get(), hero);
-    EXPECT_EQ(hud->box_map->text, std::to_string(hero->box->childCount()) + "/" +
+    EXPECT_EQ(hud->box_map->text, std::to_string(hero->partHolder->childCount()) + "/" +
                                       std::to_string(balance::hero.max_box));
 
     FollowTarget* follower = c->e().published<FollowTarget>();
@@ -107,16 +107,16 @@ TEST(HeroStartup, ABotIsNamedFromItsDataTurnsAtOneHundredAndScoresBelowOneHundre
           Case{{std::string("gust9"), -1}, "gust9"}, Case{{42, 1}, "42"}}) {
         SCOPED_TRACE(k.name);
         auto c = gametest::offlineMatch(22, 0, 0);
-        Player_Control* bot = addBot(*c, k.data, {10, 10, 0});
+        HeroController* bot = addBot(*c, k.data, {10, 10, 0});
         ASSERT_NE(bot, nullptr);
         EXPECT_TRUE(isBoxKill(*bot)); // set on creation, before its start
         c->frame();
-        EXPECT_TRUE(bot->ai);
-        EXPECT_EQ(bot->player_rotate, 100.0f);
-        EXPECT_GE(bot->player_score, 0);
-        EXPECT_LT(bot->player_score, 100);
-        EXPECT_EQ(bot->player_name, k.name);
-        EXPECT_EQ(bot->txt_name->text, k.name);
+        EXPECT_TRUE(bot->isBot);
+        EXPECT_EQ(bot->baseTurnRate, 100.0f);
+        EXPECT_GE(bot->score, 0);
+        EXPECT_LT(bot->score, 100);
+        EXPECT_EQ(bot->playerName, k.name);
+        EXPECT_EQ(bot->nameLabel->text, k.name);
         EXPECT_EQ(schedule(*bot), kOwnBot);
         // The local hero is still the HUD's and the camera's.
         EXPECT_EQ(c->e().published<UI_Player>()->player.get(), c->localHero());
@@ -128,17 +128,17 @@ TEST(HeroStartup, EveryClientSeesTheOthersOnBoxKillNamedByTheirOwners) {
     Room room;
     Client& a = room.join(31, 0);
     Client& b = room.join(32, 0);
-    Player_Control* bot = addBot(a, {std::string("gust1"), 1}, {5, 5, 0});
+    HeroController* bot = addBot(a, {std::string("gust1"), 1}, {5, 5, 0});
     ASSERT_NE(bot, nullptr);
     room.frames(4);
 
     for (Client* viewer : {&a, &b}) {
         Client* other = viewer == &a ? &b : &a;
         SCOPED_TRACE(viewer == &a ? "on the master" : "on the other client");
-        Player_Control* own = copyOwnedBy(*viewer, *viewer);
-        Player_Control* theirs = copyOwnedBy(*viewer, *other);
-        Player_Control* botCopy = nullptr;
-        for (Player_Control* pc : heroesOf(*viewer)) {
+        HeroController* own = copyOwnedBy(*viewer, *viewer);
+        HeroController* theirs = copyOwnedBy(*viewer, *other);
+        HeroController* botCopy = nullptr;
+        for (HeroController* pc : heroesOf(*viewer)) {
             if (pc->networkView()->isRoomObject()) {
                 botCopy = pc;
             }
@@ -150,21 +150,21 @@ TEST(HeroStartup, EveryClientSeesTheOthersOnBoxKillNamedByTheirOwners) {
         EXPECT_FALSE(isBoxKill(*own));
         EXPECT_TRUE(isBoxKill(*theirs));
         EXPECT_TRUE(isBoxKill(*botCopy));
-        EXPECT_EQ(own->player_name, viewer->net().nickname());
-        EXPECT_EQ(theirs->player_name, other->net().nickname());
-        EXPECT_EQ(theirs->txt_name->text, other->net().nickname());
-        EXPECT_FALSE(theirs->ai);
+        EXPECT_EQ(own->playerName, viewer->net().nickname());
+        EXPECT_EQ(theirs->playerName, other->net().nickname());
+        EXPECT_EQ(theirs->nameLabel->text, other->net().nickname());
+        EXPECT_FALSE(theirs->isBot);
         EXPECT_EQ(schedule(*own), kLocalPlayer);
         EXPECT_EQ(schedule(*theirs), kOthersPlayer);
         EXPECT_EQ(schedule(*botCopy), viewer == &a ? kOwnBot : kOthersBot);
-        EXPECT_TRUE(botCopy->ai);
+        EXPECT_TRUE(botCopy->isBot);
     }
 
     // Only the owner steers a hero: the other client's copy does not drive itself, it takes
     // the owner's moves (a little behind: the network rate, lower for a far hero, and the
     // glide over one interval).
-    Player_Control* aOnA = copyOwnedBy(a, a);
-    Player_Control* aOnB = copyOwnedBy(b, a);
+    HeroController* aOnA = copyOwnedBy(a, a);
+    HeroController* aOnB = copyOwnedBy(b, a);
     const engine::Vec3 startOnA = aOnA->entity().position();
     room.frames(30);
     EXPECT_GT(distance(aOnA->entity().position(), startOnA), 1.0f);
@@ -188,44 +188,44 @@ TEST(HeroStartup, ThePurchaseButtonsActOnTheLocalHeroOnly) {
     Client& a = room.join(33, 0);
     Client& b = room.join(34, 0);
     room.frames(2);
-    Player_Control* own = copyOwnedBy(b, b);
-    Player_Control* theirs = copyOwnedBy(b, a);
+    HeroController* own = copyOwnedBy(b, b);
+    HeroController* theirs = copyOwnedBy(b, a);
     ASSERT_NE(own, nullptr);
     ASSERT_NE(theirs, nullptr);
-    own->player_score = 100;
-    theirs->player_score = 100;
+    own->score = 100;
+    theirs->score = 100;
     {
         engine::Engine::Scope scope(b.e());
         b.e().find(names::inputs::btnB[0])->getComponent<ui::Button>()->click();
     }
-    EXPECT_EQ(own->player_score, 100 - balance::purchases[0].buttonPrice);
-    EXPECT_EQ(theirs->player_score, 100);
+    EXPECT_EQ(own->score, 100 - balance::purchases[0].buttonPrice);
+    EXPECT_EQ(theirs->score, 100);
 }
 
 TEST(HeroStartup, InTheWorkshopTheHeroHidesItsNameCanvasAndStaysOutOfTheMatch) {
     Client c(23);
-    Player_Control* hero = nullptr;
+    HeroController* hero = nullptr;
     c.e().registerScene(std::string(names::scenes::room_craft), [&hero](engine::Engine& e) {
         engine::Entity* root = e.instantiate(names::templates::Player, {3, 4, 0});
-        hero = root->getComponent<Player_Control>();
-        hero->txt_name->text = "authored";
-        hero->player_score = 500;
+        hero = root->getComponent<HeroController>();
+        hero->nameLabel->text = "authored";
+        hero->score = 500;
     });
     c.e().loadSceneNow(names::scenes::room_craft);
     ASSERT_NE(hero, nullptr);
     c.frame([](engine::Input& in) { in.pressKey(engine::Key::Digit1); });
     c.frames(5);
-    EXPECT_FALSE(hero->ui_canvas->activeSelf());
-    EXPECT_TRUE(hero->player_name.empty());
-    EXPECT_EQ(hero->txt_name->text, "authored");
-    EXPECT_FALSE(hero->ai);
-    EXPECT_EQ(hero->player_rotate, balance::hero.player_rotate);
+    EXPECT_FALSE(hero->nameCanvas->activeSelf());
+    EXPECT_TRUE(hero->playerName.empty());
+    EXPECT_EQ(hero->nameLabel->text, "authored");
+    EXPECT_FALSE(hero->isBot);
+    EXPECT_EQ(hero->baseTurnRate, balance::hero.player_rotate);
     EXPECT_EQ(schedule(*hero), (std::vector<bool>{true, false, true, false, false, false, false}));
     // Not moved, not steered, and the purchase key bought nothing.
     EXPECT_EQ(hero->entity().position(), (engine::Vec3{3, 4, 0}));
     EXPECT_EQ(hero->entity().rotation(), engine::Quat::identity());
-    EXPECT_EQ(hero->player_score, 500);
-    EXPECT_EQ(hero->box->childCount(), 0);
+    EXPECT_EQ(hero->score, 500);
+    EXPECT_EQ(hero->partHolder->childCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,22 +250,22 @@ TEST(HeroIdleCheck, TheMasterClosesTheConnectionOfAPlayerWhoseHeroStoodStill) {
         Client& a = room.join(41, 0);
         Client& b = room.join(42, 0);
         room.frames(2);
-        Player_Control* copy = copyOwnedBy(a, b);
+        HeroController* copy = copyOwnedBy(a, b);
         ASSERT_NE(copy, nullptr);
         copy->entity().setPosition({0.5f, 0.5f, 0});
-        copy->angel_move = 30;
-        copy->afk_position = engine::Vec3{0.5f, 0.5f, 0} + k.recordedOffset;
-        copy->afk_angle = 30 + k.recordedAngleOffset;
+        copy->aimAngle = 30;
+        copy->idlePosition = engine::Vec3{0.5f, 0.5f, 0} + k.recordedOffset;
+        copy->idleAimAngle = 30 + k.recordedAngleOffset;
         {
             engine::Engine::Scope scope(a.e());
-            copy->setafk();
+            copy->checkIdle();
         }
         room.frames(3);
         EXPECT_EQ(b.net().inRoom(), !k.closes);
         EXPECT_TRUE(a.net().inRoom());
         if (!k.closes) {
-            EXPECT_EQ(copy->afk_position, (engine::Vec3{0.5f, 0.5f, 0}));
-            EXPECT_EQ(copy->afk_angle, 30);
+            EXPECT_EQ(copy->idlePosition, (engine::Vec3{0.5f, 0.5f, 0}));
+            EXPECT_EQ(copy->idleAimAngle, 30);
         } else {
             EXPECT_EQ(b.e().sceneName(), names::scenes::room_name);
             EXPECT_EQ(a.net().otherPlayers().size(), 0u);
@@ -278,14 +278,14 @@ TEST(HeroIdleCheck, AClientThatIsNotMasterAsksForNothing) {
     Client& a = room.join(45, 0);
     Client& b = room.join(46, 0);
     room.frames(2);
-    Player_Control* copy = copyOwnedBy(b, a);
+    HeroController* copy = copyOwnedBy(b, a);
     ASSERT_NE(copy, nullptr);
-    copy->afk_position = copy->entity().position();
-    copy->afk_angle = copy->angel_move;
+    copy->idlePosition = copy->entity().position();
+    copy->idleAimAngle = copy->aimAngle;
     engine::LogCapture log;
     {
         engine::Engine::Scope scope(b.e());
-        copy->setafk();
+        copy->checkIdle();
     }
     room.frames(3);
     EXPECT_TRUE(a.net().inRoom());
@@ -304,11 +304,11 @@ TEST(HeroIdleCheck, AHeroHeldAtTheEdgeIsDisconnectedAtTheSecondCheckByTheMasterO
         float facing;
     };
     for (const Hold& h : {Hold{&a, {-60, -70, 0}, 180}, Hold{&b, {70, 60, 0}, 0}}) {
-        Player_Control* own = h.owner->localHero();
+        HeroController* own = h.owner->localHero();
         ASSERT_NE(own, nullptr);
         own->entity().setPosition(h.at);
         own->entity().setRotation(engine::Quat::fromZ(h.facing));
-        own->player_rotate = 0;
+        own->baseTurnRate = 0;
     }
     constexpr float kStep = 0.1f;
     auto runTo = [&](double t) {
@@ -320,7 +320,7 @@ TEST(HeroIdleCheck, AHeroHeldAtTheEdgeIsDisconnectedAtTheSecondCheckByTheMasterO
     EXPECT_TRUE(b.net().inRoom());
     EXPECT_EQ(b.localHero()->entity().position().x, 75.0f);
     EXPECT_EQ(b.localHero()->entity().position().y, 60.0f);
-    EXPECT_FALSE(b.localHero()->player_atk);
+    EXPECT_FALSE(b.localHero()->attacking);
     runTo(61);
     EXPECT_FALSE(b.net().inRoom());
     EXPECT_TRUE(a.net().inRoom()); // b is not master and closes no one; a does not close itself
@@ -333,7 +333,7 @@ TEST(HeroIdleCheck, APlayerWhoKeepsSteeringStaysInTheRoom) {
     Room room;
     Client& a = room.join(45, 0);
     Client& b = room.join(46, 0);
-    Player_Control* steered = b.localHero();
+    HeroController* steered = b.localHero();
     ASSERT_NE(steered, nullptr);
     steered->entity().setPosition({0, 0, 0});
     constexpr float kStep = 0.1f;
@@ -342,7 +342,7 @@ TEST(HeroIdleCheck, APlayerWhoKeepsSteeringStaysInTheRoom) {
         // b's pointer goes round its hero; a's hero is held still at a far edge.
         angle += 0.2f;
         b.e().input().setMousePosition({640 + 200 * std::cos(angle), 360 + 200 * std::sin(angle)});
-        if (Player_Control* own = a.localHero()) {
+        if (HeroController* own = a.localHero()) {
             own->entity().setPosition({-75, -75, 0});
         }
         a.frame({}, kStep);
@@ -354,13 +354,13 @@ TEST(HeroIdleCheck, APlayerWhoKeepsSteeringStaysInTheRoom) {
 
 TEST(HeroIdleCheck, ABotStandingStillIsLeftAlone) {
     auto c = gametest::offlineMatch(24, 0, 0);
-    Player_Control* bot = addBot(*c, {std::string("gust1"), 1}, {20, 20, 0});
+    HeroController* bot = addBot(*c, {std::string("gust1"), 1}, {20, 20, 0});
     c->frame();
-    bot->afk_position = bot->entity().position();
-    bot->afk_angle = bot->angel_move;
+    bot->idlePosition = bot->entity().position();
+    bot->idleAimAngle = bot->aimAngle;
     {
         engine::Engine::Scope scope(c->e());
-        bot->setafk();
+        bot->checkIdle();
     }
     c->frames(3);
     EXPECT_TRUE(c->net().inRoom());
@@ -372,9 +372,9 @@ TEST(HeroIdleCheck, ABotStandingStillIsLeftAlone) {
 
 TEST(HeroCulling, PartsHideBeyondFortyUnitsOfTheCameraUntilALaterCheckFindsThemNear) {
     auto c = gametest::offlineMatch(25, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    hero->player_speed = 0; // stays where it is
+    hero->baseSpeed = 0; // stays where it is
     FollowTarget* follower = c->e().published<FollowTarget>();
     follower->target.reset();
     const engine::Vec3 at = hero->entity().position();
@@ -391,24 +391,24 @@ TEST(HeroCulling, PartsHideBeyondFortyUnitsOfTheCameraUntilALaterCheckFindsThemN
         SCOPED_TRACE(k.dx);
         placeFollower(k.dx);
         engine::Engine::Scope scope(c->e());
-        hero->disrobot();
-        EXPECT_EQ(hero->box->activeSelf(), k.shown);
+        hero->cullPartsAndMeasureSpeed();
+        EXPECT_EQ(hero->partHolder->activeSelf(), k.shown);
     }
 
     // Driven by its schedule: hidden while far, shown again only by a later check.
     placeFollower(50);
     c->seconds(1.05f);
-    EXPECT_FALSE(hero->box->activeSelf());
+    EXPECT_FALSE(hero->partHolder->activeSelf());
     placeFollower(5);
     c->frame();
     c->seconds(1.05f);
-    EXPECT_TRUE(hero->box->activeSelf());
+    EXPECT_TRUE(hero->partHolder->activeSelf());
 }
 
 TEST(HeroCulling, TheSpeedEstimateIsTheDistanceSinceTheLastCheckOverTheFrameTime) {
     constexpr float kStep = 1.0f / 50;
     auto c = gametest::offlineMatch(26, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     auto runToNextCheck = [&](engine::Vec3 previous) {
         for (int i = 0; i < 200 && hero->lastPositionSeen() == previous; ++i) {
@@ -419,18 +419,18 @@ TEST(HeroCulling, TheSpeedEstimateIsTheDistanceSinceTheLastCheckOverTheFrameTime
     const engine::Vec3 first = runToNextCheck({});
     ASSERT_NE(first, engine::Vec3{});
     EXPECT_EQ(first, hero->entity().position());
-    EXPECT_FLOAT_EQ(hero->dispSpeed, first.length() / kStep);
+    EXPECT_FLOAT_EQ(hero->measuredSpeed, first.length() / kStep);
 
     const engine::Vec3 second = runToNextCheck(first);
     ASSERT_NE(second, first);
-    EXPECT_FLOAT_EQ(hero->dispSpeed, (second - first).length() / kStep);
+    EXPECT_FLOAT_EQ(hero->measuredSpeed, (second - first).length() / kStep);
     // About one second of driving at 5 units a second, over one frame of 1/50 s.
-    EXPECT_NEAR(hero->dispSpeed, balance::hero.player_speed / kStep, 0.05f / kStep);
+    EXPECT_NEAR(hero->measuredSpeed, balance::hero.player_speed / kStep, 0.05f / kStep);
 
     // A bot keeps its template value.
-    Player_Control* bot = addBot(*c, {std::string("gust1"), 1}, {-20, -20, 0});
+    HeroController* bot = addBot(*c, {std::string("gust1"), 1}, {-20, -20, 0});
     c->seconds(3, kStep);
-    EXPECT_EQ(bot->dispSpeed, balance::hero.dispSpeed);
+    EXPECT_EQ(bot->measuredSpeed, balance::hero.dispSpeed);
     EXPECT_EQ(bot->lastPositionSeen(), engine::Vec3{});
 }
 
@@ -439,14 +439,14 @@ TEST(HeroCulling, TheSpeedEstimateIsTheDistanceSinceTheLastCheckOverTheFrameTime
 
 TEST(HeroLateStep, TheNameCanvasStaysUprightWhileTheVehicleTurns) {
     auto c = gametest::offlineMatch(27, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    hero->player_rotate = 1000; // faces the pointer at once
+    hero->baseTurnRate = 1000; // faces the pointer at once
     for (const engine::Vec2 mouse :
          {engine::Vec2{0, 0}, engine::Vec2{1280, 300}, engine::Vec2{640, 720}}) {
         c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
         const engine::Quat turned = hero->entity().rotation();
-        const engine::Quat upright = hero->ui_canvas->rotation();
+        const engine::Quat upright = hero->nameCanvas->rotation();
         EXPECT_GT(std::fabs(turned.z), 0.05f);
         EXPECT_NEAR(upright.z, 0.0f, 1e-5f);
         EXPECT_NEAR(std::fabs(upright.w), 1.0f, 1e-5f);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hero/gun_control.h"
+#include "hero/gun.h"
 #include "platform/physics/body.h"
 #include "support/vehicle_fixture.h"
 
@@ -17,33 +17,33 @@ using partstest::viewIdOf;
 
 TEST(Parts, APartWhoseHeroIsUnknownStaysUnattachedAndIdle) {
     Garage g(1);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     for (const char* name : {"box_light", "gun_light", "jet_small"}) {
         SCOPED_TRACE(name);
         engine::Entity* part = g.part(name, 9999, {4, 3, 0});
         ASSERT_NE(part, nullptr);
-        auto* box = part->getComponent<ScrBox>();
-        EXPECT_EQ(box->player.get(), part);
+        auto* box = part->getComponent<VehicleBlock>();
+        EXPECT_EQ(box->hero.get(), part);
         EXPECT_EQ(part->parent(), nullptr);
         EXPECT_EQ(part->position(), (engine::Vec3{4, 3, 0}));
-        if (auto* gun = part->getComponent<Gun_Control>()) {
+        if (auto* gun = part->getComponent<Gun>()) {
             EXPECT_FALSE(gun->enabled());
         }
         g.frames(1);
         EXPECT_EQ(part->name(), name);
-        EXPECT_EQ(hero->player_Addspeed, 0.0f);
+        EXPECT_EQ(hero->speedBonus, 0.0f);
         EXPECT_EQ(holderOf(*hero).childCount(), 0);
         g.net().destroy(part);
         g.frames(1);
-        EXPECT_EQ(hero->player_Addspeed, 0.0f);
+        EXPECT_EQ(hero->speedBonus, 0.0f);
     }
 }
 
 TEST(Parts, APartWithItsHerosViewIdAttachesUnderThePartHolder) {
     Garage g(2);
-    Player_Control* hero = g.hero(false, {10, 10, 0});
+    HeroController* hero = g.hero(false, {10, 10, 0});
     ASSERT_NE(hero, nullptr);
     hero->entity().setRotation(engine::Quat::fromZ(90));
     g.frames(1);
@@ -52,15 +52,15 @@ TEST(Parts, APartWithItsHerosViewIdAttachesUnderThePartHolder) {
         SCOPED_TRACE(name);
         engine::Entity* part = g.part(name, heroView, {3, -1, 0});
         ASSERT_NE(part, nullptr);
-        auto* box = part->getComponent<ScrBox>();
-        EXPECT_EQ(box->player.get(), &hero->entity());
-        EXPECT_EQ(part->parent(), hero->box.get());
+        auto* box = part->getComponent<VehicleBlock>();
+        EXPECT_EQ(box->hero.get(), &hero->entity());
+        EXPECT_EQ(part->parent(), hero->partHolder.get());
         // The creation values become local values under the holder.
         EXPECT_EQ(part->localPosition(), (engine::Vec3{3, -1, 0}));
         EXPECT_EQ(part->layer(), g.e().layerFromName("Default"))
             << "the local player's parts keep the template's layer";
-        auto* gun = part->getComponent<Gun_Control>();
-        EXPECT_EQ(gun != nullptr, box->typebox == PartKind::gun);
+        auto* gun = part->getComponent<Gun>();
+        EXPECT_EQ(gun != nullptr, box->kind == PartKind::gun);
         if (gun) {
             EXPECT_TRUE(gun->enabled());
         }
@@ -83,7 +83,7 @@ TEST(Parts, StartRemovesTheCloneMarkerAndTrimsTheName) {
         {" box 2 ", "box 2"},
     };
     Garage g(3);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     for (const Case& c : cases) {
@@ -105,47 +105,47 @@ TEST(Parts, ThePlayersCoreAddsNoBonusAndABotsCoreDoes) {
     for (bool bot : {false, true}) {
         SCOPED_TRACE(bot ? "bot" : "player");
         Garage g(4);
-        Player_Control* hero = g.hero(bot);
+        HeroController* hero = g.hero(bot);
         ASSERT_NE(hero, nullptr);
-        auto* core = hero->entity().getComponent<ScrBox>();
-        ASSERT_EQ(core->typebox, PartKind::core);
-        EXPECT_EQ(core->player.get(), &hero->entity());
-        core->addSpeed = 0.5f;
-        core->addRotate = 0.25f;
-        core->hp = 17;
+        auto* core = hero->entity().getComponent<VehicleBlock>();
+        ASSERT_EQ(core->kind, PartKind::core);
+        EXPECT_EQ(core->hero.get(), &hero->entity());
+        core->speedBonus = 0.5f;
+        core->turnBonus = 0.25f;
+        core->hitPoints = 17;
         g.frames(1);
-        EXPECT_EQ(core->hpmax, 17.0f);
-        EXPECT_EQ(core->ToHero, !bot);
-        EXPECT_EQ(hero->player_Addspeed, bot ? 0.5f : 0.0f);
-        EXPECT_EQ(hero->player_Addrotate, bot ? 0.25f : 0.0f);
+        EXPECT_EQ(core->maxHitPoints, 17.0f);
+        EXPECT_EQ(core->connected, !bot);
+        EXPECT_EQ(hero->speedBonus, bot ? 0.5f : 0.0f);
+        EXPECT_EQ(hero->turnBonus, bot ? 0.25f : 0.0f);
     }
 }
 
 TEST(Parts, AnAttachedPartsBonusCountsWhileItExists) {
     Garage g(5);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     g.frames(1);
     engine::Entity* jet = g.grow(*hero, 6);
     engine::Entity* gun = g.grow(*hero, 3);
     ASSERT_NE(jet, nullptr);
     ASSERT_NE(gun, nullptr);
-    const ScrBox& j = *jet->getComponent<ScrBox>();
-    const ScrBox& k = *gun->getComponent<ScrBox>();
-    ASSERT_NE(j.addSpeed, 0.0f);
-    ASSERT_NE(k.addSpeed, 0.0f);
-    EXPECT_EQ(hero->player_Addspeed, 0.0f) << "bonuses count from the part's start";
+    const VehicleBlock& j = *jet->getComponent<VehicleBlock>();
+    const VehicleBlock& k = *gun->getComponent<VehicleBlock>();
+    ASSERT_NE(j.speedBonus, 0.0f);
+    ASSERT_NE(k.speedBonus, 0.0f);
+    EXPECT_EQ(hero->speedBonus, 0.0f) << "bonuses count from the part's start";
     g.frames(1);
-    EXPECT_FLOAT_EQ(hero->player_Addspeed, j.addSpeed + k.addSpeed);
-    EXPECT_FLOAT_EQ(hero->player_Addrotate, j.addRotate + k.addRotate);
-    EXPECT_EQ(j.hpmax, j.hp);
+    EXPECT_FLOAT_EQ(hero->speedBonus, j.speedBonus + k.speedBonus);
+    EXPECT_FLOAT_EQ(hero->turnBonus, j.turnBonus + k.turnBonus);
+    EXPECT_EQ(j.maxHitPoints, j.hitPoints);
 
-    const float gunSpeed = k.addSpeed;
-    const float gunRotate = k.addRotate;
+    const float gunSpeed = k.speedBonus;
+    const float gunRotate = k.turnBonus;
     g.net().destroy(jet);
     g.frames(1);
-    EXPECT_FLOAT_EQ(hero->player_Addspeed, gunSpeed);
-    EXPECT_FLOAT_EQ(hero->player_Addrotate, gunRotate);
+    EXPECT_FLOAT_EQ(hero->speedBonus, gunSpeed);
+    EXPECT_FLOAT_EQ(hero->turnBonus, gunRotate);
 }
 
 std::vector<engine::Entity*> debrisIn(engine::Engine& e) {
@@ -161,7 +161,7 @@ std::vector<engine::Entity*> debrisIn(engine::Engine& e) {
 // A match with the local hero alone, held still, and no pickups.
 std::unique_ptr<gametest::Client> quietMatch(std::uint64_t seed) {
     auto c = gametest::offlineMatch(seed, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     if (!hero) {
         return c;
     }
@@ -174,7 +174,7 @@ std::unique_ptr<gametest::Client> quietMatch(std::uint64_t seed) {
 // Boxes and guns throw debris that looks like them; jets and armor throw the plain debris.
 TEST(Parts, ADestroyedPartThrowsDebrisThatFliesOffAndGoesAfterOneSecond) {
     auto c = quietMatch(6);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     engine::Entity* plain = c->e().instantiate(names::templates::Eff_box);
     const std::string plainSprite = plain->getComponent<render::SpriteRenderer>()->sprite;
@@ -223,24 +223,24 @@ TEST(Parts, ADestroyedPartThrowsDebrisThatFliesOffAndGoesAfterOneSecond) {
 // Quitting tears everything down with no debris and no change to the hero's bonuses.
 TEST(Parts, QuittingDestroysPartsWithoutDebrisOrBonusChange) {
     auto c = quietMatch(7);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     engine::Entity* jet = nullptr;
     {
         engine::Engine::Scope scope(c->e());
-        hero->unBox = 1;
-        hero->AddBox();
+        hero->pendingPurchase = 1;
+        hero->grow();
         jet = holderOf(*hero).child(holderOf(*hero).childCount() - 1);
     }
     c->frames(1);
-    const float speed = hero->player_Addspeed;
+    const float speed = hero->speedBonus;
     ASSERT_NE(speed, 0.0f);
 
     c->e().quit();
     c->net().destroy(jet);
     c->frames(1);
     EXPECT_TRUE(debrisIn(c->e()).empty());
-    EXPECT_EQ(hero->player_Addspeed, speed);
+    EXPECT_EQ(hero->speedBonus, speed);
 }
 
 // Two clients: a part grown by one attaches to the hero's copy on the other.
@@ -251,21 +251,21 @@ TEST(Parts, APartGrownByOneClientAttachesToTheHerosCopyOnTheOther) {
     partstest::clearPickups(a.e());
     partstest::clearPickups(b.e());
     room.frames(3);
-    Player_Control* hero = b.localHero();
+    HeroController* hero = b.localHero();
     ASSERT_NE(hero, nullptr);
     partstest::park(*hero);
     net::NetworkView* copyView = a.net().find(viewIdOf(hero->entity()));
     ASSERT_NE(copyView, nullptr);
-    auto* copy = copyView->entity().getComponent<Player_Control>();
+    auto* copy = copyView->entity().getComponent<HeroController>();
     ASSERT_NE(copy, nullptr);
-    const float ownBefore = hero->player_Addspeed;
-    const float copyBefore = copy->player_Addspeed;
+    const float ownBefore = hero->speedBonus;
+    const float copyBefore = copy->speedBonus;
 
     engine::Entity* part = nullptr;
     {
         engine::Engine::Scope scope(b.e());
-        hero->unBox = 4; // the second jet
-        hero->AddBox();
+        hero->pendingPurchase = 4; // the second jet
+        hero->grow();
         part = holderOf(*hero).child(holderOf(*hero).childCount() - 1);
     }
     ASSERT_NE(part, nullptr);
@@ -276,25 +276,25 @@ TEST(Parts, APartGrownByOneClientAttachesToTheHerosCopyOnTheOther) {
     net::NetworkView* remote = a.net().find(partView);
     ASSERT_NE(remote, nullptr);
     engine::Entity& seen = remote->entity();
-    EXPECT_EQ(seen.parent(), copy->box.get());
-    EXPECT_EQ(seen.getComponent<ScrBox>()->player.get(), &copy->entity());
+    EXPECT_EQ(seen.parent(), copy->partHolder.get());
+    EXPECT_EQ(seen.getComponent<VehicleBlock>()->hero.get(), &copy->entity());
     EXPECT_EQ(seen.localPosition(), part->localPosition());
     EXPECT_EQ(seen.name(), GameCatalogue::current()->jetParts.at(1)) << "the cell name is local";
     EXPECT_EQ(part->name(), cell);
     EXPECT_EQ(seen.layer(), a.e().layerFromName(names::layers::box_kill));
     EXPECT_EQ(part->layer(), b.e().layerFromName("Default"));
 
-    const float bonus = part->getComponent<ScrBox>()->addSpeed;
+    const float bonus = part->getComponent<VehicleBlock>()->speedBonus;
     ASSERT_NE(bonus, 0.0f);
-    EXPECT_FLOAT_EQ(hero->player_Addspeed, ownBefore + bonus);
-    EXPECT_FLOAT_EQ(copy->player_Addspeed, copyBefore) << "counted on the controlling client";
+    EXPECT_FLOAT_EQ(hero->speedBonus, ownBefore + bonus);
+    EXPECT_FLOAT_EQ(copy->speedBonus, copyBefore) << "counted on the controlling client";
 
     // The part's bonus comes off only where it was counted: the other copy never had it.
     b.net().destroy(part);
     room.frames(3);
     EXPECT_EQ(a.net().find(partView), nullptr);
-    EXPECT_FLOAT_EQ(hero->player_Addspeed, ownBefore);
-    EXPECT_FLOAT_EQ(copy->player_Addspeed, copyBefore);
+    EXPECT_FLOAT_EQ(hero->speedBonus, ownBefore);
+    EXPECT_FLOAT_EQ(copy->speedBonus, copyBefore);
 }
 
 } // namespace

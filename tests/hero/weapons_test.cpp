@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "hero/gun_control.h"
-#include "hero/scr_amm.h"
-#include "hero/scr_jet.h"
+#include "hero/gun.h"
+#include "hero/jet_exhaust.h"
+#include "hero/projectile.h"
 #include "platform/physics/body.h"
 #include "platform/render/particle_system.h"
 #include "support/vehicle_fixture.h"
@@ -45,9 +45,9 @@ float angleBetween(engine::Quat a, engine::Quat b) {
 // given its mark as target.
 struct Armed {
     Garage g;
-    Player_Control* hero = nullptr;
+    HeroController* hero = nullptr;
     engine::Entity* gun = nullptr;
-    Gun_Control* control = nullptr;
+    Gun* control = nullptr;
     engine::Entity* turret = nullptr;
     engine::Entity* muzzle = nullptr;
     engine::Ref<engine::Entity> mark;
@@ -55,16 +55,16 @@ struct Armed {
 
     explicit Armed(std::uint64_t seed, int choice = 2) : g(seed) {
         hero = g.hero();
-        hero->player_speed = 0;
+        hero->baseSpeed = 0;
         g.frames(1);
         gun = g.grow(*hero, choice);
-        control = gun->getComponent<Gun_Control>();
+        control = gun->getComponent<Gun>();
         turret = gun->child(0);
         muzzle = turret->child(0);
         mark = g.e().createEntity("mark");
         mark->setPosition({0, 10, 0});
         g.frames(1);
-        hero->player_speed = -hero->player_Addspeed; // the gun's weight would move it
+        hero->baseSpeed = -hero->speedBonus; // the gun's weight would move it
     }
     float dt() const { return gametest::kFrame; }
     double now() { return g.e().time().time; }
@@ -80,7 +80,7 @@ TEST(Weapons, AGunFiresOnTheFirstAttackingFrameThenOncePerReload) {
     Armed a(1);
     ASSERT_NE(a.control, nullptr);
     ASSERT_TRUE(a.control->enabled());
-    const float reload = a.control->reload;
+    const float reload = a.control->reloadSeconds;
     ASSERT_GT(reload, 3 * a.dt());
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(a.frame(false).empty()) << "no shot without a target";
@@ -119,7 +119,7 @@ TEST(Weapons, AReloadShorterThanAFrameFiresOnceEveryFrame) {
     for (float reload : {0.0f, 0.001f, gametest::kFrame * 0.5f}) {
         SCOPED_TRACE(reload);
         Armed a(2);
-        a.control->reload = reload;
+        a.control->reloadSeconds = reload;
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(a.frame(true).size(), 1u);
         }
@@ -130,7 +130,7 @@ TEST(Weapons, AReloadShorterThanAFrameFiresOnceEveryFrame) {
 // turret turns after the shot.
 TEST(Weapons, AShotFliesAlongTheTurretsRotationOfThePreviousFrame) {
     Armed a(3);
-    a.control->reload = 0;
+    a.control->reloadSeconds = 0;
     a.mark->setPosition({-6, 6.5f, 0}); // about 133 degrees
     for (int i = 0; i < 25; ++i) {
         SCOPED_TRACE(i);
@@ -142,12 +142,12 @@ TEST(Weapons, AShotFliesAlongTheTurretsRotationOfThePreviousFrame) {
         EXPECT_LT(angleBetween(shot.rotation(), before), 0.01f);
         EXPECT_LT(distance(shot.position(), from), 1e-4f);
         const engine::Vec2 v = shot.getComponent<physics::Body>()->velocity;
-        const float speed = shot.getComponent<ScrAmm>()->speed;
+        const float speed = shot.getComponent<Projectile>()->speed;
         ASSERT_GT(speed, 0.0f);
         const engine::Vec2 along = before.rotate({1, 0, 0}).xy() * speed;
         EXPECT_NEAR(v.x, along.x, 1e-3f) << "the spread is along world y only";
         // The turret then turns towards the aim at seven times the frame's fraction.
-        const engine::Quat aim = engine::Quat::fromZ(static_cast<float>(a.hero->angel_move));
+        const engine::Quat aim = engine::Quat::fromZ(static_cast<float>(a.hero->aimAngle));
         const engine::Quat turned = engine::nlerp(before, aim, 7 * a.dt());
         EXPECT_LT(angleBetween(a.turret->rotation(), turned), 0.01f);
         EXPECT_GT(angleBetween(a.turret->rotation(), before), 0.1f);
@@ -158,14 +158,15 @@ TEST(Weapons, AShotFliesAlongTheTurretsRotationOfThePreviousFrame) {
 // direction of fire.
 TEST(Weapons, TheSpreadIsAWholeNumberFromMinusTwoToOneAlongWorldY) {
     Armed a(4);
-    a.control->reload = 0;
+    a.control->reloadSeconds = 0;
     std::map<int, int> byValue;
     for (int i = 0; i < 400; ++i) {
         const float t = static_cast<float>(i) * 0.05f;
         a.mark->setPosition({10 * std::cos(t), 10 * std::sin(t), 0});
         for (engine::Entity* shot : a.frame(true)) {
             const engine::Vec2 v = shot->getComponent<physics::Body>()->velocity;
-            const engine::Vec2 rest = v - shot->right().xy() * shot->getComponent<ScrAmm>()->speed;
+            const engine::Vec2 rest =
+                v - shot->right().xy() * shot->getComponent<Projectile>()->speed;
             ASSERT_NEAR(rest.x, 0.0f, 1e-3f);
             const float e = std::round(rest.y);
             ASSERT_NEAR(rest.y, e, 1e-3f);
@@ -181,7 +182,7 @@ TEST(Weapons, TheSpreadIsAWholeNumberFromMinusTwoToOneAlongWorldY) {
 
 TEST(Weapons, TheTurretTurnsToTheAimEvenWithoutATarget) {
     Armed a(5);
-    a.hero->angel_move = 200;
+    a.hero->aimAngle = 200;
     for (int i = 0; i < 120; ++i) {
         ASSERT_TRUE(a.frame(false).empty());
     }
@@ -192,16 +193,16 @@ TEST(Weapons, AGunNotAttachedToAHeroNeitherFiresNorTurns) {
     Armed a(6);
     engine::Entity* loose = a.g.part("gun_light", 9999, {0, -3, 0});
     ASSERT_NE(loose, nullptr);
-    auto* gun = loose->getComponent<Gun_Control>();
+    auto* gun = loose->getComponent<Gun>();
     engine::Entity* turret = loose->child(0);
     a.g.frames(1);
     EXPECT_FALSE(gun->enabled());
     gun->setEnabled(true); // even switched on by hand it has no hero to serve
-    a.hero->angel_move = 90;
+    a.hero->aimAngle = 90;
     int ownShots = 0;
     for (int i = 0; i < 60; ++i) {
         for (engine::Entity* shot : a.frame(true)) {
-            EXPECT_EQ(shot->getComponent<ScrAmm>()->player_ref.get(), &a.hero->entity());
+            EXPECT_EQ(shot->getComponent<Projectile>()->shooter.get(), &a.hero->entity());
             ++ownShots;
         }
     }
@@ -225,9 +226,9 @@ TEST(Weapons, AProjectileJoinsTheHolderAndLivesTwoSeconds) {
     ASSERT_EQ(shots.size(), 1u);
     const double shotAt = a.now();
     engine::Ref<engine::Entity> shot = shots[0];
-    const auto* amm = shot->getComponent<ScrAmm>();
-    EXPECT_EQ(amm->player_ref.get(), &a.hero->entity());
-    EXPECT_EQ(amm->atk, a.control->atk);
+    const auto* amm = shot->getComponent<Projectile>();
+    EXPECT_EQ(amm->shooter.get(), &a.hero->entity());
+    EXPECT_EQ(amm->damage, a.control->damage);
 
     ASSERT_TRUE(a.frame(false).empty());
     EXPECT_EQ(shot->parent(), holder);
@@ -256,7 +257,7 @@ TEST(Weapons, ASpinningProjectileTurnsClockwiseAtTwoHundredDegreesASecond) {
         Garage g(8);
         engine::Ref<engine::Entity> shot =
             g.e().instantiate("amm_spin", {3, 3, 0}, engine::Quat::fromZ(30));
-        ASSERT_NE(shot->getComponent<Scr_AmmRo>(), nullptr);
+        ASSERT_NE(shot->getComponent<ProjectileSpin>(), nullptr);
         g.client->frames(c.frames, c.dt);
         const float expected = 30 - 200 * c.dt * static_cast<float>(c.frames);
         EXPECT_LT(angleBetween(shot->rotation(), engine::Quat::fromZ(expected)), 0.05f);
@@ -269,7 +270,7 @@ TEST(Weapons, ASpinningProjectileKeepsItsFacingWhileNoFrameIsDrawn) {
     g.e().setDrawsFrames(false);
     engine::Ref<engine::Entity> shot =
         g.e().instantiate("amm_spin", {3, 3, 0}, engine::Quat::fromZ(30));
-    ASSERT_NE(shot->getComponent<Scr_AmmRo>(), nullptr);
+    ASSERT_NE(shot->getComponent<ProjectileSpin>(), nullptr);
     g.client->frames(30);
     EXPECT_LT(angleBetween(shot->rotation(), engine::Quat::fromZ(30)), 0.05f);
     g.e().setDrawsFrames(true);
@@ -291,8 +292,8 @@ TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
     partstest::park(*b.localHero(), {-20, 15, 0});
     for (gametest::Client* c : clients) {
         engine::Engine::Scope scope(c->e());
-        c->localHero()->unBox = 2;
-        c->localHero()->AddBox();
+        c->localHero()->pendingPurchase = 2;
+        c->localHero()->grow();
     }
     room.frames(3);
 
@@ -306,7 +307,7 @@ TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
     for (int i = 0; i < 10; ++i) {
         for (gametest::Client* c : clients) {
             for (engine::Entity* hero : c->e().findAllWithTag(names::tags::Player)) {
-                hero->getComponent<Player_Control>()->target = marks[c].get();
+                hero->getComponent<HeroController>()->target = marks[c].get();
             }
             c->frame();
             for (engine::Entity* shot : newShots(c->e(), seen[c])) {
@@ -325,9 +326,9 @@ TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
         int own = 0, others = 0;
         for (const engine::Ref<engine::Entity>& shot : shots[c]) {
             ASSERT_TRUE(shot);
-            const engine::Entity* from = shot->getComponent<ScrAmm>()->player_ref.get();
+            const engine::Entity* from = shot->getComponent<Projectile>()->shooter.get();
             ASSERT_NE(from, nullptr);
-            const bool mine = from->getComponent<Player_Control>()->isMine();
+            const bool mine = from->getComponent<HeroController>()->isMine();
             EXPECT_EQ(shot->layer(), mine ? ownLayer : killLayer);
             ++(mine ? own : others);
         }
@@ -338,22 +339,22 @@ TEST(Weapons, ProjectilesOfHeroesControlledElsewhereTakeTheKillLayer) {
 
 // The hero, standing, grows one jet; the test sets its measured speed from here on (the
 // measuring call is cancelled, the speed is 0). The jet's exhaust, or null without a jet.
-render::ParticleSystem* exhaustOfOneJet(Garage& g, Player_Control& hero) {
-    hero.player_speed = 0;
+render::ParticleSystem* exhaustOfOneJet(Garage& g, HeroController& hero) {
+    hero.baseSpeed = 0;
     g.frames(1);
     engine::Entity* jet = g.grow(hero, 1);
     if (!jet) {
         return nullptr;
     }
     hero.cancelInvoke(names::calls::disrobot);
-    hero.dispSpeed = 0;
-    return jet->getComponent<ScrJet>()->ps.get();
+    hero.measuredSpeed = 0;
+    return jet->getComponent<JetExhaust>()->exhaust.get();
 }
 
 // A jet shows its exhaust while its hero's measured speed is above 1.
 TEST(Weapons, AJetsExhaustFollowsTheHerosMeasuredSpeed) {
     Garage g(9);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     render::ParticleSystem* exhaust = exhaustOfOneJet(g, *hero);
     ASSERT_NE(exhaust, nullptr);
@@ -362,14 +363,14 @@ TEST(Weapons, AJetsExhaustFollowsTheHerosMeasuredSpeed) {
         ASSERT_FALSE(exhaust->isPlaying()) << "frame " << i;
     }
     struct Step {
-        float dispSpeed;
+        float measuredSpeed;
         bool playing;
     };
     for (const Step& s :
          {Step{1.0f, false}, Step{1.01f, true}, Step{1.0f, false}, Step{6, true}, Step{6, true},
           Step{0.5f, false}, Step{0, false}, Step{2, true}, Step{0, false}}) {
-        SCOPED_TRACE(s.dispSpeed);
-        hero->dispSpeed = s.dispSpeed;
+        SCOPED_TRACE(s.measuredSpeed);
+        hero->measuredSpeed = s.measuredSpeed;
         g.frames(3); // at least one physics step
         EXPECT_EQ(exhaust->isPlaying(), s.playing);
     }
@@ -379,14 +380,14 @@ TEST(Weapons, AJetsExhaustFollowsTheHerosMeasuredSpeed) {
 // drawn again the next physics step puts it right.
 TEST(Weapons, AJetsExhaustWaitsWhileNoFrameIsDrawnAndCatchesUpAfter) {
     Garage g(9);
-    Player_Control* hero = g.hero();
+    HeroController* hero = g.hero();
     ASSERT_NE(hero, nullptr);
     render::ParticleSystem* exhaust = exhaustOfOneJet(g, *hero);
     ASSERT_NE(exhaust, nullptr);
     g.frames(3);
     ASSERT_FALSE(exhaust->isPlaying());
     g.e().setDrawsFrames(false);
-    hero->dispSpeed = 6;
+    hero->measuredSpeed = 6;
     g.frames(6);
     EXPECT_FALSE(exhaust->isPlaying());
     g.e().setDrawsFrames(true);

@@ -37,10 +37,10 @@ TEST(EndSummary, ABotsKillShowsTheBotAndTheVehiclesLifeOnTheEndPanel) {
     auto c = gametest::offlineMatch(81, 0, 1);
     engine::LogCapture quiet;
     matchtest::clearPickups(*c);
-    Player_Control* me = c->localHero();
+    HeroController* me = c->localHero();
     ASSERT_NE(me, nullptr);
     matchtest::pin(*me, {-10, 20, 0});
-    Player_Control* bot = matchtest::spawnBot(*c, {10, 20, 0}, "gust77");
+    HeroController* bot = matchtest::spawnBot(*c, {10, 20, 0}, "gust77");
     ASSERT_NE(bot, nullptr);
     bot->cancelInvoke();
     matchtest::pin(*bot, {10, 20, 0});
@@ -72,14 +72,14 @@ TEST(EndSummary, AnotherPlayersKillShowsThatPlayersName) {
     room.frames(3);
     matchtest::clearPickups(a);
     matchtest::clearPickups(b);
-    Player_Control* heroA = a.localHero();
-    Player_Control* heroB = b.localHero();
+    HeroController* heroA = a.localHero();
+    HeroController* heroB = b.localHero();
     ASSERT_NE(heroA, nullptr);
     ASSERT_NE(heroB, nullptr);
     matchtest::pin(*heroA, {-20, 20, 0});
     matchtest::pin(*heroB, {20, 20, 0});
     room.frames(2);
-    Player_Control* heroBonA = matchtest::copyOn(a, *heroB);
+    HeroController* heroBonA = matchtest::copyOn(a, *heroB);
     ASSERT_NE(heroBonA, nullptr);
 
     matchtest::dropShot(a, &heroBonA->entity(), heroA->entity().position(),
@@ -87,8 +87,8 @@ TEST(EndSummary, AnotherPlayersKillShowsThatPlayersName) {
     room.frames(static_cast<int>(2.3f / gametest::kFrame));
     UI_Player* hud = a.e().published<UI_Player>();
     ASSERT_TRUE(hud->panel_end->activeSelf());
-    EXPECT_EQ(endLabel(*hud, "txt_killer")->text, heroB->player_name);
-    EXPECT_EQ(heroB->player_name, "p2");
+    EXPECT_EQ(endLabel(*hud, "txt_killer")->text, heroB->playerName);
+    EXPECT_EQ(heroB->playerName, "p2");
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
     auto c = gametest::offlineMatch(62, 0, 0);
     c->e().settings().setString(names::keys::name, "Zed");
     UI_Player* hud = c->e().published<UI_Player>();
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     engine::LogCapture log;
     auto labels = [hud] {
@@ -90,8 +90,8 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
                                         hud->txt_box->text, hud->txt_nameE->text};
     };
     const std::vector<std::string> before = labels();
-    hero->player_score = 123;
-    hero->player_box = 7;
+    hero->score = 123;
+    hero->boxCount = 7;
     while (c->e().time().frameCount < 29) {
         c->frame();
         ASSERT_EQ(labels(), before) << "frame " << c->e().time().frameCount;
@@ -100,7 +100,7 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"123", "123", "7", "Zed"}));
     EXPECT_EQ(log.count("ErSCOROOREEE123"), 1);
 
-    hero->player_score = 5;
+    hero->score = 5;
     c->frames(29); // frames 31 to 59
     EXPECT_EQ(hud->txt_score->text, "123");
     c->frame();
@@ -108,7 +108,7 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
     EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
 
     // Once the hero is gone the labels keep their last values.
-    hero->player_score = 999;
+    hero->score = 999;
     c->e().destroy(&hero->entity());
     c->frames(61);
     EXPECT_EQ(hud->player.get(), nullptr);
@@ -119,11 +119,11 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
 // Changes the hero's score after every per-frame step has run, then destroys the hero.
 class LastWords : public engine::Component {
 public:
-    engine::Ref<Player_Control> hero;
+    engine::Ref<HeroController> hero;
     int score = 0;
     void lateUpdate() override {
-        if (Player_Control* pc = hero.get()) {
-            pc->player_score = score;
+        if (HeroController* pc = hero.get()) {
+            pc->score = score;
             engine().destroy(&pc->entity());
         }
     }
@@ -132,9 +132,9 @@ public:
 TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
     auto c = gametest::offlineMatch(63, 0, 0);
     UI_Player* hud = c->e().published<UI_Player>();
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    hero->player_score = 40;
+    hero->score = 40;
     c->frames(30); // a refresh shows 40
     ASSERT_EQ(hud->txt_scoreE->text, "40");
     auto* last = c->e().createEntity("last words")->addComponent<LastWords>();

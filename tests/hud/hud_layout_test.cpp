@@ -63,7 +63,7 @@ TEST(HudLayout, AnUprightScreenStillSeesThirtyUnitsAcross) {
 TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
     engine::LogCapture quiet;
     auto c = gametest::offlineMatch(4, 0, 1);
-    c->seconds(3.2f); // the first setScore
+    c->seconds(3.2f); // the first "setScore"
     const UI_Player* hud = c->e().published<UI_Player>();
     ASSERT_NE(hud, nullptr);
     auto labelNamed = [&c](std::string_view name) {

@@ -11,7 +11,7 @@ namespace {
 struct HintMatch {
     std::unique_ptr<gametest::Client> c = gametest::offlineMatch(91, 0, 1);
     engine::LogCapture quiet;
-    Player_Control* me = nullptr;
+    HeroController* me = nullptr;
     engine::Ref<ui::Label> hint;
 
     HintMatch() {
@@ -55,7 +55,7 @@ TEST(OpeningHint, TheFirstPickupStartsItsFade) {
         m.c->e().instantiate(names::templates::BoxI, m.me->entity().position(), {});
     }
     matchtest::settle(*m.c);
-    ASSERT_EQ(m.me->player_box, 1);
+    ASSERT_EQ(m.me->boxCount, 1);
     EXPECT_LT(m.alpha(), 1.0f);
     m.c->seconds(OpeningHint::kFadeSeconds + 0.1f);
     EXPECT_FALSE(m.shown());

@@ -17,13 +17,13 @@ namespace {
 struct Bar {
     engine::LogCapture quiet;
     std::unique_ptr<gametest::Client> c = gametest::offlineMatch(71, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     PurchaseBar* bar = nullptr;
 
     Bar() {
         engine::Entity* e = c->e().find("purchase_bar");
         bar = e ? e->getComponent<PurchaseBar>() : nullptr;
-        hero->player_speed = 0;
+        hero->baseSpeed = 0;
     }
     ui::Button& button(int choice) const {
         return *c->e().find(names::inputs::btnB[choice - 1])->getComponent<ui::Button>();
@@ -57,7 +57,7 @@ TEST(PurchaseBar, AButtonWhosePriceTheScoreDoesNotReachIsDimmed) {
     ASSERT_NE(b.bar, nullptr);
     for (const int score : {0, 29, 30, 69, 70, 119, 150, 1000}) {
         SCOPED_TRACE(score);
-        b.hero->player_score = score;
+        b.hero->score = score;
         b.c->frame();
         for (int choice = 1; choice <= 6; ++choice) {
             SCOPED_TRACE(choice);
@@ -100,7 +100,7 @@ TEST(PurchaseBar, APressRefusedForItsPriceFlashesThatButtonForAMoment) {
         SCOPED_TRACE(k.what);
         Bar b;
         ASSERT_NE(b.bar, nullptr);
-        b.hero->player_score = k.score;
+        b.hero->score = k.score;
         b.c->frame();
         const engine::Vec2 rest = b.button(k.choice).anchoredPosition;
         if (k.byKey) {
@@ -120,7 +120,7 @@ TEST(PurchaseBar, APressRefusedForItsPriceFlashesThatButtonForAMoment) {
         EXPECT_FALSE(b.bar->flashing(k.choice));
         EXPECT_EQ(cover->color.a, 0.0f);
         EXPECT_EQ(b.button(k.choice).anchoredPosition.x, rest.x) << "back in its place";
-        EXPECT_EQ(b.bar->dimmed(k.choice), b.hero->player_score < price(k.choice));
+        EXPECT_EQ(b.bar->dimmed(k.choice), b.hero->score < price(k.choice));
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "balance/balance.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/device/page_messages.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
@@ -191,7 +191,7 @@ TEST(LobbyPlay, TheMatchStartsThroughTheRoomWithTheStoredNameAsNickname) {
     EXPECT_EQ(c->net().nickname(), "Ada");
     c->frames(3);
     ASSERT_NE(c->localHero(), nullptr);
-    EXPECT_EQ(c->localHero()->player_name, "Ada");
+    EXPECT_EQ(c->localHero()->playerName, "Ada");
 }
 
 TEST(LobbyPlay, AnEmptyNameFieldIsFilledStoredAndUsed) {
@@ -224,11 +224,11 @@ TEST(LobbyPlay, ATypedNameIsStoredAsTypedAndShownAsPlainText) {
     ASSERT_TRUE(click(*c, "btn_play"));
     EXPECT_EQ(c->e().settings().getString(names::keys::name), kept);
     c->frames(3);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->player_name, kept);
-    ASSERT_NE(hero->txt_name.get(), nullptr);
-    EXPECT_EQ(hero->txt_name->text, kept);
+    EXPECT_EQ(hero->playerName, kept);
+    ASSERT_NE(hero->nameLabel.get(), nullptr);
+    EXPECT_EQ(hero->nameLabel->text, kept);
 }
 
 TEST(LobbyPlay, VideocompletedFromThePageStartsTheMatchWithoutCounting) {
@@ -358,7 +358,7 @@ TEST(LobbyWayBack, LeavingAMatchLeadsToTheLobbyWherePlayStartsAFreshMatch) {
     ASSERT_TRUE(click(*c, "btn_play"));
     c->frames(3);
     ASSERT_NE(c->localHero(), nullptr);
-    engine::Ref<Player_Control> first = c->localHero();
+    engine::Ref<HeroController> first = c->localHero();
     {
         engine::Engine::Scope scope(c->e());
         c->e().published<ConnectAndJoinRandom>()->Btn_Exit();

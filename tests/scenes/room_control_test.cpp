@@ -7,8 +7,8 @@
 
 #include "../platform/net/host_peer.h"
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/network_view.h"
@@ -25,20 +25,20 @@ int viewOf(const engine::Entity& e) {
     return e.getComponent<net::NetworkView>()->viewId();
 }
 
-Player_Control* copyOf(Client& c, int view) {
+HeroController* copyOf(Client& c, int view) {
     net::NetworkView* v = c.net().find(view);
-    return v ? v->entity().getComponent<Player_Control>() : nullptr;
+    return v ? v->entity().getComponent<HeroController>() : nullptr;
 }
 
-float partBonuses(const Player_Control& hero) {
+float partBonuses(const HeroController& hero) {
     float sum = 0;
-    for (engine::Entity* child : hero.box->children()) {
-        sum += child->getComponent<ScrBox>()->addSpeed;
+    for (engine::Entity* child : hero.partHolder->children()) {
+        sum += child->getComponent<VehicleBlock>()->speedBonus;
     }
-    return sum + hero.getComponent<ScrBox>()->addSpeed; // a bot's core counts too
+    return sum + hero.getComponent<VehicleBlock>()->speedBonus; // a bot's core counts too
 }
 
-bool botWork(const Player_Control& bot) {
+bool botWork(const HeroController& bot) {
     return bot.isInvoking(names::calls::getMove) && bot.isInvoking(names::calls::creBotBuild) &&
            bot.isInvoking(names::calls::setScoreai);
 }
@@ -62,36 +62,36 @@ TEST(RoomControl, ABotsPartsWorkAndBonusesPassWithTheMasterRole) {
     Room room;
     Client& a = room.join(53, 0);
     Client& b = room.join(54, 0);
-    Player_Control* bot = matchtest::spawnBot(a, {30, -30, 0});
+    HeroController* bot = matchtest::spawnBot(a, {30, -30, 0});
     ASSERT_NE(bot, nullptr);
     matchtest::addPart(a, *bot, 1);
     matchtest::addPart(a, *bot, 4);
     room.frames(20);
     const int botView = viewOf(bot->entity());
-    Player_Control* onB = copyOf(b, botView);
+    HeroController* onB = copyOf(b, botView);
     ASSERT_NE(onB, nullptr);
-    ASSERT_EQ(onB->box->childCount(), 2);
-    const float base = onB->player_Addspeed;
+    ASSERT_EQ(onB->partHolder->childCount(), 2);
+    const float base = onB->speedBonus;
     EXPECT_TRUE(botWork(*bot));
     EXPECT_FALSE(botWork(*onB));
-    EXPECT_NEAR(bot->player_Addspeed - partBonuses(*bot), base, 1e-5f);
+    EXPECT_NEAR(bot->speedBonus - partBonuses(*bot), base, 1e-5f);
 
     // a's pause hands the role to b.
     a.e().pause(true);
     room.frames(3);
     ASSERT_TRUE(b.net().isMasterClient());
     EXPECT_TRUE(onB->isMine());
-    for (engine::Entity* part : onB->box->children()) {
+    for (engine::Entity* part : onB->partHolder->children()) {
         EXPECT_TRUE(part->getComponent<net::NetworkView>()->isMine()) << "the parts came along";
     }
     EXPECT_TRUE(botWork(*onB)) << "b moves, grows and scores the bot now";
     EXPECT_FALSE(botWork(*bot));
-    EXPECT_NEAR(onB->player_Addspeed, base + partBonuses(*onB), 1e-5f);
-    EXPECT_NEAR(bot->player_Addspeed, base, 1e-5f) << "a took off what it had added";
+    EXPECT_NEAR(onB->speedBonus, base + partBonuses(*onB), 1e-5f);
+    EXPECT_NEAR(bot->speedBonus, base, 1e-5f) << "a took off what it had added";
 
     // b kills the bot: every part goes with it, on every client and in the room.
     const int objectsBefore = room.host->rooms()[0].objectCount;
-    Player_Control* heroB = b.localHero();
+    HeroController* heroB = b.localHero();
     ASSERT_NE(heroB, nullptr);
     engine::Ref<engine::Entity> shot =
         matchtest::dropShot(b, &heroB->entity(), onB->entity().position(), 1000);
@@ -108,19 +108,19 @@ TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges
     Room room;
     Client& a = room.join(55, 0);
     Client& b = room.join(56, 0);
-    Player_Control* heroA = a.localHero();
-    Player_Control* heroB = b.localHero();
+    HeroController* heroA = a.localHero();
+    HeroController* heroB = b.localHero();
     ASSERT_NE(heroA, nullptr);
     ASSERT_NE(heroB, nullptr);
     matchtest::pin(*heroA, {-10, 0, 0});
-    Player_Control* bot = matchtest::spawnBot(a, {10, 10, 0});
+    HeroController* bot = matchtest::spawnBot(a, {10, 10, 0});
     ASSERT_NE(bot, nullptr);
     room.frames(60 * 4); // the bot's first "aiscore" makes its copies agree
     const int botView = viewOf(bot->entity());
     const int heroAView = viewOf(heroA->entity());
     const int heroBView = viewOf(heroB->entity());
-    Player_Control* botOnB = copyOf(b, botView);
-    const int scoreB = heroB->player_score;
+    HeroController* botOnB = copyOf(b, botView);
+    const int scoreB = heroB->score;
 
     // Through b's own network service: calls the game would never make from b.
     {
@@ -146,15 +146,15 @@ TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges
     EXPECT_EQ(b.net().refusedCount(), 2);
     EXPECT_EQ(raw.all<Refused>().size(), 7u);
     EXPECT_EQ(a.net().refusedCount(), 0);
-    EXPECT_NE(bot->player_score, 9999) << "the bot's score is its controller's";
-    EXPECT_NE(botOnB->player_score, 9999);
-    EXPECT_LT(heroB->player_score, scoreB + 10) << "no kill without a destruction (pickups count)";
+    EXPECT_NE(bot->score, 9999) << "the bot's score is its controller's";
+    EXPECT_NE(botOnB->score, 9999);
+    EXPECT_LT(heroB->score, scoreB + 10) << "no kill without a destruction (pickups count)";
     for (Client* c : {&a, &b}) {
         SCOPED_TRACE(c == &a ? "on a" : "on b");
-        Player_Control* copy = copyOf(*c, heroAView);
+        HeroController* copy = copyOf(*c, heroAView);
         ASSERT_NE(copy, nullptr) << "a's hero lives";
         EXPECT_FLOAT_EQ(copy->entity().position().x, -10) << "and stays where a holds it";
-        EXPECT_EQ(copy->box->childCount(), 0) << "no part was forced on it";
+        EXPECT_EQ(copy->partHolder->childCount(), 0) << "no part was forced on it";
         EXPECT_EQ(c->e().countWithTag(names::tags::Player), 3);
         for (int forged : {own, own + 1, own + 2}) {
             EXPECT_EQ(c->net().find(forged), nullptr) << "nothing the forger made";

@@ -5,7 +5,7 @@
 
 #include "core/game_config.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/log.h"
 #include "platform/ui/label.h"
@@ -43,9 +43,9 @@ TEST_F(FinishedMatch, TheScoreIsPostedShownAndAddedToThePoints) {
     e.settings().setInt(names::keys::dorvscore, 7);
     const std::string name = e.settings().getString(names::keys::name);
 
-    Player_Control* hero = match->localHero();
+    HeroController* hero = match->localHero();
     ASSERT_NE(hero, nullptr);
-    hero->player_score = 40;
+    hero->score = 40;
     match->frames(31); // the HUD shows 40
     engine::LogCapture log;
     UI_Player* hud = UI_Player::In();

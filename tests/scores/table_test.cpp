@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/net/net_types.h"
 #include "platform/net/network_service.h"
@@ -45,10 +45,10 @@ struct TestTable {
     }
 };
 
-std::vector<Player_Control*> bots(engine::Engine& e) {
-    std::vector<Player_Control*> out;
+std::vector<HeroController*> bots(engine::Engine& e) {
+    std::vector<HeroController*> out;
     for (engine::Entity* hero : e.findAllWithTag(names::tags::Player)) {
-        if (auto* pc = hero->getComponent<Player_Control>(); pc && pc->ai) {
+        if (auto* pc = hero->getComponent<HeroController>(); pc && pc->isBot) {
             out.push_back(pc);
         }
     }
@@ -67,14 +67,14 @@ protected:
     // The person at `person` points (hero and room property), the bots at `botScores` in the
     // order the scene search finds them.
     void setScores(int person, std::vector<int> botScores) {
-        hero_->player_score = person;
+        hero_->score = person;
         {
             engine::Engine::Scope scope(match_->e());
             match_->net().setPlayerProperty(net::kScoreProperty, person);
         }
         const auto found = bots(match_->e());
         for (std::size_t i = 0; i < found.size() && i < botScores.size(); ++i) {
-            found[i]->player_score = botScores[i];
+            found[i]->score = botScores[i];
         }
         match_->frame(); // the property arrives between frames
     }
@@ -82,12 +82,12 @@ protected:
         return " " + match_->net().nickname() + " - " + std::to_string(score);
     }
     std::string bot(int index, int score) {
-        return " " + bots(match_->e())[static_cast<std::size_t>(index)]->player_name + " - " +
+        return " " + bots(match_->e())[static_cast<std::size_t>(index)]->playerName + " - " +
                std::to_string(score);
     }
 
     std::unique_ptr<gametest::Client> match_;
-    Player_Control* hero_ = nullptr;
+    HeroController* hero_ = nullptr;
 };
 
 TEST_F(RoomScoreTable, RanksPeopleAndBotsByScoreKeepingCollectionOrderOnTies) {
@@ -109,7 +109,7 @@ TEST_F(RoomScoreTable, RefreshesEveryThreeSeconds) {
     EXPECT_EQ(t.texts()[0], person(10));
     match_->seconds(0.3f);
     // The bot leads now (bots gain points on their own, so only its name is certain).
-    const std::string leader = " " + bots(match_->e())[0]->player_name + " - ";
+    const std::string leader = " " + bots(match_->e())[0]->playerName + " - ";
     EXPECT_EQ(t.texts()[0].rfind(leader, 0), 0u) << t.texts()[0];
     EXPECT_EQ(t.texts()[3], person(1));
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "hero/player_control.h"
-#include "hero/scr_amm.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/projectile.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_service.h"
@@ -29,7 +29,7 @@ public:
     }
 };
 
-inline void pin(Player_Control& hero, engine::Vec3 at) {
+inline void pin(HeroController& hero, engine::Vec3 at) {
     Pin* p = hero.entity().getComponent<Pin>();
     if (!p) {
         p = hero.entity().addComponent<Pin>();
@@ -41,7 +41,7 @@ inline void pin(Player_Control& hero, engine::Vec3 at) {
 
 // A bot created the way the arena population creates one (room-owned, data (name, 1)), then
 // started by one frame.
-inline Player_Control* spawnBot(gametest::Client& c, engine::Vec3 at,
+inline HeroController* spawnBot(gametest::Client& c, engine::Vec3 at,
                                 const std::string& name = "gust500") {
     engine::Entity* bot = nullptr;
     {
@@ -50,29 +50,29 @@ inline Player_Control* spawnBot(gametest::Client& c, engine::Vec3 at,
                                             net::InstantiationData{name, 1});
     }
     c.frame();
-    return bot ? bot->getComponent<Player_Control>() : nullptr;
+    return bot ? bot->getComponent<HeroController>() : nullptr;
 }
 
 // The hero's copy on another client, found by the view id both copies share.
-inline Player_Control* copyOn(gametest::Client& c, const Player_Control& hero) {
+inline HeroController* copyOn(gametest::Client& c, const HeroController& hero) {
     const net::NetworkView* view = hero.networkView();
     net::NetworkView* there = view ? c.net().find(view->viewId()) : nullptr;
-    return there ? there->entity().getComponent<Player_Control>() : nullptr;
+    return there ? there->entity().getComponent<HeroController>() : nullptr;
 }
 
 // Grows the hero by one part of a paid choice (1 to 6) on its controlling client and starts
 // it; returns the new part, or nullptr when none was added.
-inline engine::Entity* addPart(gametest::Client& c, Player_Control& hero, int choice) {
-    const int before = hero.box->childCount();
+inline engine::Entity* addPart(gametest::Client& c, HeroController& hero, int choice) {
+    const int before = hero.partHolder->childCount();
     {
         engine::Engine::Scope scope(c.e());
-        hero.unBox = choice;
-        hero.AddBox();
+        hero.pendingPurchase = choice;
+        hero.grow();
     }
-    if (hero.box->childCount() == before) {
+    if (hero.partHolder->childCount() == before) {
         return nullptr;
     }
-    engine::Entity* part = hero.box->child(before);
+    engine::Entity* part = hero.partHolder->child(before);
     c.frame();
     return part;
 }
@@ -83,9 +83,9 @@ inline engine::Entity* dropShot(gametest::Client& c, engine::Entity* shooter, en
                                 float atk) {
     engine::Engine::Scope scope(c.e());
     engine::Entity* shot = c.e().instantiate("amm_light", at, {});
-    auto* amm = shot->getComponent<ScrAmm>();
-    amm->player_ref = shooter;
-    amm->atk = atk;
+    auto* amm = shot->getComponent<Projectile>();
+    amm->shooter = shooter;
+    amm->damage = atk;
     shot->setLayer(c.e().layerFromName(names::layers::amm_kill));
     return shot;
 }
@@ -103,9 +103,9 @@ inline void clearPickups(gametest::Client& c) {
     c.frame();
 }
 
-inline std::vector<engine::Ref<engine::Entity>> partsOf(const Player_Control& hero) {
+inline std::vector<engine::Ref<engine::Entity>> partsOf(const HeroController& hero) {
     std::vector<engine::Ref<engine::Entity>> parts;
-    for (engine::Entity* part : hero.box->children()) {
+    for (engine::Entity* part : hero.partHolder->children()) {
         parts.emplace_back(part);
     }
     return parts;
@@ -122,7 +122,7 @@ inline bool triedForeignDestroy(const engine::LogCapture& log) {
 }
 
 inline float hpOf(const engine::Entity& e) {
-    return e.getComponent<ScrBox>()->hp;
+    return e.getComponent<VehicleBlock>()->hitPoints;
 }
 
 // An offline match with no bots and no pickups of the arena's own; the local hero, `me`, is
@@ -147,7 +147,7 @@ protected:
 
     engine::LogCapture quiet;
     std::unique_ptr<gametest::Client> c;
-    Player_Control* me = nullptr;
+    HeroController* me = nullptr;
 
 private:
     std::uint64_t seed_;

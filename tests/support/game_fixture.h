@@ -14,7 +14,7 @@
 #include "content/rules/room_rules.h"
 #include "core/game_config.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
@@ -67,7 +67,7 @@ struct Client {
     void seconds(float s, float dt = kFrame) { frames(static_cast<int>(s / dt + 0.5f), dt); }
 
     // The local player's hero, once the HUD knows it.
-    Player_Control* localHero() const {
+    HeroController* localHero() const {
         const UI_Player* hud = engine->published<UI_Player>();
         return hud ? hud->player.get() : nullptr;
     }

@@ -10,9 +10,9 @@
 
 #include "core/game_catalogue.h"
 #include "core/names.h"
-#include "hero/gun_control.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/gun.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/net/network_service.h"
 #include "platform/net/network_view.h"
@@ -34,14 +34,14 @@ inline void clearPickups(engine::Engine& e) {
 }
 
 // Parks a hero of a match on open floor, away from the holes, and stops it driving.
-inline void park(Player_Control& hero, engine::Vec3 at = {20, 15, 0}) {
-    hero.player_speed = 0;
+inline void park(HeroController& hero, engine::Vec3 at = {20, 15, 0}) {
+    hero.baseSpeed = 0;
     hero.entity().setPosition(at);
 }
 
 // The hero's own part holder.
-inline engine::Entity& holderOf(const Player_Control& hero) {
-    return *hero.box.get();
+inline engine::Entity& holderOf(const HeroController& hero) {
+    return *hero.partHolder.get();
 }
 
 struct Garage {
@@ -61,7 +61,7 @@ struct Garage {
 
     // A hero from the "Player" template, as the match room (player) or the arena population
     // (bot) creates it. It has not started yet.
-    Player_Control* hero(bool bot = false, engine::Vec3 at = {}) {
+    HeroController* hero(bool bot = false, engine::Vec3 at = {}) {
         engine::Engine::Scope scope(e());
         net::InstantiationData data;
         if (bot) {
@@ -72,7 +72,7 @@ struct Garage {
         engine::Entity* root =
             bot ? net().instantiateRoomObject(names::templates::Player, at, {}, 0, data)
                 : net().instantiate(names::templates::Player, at, {}, 0, data);
-        return root ? root->getComponent<Player_Control>() : nullptr;
+        return root ? root->getComponent<HeroController>() : nullptr;
     }
 
     // A part created by networked creation with the given creation data (a hero's view id).
@@ -83,11 +83,11 @@ struct Garage {
 
     // One growth of the hero with a paid choice (0: random), as a purchase does it. Returns
     // the part it created, or nullptr.
-    engine::Entity* grow(Player_Control& hero, int choice = 0) {
+    engine::Entity* grow(HeroController& hero, int choice = 0) {
         engine::Engine::Scope scope(e());
         const int before = holderOf(hero).childCount();
-        hero.unBox = choice;
-        hero.AddBox();
+        hero.pendingPurchase = choice;
+        hero.grow();
         engine::Entity& holder = holderOf(hero);
         return holder.childCount() > before ? holder.child(holder.childCount() - 1) : nullptr;
     }
@@ -102,17 +102,17 @@ struct PartLook {
 
     static PartLook of(const engine::Entity& part) {
         PartLook look;
-        if (const auto* box = part.getComponent<ScrBox>()) {
-            look.kind = box->typebox;
-            look.point = box->point;
-            look.addSpeed = box->addSpeed;
-            look.addRotate = box->addRotate;
+        if (const auto* box = part.getComponent<VehicleBlock>()) {
+            look.kind = box->kind;
+            look.point = box->points;
+            look.addSpeed = box->speedBonus;
+            look.addRotate = box->turnBonus;
         }
         if (const auto* s = part.getComponent<render::SpriteRenderer>()) {
             look.sprite = s->sprite;
         }
-        if (const auto* gun = part.getComponent<Gun_Control>()) {
-            look.shot = gun->Objamm;
+        if (const auto* gun = part.getComponent<Gun>()) {
+            look.shot = gun->projectileTemplate;
         }
         return look;
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/names.h"
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/widget.h"

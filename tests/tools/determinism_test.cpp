@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tools/match_runner.h"
@@ -33,13 +33,13 @@ private:
 
 void addState(Hash& h, tools::MatchRunner& match) {
     for (engine::Entity* hero : match.engine().findAllWithTag(names::tags::Player)) {
-        const auto* pc = hero->getComponent<Player_Control>();
+        const auto* pc = hero->getComponent<HeroController>();
         const engine::Vec3 p = hero->position();
         h.add(p.x);
         h.add(p.y);
         h.add(p.z);
-        h.add(pc->player_score);
-        h.add(pc->box ? pc->box->childCount() : -1);
+        h.add(pc->score);
+        h.add(pc->partHolder ? pc->partHolder->childCount() : -1);
     }
     const tools::MatchStats& s = match.stats();
     for (long long v : {s.botsCreated, s.killsByBots, s.killsByPlayer, s.partsCreated,
@@ -84,10 +84,10 @@ TEST(MatchBalance, AMinuteOfflineHasKillsLostAndRegainedPartsAndTakenPickupsButN
     int regained = 0; // times a hero grew again after a loss
     for (int f = 0; f < 60 * 60 && match.step(); ++f) {
         for (engine::Entity* hero : match.engine().findAllWithTag(names::tags::Player)) {
-            const auto* pc = hero->getComponent<Player_Control>();
-            const int now = pc->box->childCount();
-            ASSERT_LT(now, pc->max_box)
-                << pc->player_name << " is full at " << match.engine().time().time << " s";
+            const auto* pc = hero->getComponent<HeroController>();
+            const int now = pc->partHolder->childCount();
+            ASSERT_LT(now, pc->maxParts)
+                << pc->playerName << " is full at " << match.engine().time().time << " s";
             const engine::ObjectId id = hero->objectId();
             const std::uint64_t key = (std::uint64_t{id.index} << 32) | id.generation;
             auto [it, fresh] = parts.try_emplace(key, now);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_amm.h"
+#include "hero/hero_controller.h"
+#include "hero/projectile.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_service.h"
@@ -15,7 +15,7 @@ namespace {
 
 // A shot from a bot that the player's core cannot survive, fired where the player is.
 void shootThePlayer(tools::MatchRunner& match) {
-    Player_Control* me = match.player();
+    HeroController* me = match.player();
     ASSERT_NE(me, nullptr);
     engine::Engine& e = match.engine();
     engine::Entity* bot = nullptr;
@@ -27,8 +27,8 @@ void shootThePlayer(tools::MatchRunner& match) {
     ASSERT_NE(bot, nullptr);
     engine::Engine::Scope scope(e);
     engine::Entity* shot = e.instantiate("amm_light", me->entity().position(), {});
-    shot->getComponent<ScrAmm>()->player_ref = bot;
-    shot->getComponent<ScrAmm>()->atk = 1000;
+    shot->getComponent<Projectile>()->shooter = bot;
+    shot->getComponent<Projectile>()->damage = 1000;
     shot->setLayer(e.layerFromName(names::layers::amm_kill));
 }
 

@@ -82,11 +82,11 @@ TEST(WorkshopBudget, TheDisplayShowsTheTotalAgainstTheBudgetAndDividesAsFloats) 
 
 TEST(WorkshopBudget, KillsInAMatchRaiseTheWorkshopBudget) {
     auto c = gametest::offlineMatch(71, 0, 0);
-    Player_Control* hero = c->localHero();
+    HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     // "pointmax" rises with each kill while it is below 10: five kills make it 5.
     for (int i = 0; i < 5; ++i) {
-        hero->addkill();
+        hero->creditKill();
     }
     EXPECT_EQ(c->e().settings().getInt(names::keys::pointmax), 5);
     c->e().loadSceneNow(names::scenes::room_craft);
@@ -100,7 +100,7 @@ TEST(WorkshopBudget, ARemovedPartGivesItsPointsBackAtTheEndOfTheFrame) {
     Workshop w;
     engine::Entity* armor = w.partAt(1, 0);
     ASSERT_NE(armor, nullptr);
-    const int price = armor->getComponent<ScrBox>()->point;
+    const int price = armor->getComponent<VehicleBlock>()->points;
     ASSERT_GT(price, 0);
     w.e().destroy(armor);
     EXPECT_EQ(w.craft().point, 83) << "until the destruction takes effect";

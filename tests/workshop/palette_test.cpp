@@ -48,7 +48,8 @@ TEST(WorkshopPalette, EachKindShowsItsTemplatesInCatalogueOrder) {
             SCOPED_TRACE(part.name());
             // The part's own picture and its price.
             EXPECT_EQ(b->item_img->sprite, part.getComponent<render::SpriteRenderer>()->sprite);
-            EXPECT_EQ(b->item_point->text, std::to_string(part.getComponent<ScrBox>()->point));
+            EXPECT_EQ(b->item_point->text,
+                      std::to_string(part.getComponent<VehicleBlock>()->points));
             // A gun's second picture lies over the first, keeping its shape.
             const ui::Image* overlay = nullptr;
             for (engine::Entity* child : b->entity().children()) {

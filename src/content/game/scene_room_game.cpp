@@ -10,7 +10,7 @@
 #include "content/game/scenes.h"
 #include "content/game/ui_build.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hud/camera_fit.h"
 #include "hud/end_summary.h"
 #include "hud/fit_width.h"

@@ -5,13 +5,13 @@
 #include "content/game/templates.h"
 #include "core/names.h"
 #include "hero/bot_mark.h"
-#include "hero/gun_control.h"
+#include "hero/gun.h"
+#include "hero/hero_controller.h"
 #include "hero/hero_look.h"
-#include "hero/player_control.h"
+#include "hero/jet_exhaust.h"
+#include "hero/projectile.h"
 #include "hero/proximity_sensor.h"
-#include "hero/scr_amm.h"
-#include "hero/scr_box.h"
-#include "hero/scr_jet.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
@@ -89,21 +89,21 @@ Entity* buildHero(Engine& e) {
     auto* sensor = root->addComponent<ProximitySensor>();
     sensor->range = balance::hero.sensorRange;
 
-    auto* pc = root->addComponent<Player_Control>();
-    pc->player_speed = balance::hero.player_speed;
-    pc->player_rotate = balance::hero.player_rotate;
-    pc->max_box = balance::hero.max_box;
-    pc->dispSpeed = balance::hero.dispSpeed;
-    pc->AIsensor = sensor;
-    pc->box = holder;
-    pc->ui_canvas = canvas;
-    pc->txt_name = name;
+    auto* pc = root->addComponent<HeroController>();
+    pc->baseSpeed = balance::hero.player_speed;
+    pc->baseTurnRate = balance::hero.player_rotate;
+    pc->maxParts = balance::hero.max_box;
+    pc->measuredSpeed = balance::hero.dispSpeed;
+    pc->proximitySensor = sensor;
+    pc->partHolder = holder;
+    pc->nameCanvas = canvas;
+    pc->nameLabel = name;
 
-    auto* core = root->addComponent<ScrBox>();
-    core->typebox = PartKind::core;
-    core->hp = balance::hero.coreHp;
-    core->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
-    core->layerBox = vehicleLayers(e);
+    auto* core = root->addComponent<VehicleBlock>();
+    core->kind = PartKind::core;
+    core->hitPoints = balance::hero.coreHp;
+    core->sides = {Dir::up, Dir::down, Dir::right, Dir::left};
+    core->blockLayers = vehicleLayers(e);
 
     root->addComponent<HeroLook>();
     auto* botMark = root->addComponent<BotMark>();
@@ -116,28 +116,28 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
     Entity* root = e.createEntity(def.name);
     root->addComponent<physics::BoxCollider>(engine::Vec2{kBlock, kBlock});
     sprite(root, def.sprite, 10);
-    auto* part = root->addComponent<ScrBox>();
-    part->typebox = def.kind;
-    part->point = def.point;
-    part->hp = def.hp;
-    part->addSpeed = def.addSpeed;
-    part->addRotate = def.addRotate;
-    part->layerBox = vehicleLayers(e);
-    part->typedir = {Dir::up, Dir::down, Dir::right, Dir::left};
+    auto* part = root->addComponent<VehicleBlock>();
+    part->kind = def.kind;
+    part->points = def.point;
+    part->hitPoints = def.hp;
+    part->speedBonus = def.addSpeed;
+    part->turnBonus = def.addRotate;
+    part->blockLayers = vehicleLayers(e);
+    part->sides = {Dir::up, Dir::down, Dir::right, Dir::left};
 
     if (def.kind == PartKind::gun) {
         Entity* turret = e.createEntity("turret", root);
         sprite(turret, def.turret, 14);
         Entity* muzzle = e.createEntity("muzzle", turret);
         muzzle->setLocalPosition({0.55f, 0, 0});
-        auto* gun = root->addComponent<Gun_Control>();
-        gun->atk = def.atk;
-        gun->reload = def.reload;
-        gun->Objamm = def.shot;
+        auto* gun = root->addComponent<Gun>();
+        gun->damage = def.atk;
+        gun->reloadSeconds = def.reload;
+        gun->projectileTemplate = def.shot;
         gun->setEnabled(false); // a gun fires only once attached to a hero
     }
     if (def.kind == PartKind::jet) {
-        part->typedir = {Dir::up, Dir::down, Dir::right}; // the nozzle side joins nothing
+        part->sides = {Dir::up, Dir::down, Dir::right}; // the nozzle side joins nothing
         Entity* nozzle = e.createEntity("exhaust", root);
         nozzle->setLocalPosition({-0.5f, 0, 0});
         auto* ps = nozzle->addComponent<render::ParticleSystem>();
@@ -150,8 +150,8 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
         ps->startColor = {1.0f, 0.85f, 0.4f, 0.9f};
         ps->endColor = {1.0f, 0.3f, 0.1f, 0};
         ps->order = 8;
-        auto* jet = root->addComponent<ScrJet>();
-        jet->ps = ps;
+        auto* jet = root->addComponent<JetExhaust>();
+        jet->exhaust = ps;
     }
     return root;
 }
@@ -163,10 +163,10 @@ Entity* buildShot(Engine& e, const balance::ShotDef& def) {
     root->addComponent<physics::Body>();
     root->addComponent<physics::CircleCollider>(def.radius);
     sprite(root, def.sprite, 20, {def.width, def.height});
-    auto* amm = root->addComponent<ScrAmm>();
+    auto* amm = root->addComponent<Projectile>();
     amm->speed = def.speed;
     if (def.spins) {
-        root->addComponent<Scr_AmmRo>();
+        root->addComponent<ProjectileSpin>();
     }
     return root;
 }

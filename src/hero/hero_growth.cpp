@@ -3,8 +3,8 @@
 
 #include "balance/balance.h"
 #include "core/game_catalogue.h"
-#include "hero/player_control.h"
-#include "hero/scr_box.h"
+#include "hero/hero_controller.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_service.h"
@@ -32,7 +32,7 @@ const char* listName(PartKind kind) {
     }
 }
 
-GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
+GrowthChoice chooseTemplate(int pendingPurchase, engine::Random& random) {
     const GameCatalogue* catalogue = GameCatalogue::current();
     if (!catalogue) {
         return {{}, "there is no catalogue"};
@@ -46,8 +46,9 @@ GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
                 "the catalogue's " + std::string(listName(kind)) + " list has no element " +
                     std::to_string(i)};
     };
-    if (unBox >= 1 && unBox <= static_cast<int>(balance::purchases.size())) {
-        const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(unBox - 1)];
+    if (pendingPurchase >= 1 && pendingPurchase <= static_cast<int>(balance::purchases.size())) {
+        const balance::PurchaseDef& paid =
+            balance::purchases[static_cast<std::size_t>(pendingPurchase - 1)];
         const auto index = static_cast<std::size_t>(paid.index);
         return pick(paid.kind == PartKind::jet ? catalogue->jetParts : catalogue->gunParts, index,
                     paid.kind);
@@ -65,11 +66,11 @@ GrowthChoice chooseTemplate(int unBox, engine::Random& random) {
 
 } // namespace
 
-void Player_Control::AddBox() {
-    if (!isMine() || !box) {
+void HeroController::grow() {
+    if (!isMine() || !partHolder) {
         return;
     }
-    if (box->childCount() == max_box) {
+    if (partHolder->childCount() == maxParts) {
         return;
     }
     // The walk stops at the first cell that takes a part, or at the first free cell when
@@ -84,7 +85,7 @@ void Player_Control::AddBox() {
             const int cells[8][2] = {{i, j}, {i, -j}, {-i, j}, {-i, -j},
                                      {j, i}, {j, -i}, {-j, i}, {-j, -i}};
             for (const auto& cell : cells) {
-                if (ins_box(cell[0], cell[1]) || nothingToPlace_) {
+                if (placePart(cell[0], cell[1]) || nothingToPlace_) {
                     return;
                 }
             }
@@ -92,15 +93,15 @@ void Player_Control::AddBox() {
     }
 }
 
-bool Player_Control::ins_box(int row, int col) {
+bool HeroController::placePart(int row, int col) {
     const std::string cell = "box" + std::to_string(row) + "," + std::to_string(col);
-    if (box->findChild(cell)) {
+    if (partHolder->findChild(cell)) {
         return false;
     }
     engine::Engine& e = engine();
     const net::NetworkView* view = networkView();
     net::InstantiationData data{view ? view->viewId() : 0};
-    const GrowthChoice choice = chooseTemplate(unBox, e.random());
+    const GrowthChoice choice = chooseTemplate(pendingPurchase, e.random());
     if (choice.templateName.empty()) {
         // A damaged or short catalogue: the paid choice stays pending, as with a full holder.
         nothingToPlace_ = true;
@@ -108,7 +109,7 @@ bool Player_Control::ins_box(int row, int col) {
         return false;
     }
     const std::string& templateName = choice.templateName;
-    unBox = 0;
+    pendingPurchase = 0;
     const float u1 = e.random().range(balance::growth.stretchMin, balance::growth.stretchMax);
     const float u2 = e.random().range(balance::growth.stretchMin, balance::growth.stretchMax);
     const engine::Vec3 at{u1 * static_cast<float>(row), u2 * static_cast<float>(col), 0};
@@ -123,16 +124,16 @@ bool Player_Control::ins_box(int row, int col) {
         nothingToPlace_ = true; // the service said why; another cell would fare no better
         return false;
     }
-    part->setParent(box.get(), false);
+    part->setParent(partHolder.get(), false);
     part->setLocalPosition(at);
     part->setLocalRotation({});
-    if (auto* scr = part->getComponent<ScrBox>()) {
-        scr->ToHero = true;
+    if (auto* scr = part->getComponent<VehicleBlock>()) {
+        scr->connected = true;
     }
     part->setName(cell);
     return true;
 }
 
-void Player_Control::creBotBuild() {
-    AddBox();
+void HeroController::growBot() {
+    grow();
 }

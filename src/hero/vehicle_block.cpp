@@ -1,12 +1,12 @@
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 
 #include <string>
 
 #include "balance/balance.h"
 #include "core/design_budget_port.h"
 #include "core/names.h"
-#include "hero/gun_control.h"
-#include "hero/player_control.h"
+#include "hero/gun.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/port_registry.h"
 #include "platform/net/network_service.h"
@@ -45,51 +45,51 @@ std::string trimmed(std::string s) {
 
 } // namespace
 
-void ScrBox::onNetworkInstantiate() {
+void VehicleBlock::onNetworkInstantiate() {
     engine::Engine& e = engine();
     net::NetworkView* view = networkView();
     if (!viewIsMine(view)) {
         entity().setLayer(e.layerFromName(names::layers::box_kill));
     }
-    if (typebox == PartKind::core) {
-        player = &entity();
+    if (kind == PartKind::core) {
+        hero = &entity();
         return;
     }
     net::NetworkView* heroView = nullptr;
     if (view && !view->instantiationData().empty()) {
         heroView = net::NetworkService::of(e).find(net::toInt(view->instantiationData()[0]));
     }
-    auto* hero = heroView ? heroView->entity().getComponent<Player_Control>() : nullptr;
-    if (!hero) {
-        player = &entity(); // stays unattached where it was created
+    auto* owner = heroView ? heroView->entity().getComponent<HeroController>() : nullptr;
+    if (!owner) {
+        hero = &entity(); // stays unattached where it was created
         return;
     }
-    player = &heroView->entity();
-    entity().setParent(hero->box.get(), false);
-    if (hero->ai) {
+    hero = &heroView->entity();
+    entity().setParent(owner->partHolder.get(), false);
+    if (owner->isBot) {
         entity().setLayer(e.layerFromName(names::layers::box_kill));
     }
-    if (typebox == PartKind::gun) {
-        if (auto* gun = getComponent<Gun_Control>()) {
+    if (kind == PartKind::gun) {
+        if (auto* gun = getComponent<Gun>()) {
             gun->setEnabled(true);
         }
     }
 }
 
-void ScrBox::start() {
+void VehicleBlock::start() {
     std::string name = entity().name();
     for (auto at = name.find("(Clone)"); at != std::string::npos; at = name.find("(Clone)")) {
         name.erase(at, 7);
     }
     entity().setName(trimmed(std::move(name)));
-    hpmax = hp;
+    maxHitPoints = hitPoints;
     if (!viewIsMine(networkView())) {
         return;
     }
-    if (typebox == PartKind::core) {
-        auto* own = getComponent<Player_Control>();
-        if (own && !own->ai) {
-            ToHero = true;
+    if (kind == PartKind::core) {
+        auto* own = getComponent<HeroController>();
+        if (own && !own->isBot) {
+            connected = true;
             return;
         }
     }
@@ -98,64 +98,64 @@ void ScrBox::start() {
 
 // Every part adds its bonuses on its controlling client, a bot's core too; a player's core
 // adds none.
-bool ScrBox::addsBonus() const {
+bool VehicleBlock::addsBonus() const {
     if (!viewIsMine(networkView())) {
         return false;
     }
-    if (typebox == PartKind::core) {
-        const auto* own = getComponent<Player_Control>();
-        return !own || own->ai;
+    if (kind == PartKind::core) {
+        const auto* own = getComponent<HeroController>();
+        return !own || own->isBot;
     }
     return true;
 }
 
-void ScrBox::countBonus(bool on) {
-    if (on == bonusCounted) {
+void VehicleBlock::countBonus(bool on) {
+    if (on == bonusCounted_) {
         return;
     }
-    engine::Entity* hero = player.get();
-    auto* pc = hero ? hero->getComponent<Player_Control>() : nullptr;
+    engine::Entity* heroEntity = hero.get();
+    auto* pc = heroEntity ? heroEntity->getComponent<HeroController>() : nullptr;
     if (!pc) {
         return;
     }
     const float sign = on ? 1.0f : -1.0f;
-    pc->player_Addspeed += sign * addSpeed;
-    pc->player_Addrotate += sign * addRotate;
-    bonusCounted = on;
+    pc->speedBonus += sign * speedBonus;
+    pc->turnBonus += sign * turnBonus;
+    bonusCounted_ = on;
 }
 
-void ScrBox::controlChanged() {
+void VehicleBlock::controlChanged() {
     if (started()) {
         countBonus(addsBonus());
     }
 }
 
-void ScrBox::onDestroy() {
-    if (quit) {
+void VehicleBlock::onDestroy() {
+    if (quitting_) {
         return;
     }
     engine::Engine& e = engine();
-    if (e.sceneName() == names::scenes::room_game && player) {
-        Effect();
+    if (e.sceneName() == names::scenes::room_game && hero) {
+        throwDebris();
     }
     // In the workshop a part that goes gives its points back to the design's total.
     if (e.sceneName() == names::scenes::room_craft) {
         if (DesignBudgetPort* budget = engine::findPort<DesignBudgetPort>(e)) {
-            budget->refundPart(point);
+            budget->refundPart(points);
         }
     }
-    if (typebox != PartKind::core) {
+    if (kind != PartKind::core) {
         countBonus(false); // only what this copy added
     }
 }
 
-void ScrBox::Effect() {
+void VehicleBlock::throwDebris() {
     engine::Engine& e = engine();
     engine::Entity* debris = e.instantiate(names::templates::Eff_box, entity().position(), {});
     if (!debris) {
         return;
     }
-    if (typebox == PartKind::gun || typebox == PartKind::box) {
+    if (kind == PartKind::gun || kind == PartKind::box) {
         auto* own = ownSprite(entity());
         auto* shown = debris->getComponent<render::SpriteRenderer>();
         if (own && shown) {
@@ -168,72 +168,72 @@ void ScrBox::Effect() {
     e.destroy(debris, balance::shotFlight.debrisSeconds);
 }
 
-engine::Vec2 ScrBox::sidePoint(PartSide d) const {
+engine::Vec2 VehicleBlock::sidePoint(PartSide d) const {
     return (entity().position() + entity().rotation().rotate(direction(d))).xy();
 }
 
 namespace {
 
-ScrBox* partAt(engine::Engine& e, engine::Vec2 point, physics::LayerMask mask) {
+VehicleBlock* partAt(engine::Engine& e, engine::Vec2 point, physics::LayerMask mask) {
     physics::Collider* hit = physics::PhysicsWorld::of(e).raycast(point, {0, 0}, 1, mask).collider;
-    return hit ? hit->entity().getComponent<ScrBox>() : nullptr;
+    return hit ? hit->entity().getComponent<VehicleBlock>() : nullptr;
 }
 
 } // namespace
 
-void ScrBox::GetBox(engine::Entity* asker) {
+void VehicleBlock::spreadConnection(engine::Entity* asker) {
     engine::Engine& e = engine();
     physics::PhysicsWorld& world = physics::PhysicsWorld::of(e);
-    for (PartSide d : typedir) {
+    for (PartSide d : sides) {
         for (physics::Collider* c : world.overlapPointAll(sidePoint(d))) {
             if (asker && &c->entity() == asker) {
-                ToHero = true;
+                connected = true;
             }
         }
     }
-    if (!ToHero) {
+    if (!connected) {
         return;
     }
-    for (PartSide d : typedir) {
-        ScrBox* next = partAt(e, sidePoint(d), layerBox);
-        if (next && !next->ToHero) {
-            next->GetBox(&entity());
+    for (PartSide d : sides) {
+        VehicleBlock* next = partAt(e, sidePoint(d), blockLayers);
+        if (next && !next->connected) {
+            next->spreadConnection(&entity());
         }
     }
 }
 
-engine::Routine ScrBox::ChackToHero() {
+engine::Routine VehicleBlock::checkConnectivity() {
     engine::Engine& e = engine();
-    const bool isCore = typebox == PartKind::core;
+    const bool isCore = kind == PartKind::core;
     // Held by id: the hero's component may go while this run waits.
-    engine::Ref<Player_Control> hero = isCore ? getComponent<Player_Control>() : nullptr;
+    engine::Ref<HeroController> ownHero = isCore ? getComponent<HeroController>() : nullptr;
     bool waited = false;
-    if (isCore && hero && hero->box) {
-        for (engine::Entity* child : hero->box->children()) {
-            if (auto* part = child->getComponent<ScrBox>()) {
-                part->ToHero = false;
+    if (isCore && ownHero && ownHero->partHolder) {
+        for (engine::Entity* child : ownHero->partHolder->children()) {
+            if (auto* part = child->getComponent<VehicleBlock>()) {
+                part->connected = false;
             }
         }
-        ToHero = true;
+        connected = true;
         co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
         waited = true;
     }
-    const std::vector<PartSide> sides = typedir; // a copy: this loop waits
-    for (PartSide d : sides) {
-        if (ScrBox* next = partAt(e, sidePoint(d), layerBox)) {
-            next->GetBox(&entity());
+    const std::vector<PartSide> ownSides = sides; // a copy: this loop waits
+    for (PartSide d : ownSides) {
+        if (VehicleBlock* next = partAt(e, sidePoint(d), blockLayers)) {
+            next->spreadConnection(&entity());
         }
         co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
         waited = true;
     }
-    if (isCore && hero && hero->box) {
+    if (isCore && ownHero && ownHero->partHolder) {
         // Collected first: destruction is deferred, so the child list stays as it is.
-        std::vector<engine::Ref<engine::Entity>> children(hero->box->children().begin(),
-                                                          hero->box->children().end());
+        std::vector<engine::Ref<engine::Entity>> children(ownHero->partHolder->children().begin(),
+                                                          ownHero->partHolder->children().end());
         for (const auto& ref : children) {
             engine::Entity* child = ref.get();
-            auto* part = child ? child->getComponent<ScrBox>() : nullptr;
-            if (part && !part->ToHero && hero && !hero->reBox) {
+            auto* part = child ? child->getComponent<VehicleBlock>() : nullptr;
+            if (part && !part->connected && ownHero && !ownHero->keepsCutOffParts) {
                 net::NetworkService::of(e).destroy(child);
             }
             co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
@@ -245,5 +245,5 @@ engine::Routine ScrBox::ChackToHero() {
     if (!waited) {
         co_await engine::WaitSeconds{balance::growth.detachStepSeconds};
     }
-    startRoutine(ChackToHero());
+    startRoutine(checkConnectivity());
 }

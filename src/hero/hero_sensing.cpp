@@ -1,31 +1,32 @@
 // Target sensing for every hero and the choice of destination of a bot.
 #include "balance/balance.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "hero/proximity_sensor.h"
 #include "platform/engine/engine.h"
 
-void Player_Control::getSensor() {
-    ProximitySensor* sensor = AIsensor.get();
+void HeroController::senseSurroundings() {
+    ProximitySensor* sensor = proximitySensor.get();
     if (!sensor) {
         target.reset();
         return;
     }
     sensor->pulse();
-    if (ai && (AI_move - entity().position()).xy().length() < balance::bots.arriveDistance) {
-        getMove();
+    if (isBot &&
+        (botDestination_ - entity().position()).xy().length() < balance::bots.arriveDistance) {
+        chooseBotDestination();
     }
     target = sensor->nearestWithTag(names::tags::Player);
 }
 
-void Player_Control::getMove() {
-    ProximitySensor* sensor = AIsensor.get();
+void HeroController::chooseBotDestination() {
+    ProximitySensor* sensor = proximitySensor.get();
     if (engine::Entity* pickup = sensor ? sensor->nearestWithTag(names::tags::BoxI) : nullptr) {
-        AI_move = pickup->position();
+        botDestination_ = pickup->position();
         return;
     }
     engine::Random& random = engine().random();
     const int x = random.range(-balance::bots.wanderHalf, balance::bots.wanderHalf);
     const int y = random.range(-balance::bots.wanderHalf, balance::bots.wanderHalf);
-    AI_move = {static_cast<float>(x), static_cast<float>(y), 0};
+    botDestination_ = {static_cast<float>(x), static_cast<float>(y), 0};
 }

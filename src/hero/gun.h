@@ -1,5 +1,5 @@
 // A gun part: turns its turret (child 0) towards the hero's aiming angle and, while the hero
-// attacks, fires a projectile from the muzzle (child 0 of the turret) every `reload` seconds.
+// attacks, fires a projectile from the muzzle (child 0 of the turret) every `reloadSeconds`.
 // Runs on every client; it is disabled in the template and enabled once its part is attached.
 #pragma once
 
@@ -10,20 +10,20 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
-class Player_Control;
+class HeroController;
 
-class Gun_Control final : public engine::Component {
+class Gun final : public engine::Component {
 public:
-    float atk = 1;
-    float reload = 1;
-    std::string Objamm; // the projectile template
+    float damage = 1;
+    float reloadSeconds = 1;
+    std::string projectileTemplate;
 
     void start() override;
     void update() override;
 
 private:
-    float time = 0; // game time after which the next shot may go
-    engine::Ref<Player_Control> player;
+    float nextShotAt_ = 0; // game time after which the next shot may go
+    engine::Ref<HeroController> hero_;
     // The turret and muzzle as last found, with the children stamps they were found under.
     engine::Entity* turret_ = nullptr;
     engine::Entity* muzzle_ = nullptr;

@@ -14,19 +14,19 @@
 #include "platform/net/net_behaviour.h"
 #include "platform/physics/layer_mask.h"
 
-class ScrBox final : public net::NetBehaviour {
+class VehicleBlock final : public net::NetBehaviour {
 public:
     int order = 0;
-    int point = 0;
-    float hp = 1;
-    float hpmax = 0;
-    float addSpeed = 0;
-    float addRotate = 0;
-    PartKind typebox = PartKind::box;
-    bool ToHero = false;
-    engine::Ref<engine::Entity> player; // the hero this part belongs to; the core: itself
-    std::vector<PartSide> typedir;
-    physics::LayerMask layerBox;
+    int points = 0; // what it costs in the workshop
+    float hitPoints = 1;
+    float maxHitPoints = 0; // the hit points it started with
+    float speedBonus = 0;   // added to its hero's speed while it counts (see controlChanged)
+    float turnBonus = 0;    // added to its hero's turning while it counts
+    PartKind kind = PartKind::box;
+    bool connected = false;           // the connectivity check reached it from the core
+    engine::Ref<engine::Entity> hero; // the hero this part belongs to; the core: itself
+    std::vector<PartSide> sides;      // the sides through which it connects to its neighbours
+    physics::LayerMask blockLayers;   // where the connectivity check looks for neighbours
 
     void onNetworkInstantiate() override;
     void start() override;
@@ -35,26 +35,26 @@ public:
     // that controls the part, and only there; a copy takes off only what it added.
     void controlChanged();
     void onDestroy() override;
-    void onApplicationQuit() override { quit = true; }
+    void onApplicationQuit() override { quitting_ = true; }
 
     // The connectivity check: a part counts as connected when one of its sides reaches back to
     // the part that asked; run on the core, it removes parts cut off from it.
-    void GetBox(engine::Entity* asker);
-    engine::Routine ChackToHero();
+    void spreadConnection(engine::Entity* asker);
+    engine::Routine checkConnectivity();
 
     // The unit vector of a side, in the part's own frame.
-    engine::Vec3 direction(PartSide d) const { return array_dir[static_cast<int>(d)]; }
+    engine::Vec3 direction(PartSide d) const { return sideDirections_[static_cast<int>(d)]; }
 
 private:
-    void Effect();
+    void throwDebris();
     engine::Vec2 sidePoint(PartSide d) const;
 
     // Whether the bonuses count for this client's copy of the hero (see controlChanged).
     bool addsBonus() const;
     void countBonus(bool on);
 
-    std::array<engine::Vec3, 4> array_dir{engine::Vec3{0, 1, 0}, engine::Vec3{0, -1, 0},
-                                          engine::Vec3{1, 0, 0}, engine::Vec3{-1, 0, 0}};
-    bool quit = false;
-    bool bonusCounted = false;
+    std::array<engine::Vec3, 4> sideDirections_{engine::Vec3{0, 1, 0}, engine::Vec3{0, -1, 0},
+                                                engine::Vec3{1, 0, 0}, engine::Vec3{-1, 0, 0}};
+    bool quitting_ = false;
+    bool bonusCounted_ = false;
 };

@@ -5,7 +5,7 @@
 #include "balance/balance.h"
 #include "core/match_hud_port.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/port_registry.h"
 #include "platform/render/camera.h"
@@ -19,29 +19,29 @@ int truncatedDegrees(engine::Vec3 d) {
 
 } // namespace
 
-void Player_Control::update() {
+void HeroController::update() {
     engine::Engine& e = engine();
     const float dt = e.time().deltaTime;
 
     if (engine::Entity* aim = target.get()) {
-        angel_move = truncatedDegrees(aim->position() - entity().position());
-        player_atk = true;
+        aimAngle = truncatedDegrees(aim->position() - entity().position());
+        attacking = true;
     } else {
-        player_atk = false;
+        attacking = false;
     }
 
     const bool mine = isMine(); // asked once: both tests below read it before anything runs
-    if (mine && !ai) {
+    if (mine && !isBot) {
         for (std::size_t i = 0; i < balance::purchases.size(); ++i) {
             const int choice = static_cast<int>(i) + 1;
             if (!e.input().keyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit1) +
                                                             static_cast<int>(i)))) {
                 continue;
             }
-            if (player_score >= balance::purchases[i].keyPrice) {
-                unBox = choice;
-                AddBox();
-                player_score -= balance::purchases[i].keyPrice;
+            if (score >= balance::purchases[i].keyPrice) {
+                pendingPurchase = choice;
+                grow();
+                score -= balance::purchases[i].keyPrice;
             } else {
                 refusePurchase(choice);
             }
@@ -50,23 +50,23 @@ void Player_Control::update() {
         if (hud && hud->touchControls()) {
             const ui::UiSystem& buttons = ui::UiSystem::of(e);
             if (buttons.isHeld(names::inputs::left)) {
-                hand_angle += balance::hero.phoneTurnRate * dt;
+                steeringAngle_ += balance::hero.phoneTurnRate * dt;
             }
             if (buttons.isHeld(names::inputs::right)) {
-                hand_angle -= balance::hero.phoneTurnRate * dt;
+                steeringAngle_ -= balance::hero.phoneTurnRate * dt;
             }
             forwardStep(dt);
-            turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
+            turnTowards(steeringAngle_, (baseTurnRate + turnBonus) * dt);
         } else {
-            if (render::Camera* camera = cam.get()) {
+            if (render::Camera* camera = camera_.get()) {
                 const engine::Vec3 s = camera->worldToScreenPoint(entity().position());
                 const engine::Vec2 m = e.input().mousePosition();
-                hand_angle = std::atan2(m.y - s.y, m.x - s.x) * engine::kRadToDeg;
+                steeringAngle_ = std::atan2(m.y - s.y, m.x - s.x) * engine::kRadToDeg;
             }
-            turnTowards(hand_angle, (player_rotate + player_Addrotate) * dt);
+            turnTowards(steeringAngle_, (baseTurnRate + turnBonus) * dt);
             forwardStep(dt);
         }
-    } else if (mine && ai) {
+    } else if (mine && isBot) {
         botStep(dt);
     }
 
@@ -76,31 +76,31 @@ void Player_Control::update() {
     entity().setPosition(p);
 }
 
-void Player_Control::forwardStep(float dt) {
-    const float v = dt * (player_speed + player_Addspeed);
+void HeroController::forwardStep(float dt) {
+    const float v = dt * (baseSpeed + speedBonus);
     const engine::Vec3 here = entity().position();
     entity().setPosition(engine::moveTowards(here, here + entity().right(), v));
 }
 
-void Player_Control::turnTowards(float degrees, float fraction) {
+void HeroController::turnTowards(float degrees, float fraction) {
     entity().setRotation(
         engine::nlerp(entity().rotation(), engine::Quat::fromZ(degrees), fraction));
 }
 
-void Player_Control::botStep(float dt) {
+void HeroController::botStep(float dt) {
     forwardStep(dt);
-    const int a = truncatedDegrees(AI_move - entity().position());
+    const int a = truncatedDegrees(botDestination_ - entity().position());
     turnTowards(static_cast<float>(a),
-                dt * ((player_rotate + player_Addrotate) * balance::hero.botTurnScale));
+                dt * ((baseTurnRate + turnBonus) * balance::hero.botTurnScale));
 }
 
-void Player_Control::buy(int choice) {
+void HeroController::pressPurchaseButton(int choice) {
     const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
-    if (player_score < price) {
+    if (score < price) {
         refusePurchase(choice);
         return;
     }
-    unBox = choice;
-    AddBox();
-    player_score -= price;
+    pendingPurchase = choice;
+    grow();
+    score -= price;
 }

@@ -1,5 +1,5 @@
 // The hero's state, creation, start-up and periodic housekeeping.
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "core/camera_follow_port.h"
 #include "core/match_hud_port.h"
 #include "core/names.h"
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/port_registry.h"
@@ -17,22 +17,24 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 
-const engine::MethodTable& Player_Control::methodTable() const {
+const engine::MethodTable& HeroController::methodTable() const {
     static const engine::MethodTable table{
-        engine::scheduled(std::string(names::calls::setafk), &Player_Control::setafk),
-        engine::scheduled(std::string(names::calls::disrobot), &Player_Control::disrobot),
-        engine::scheduled(std::string(names::calls::getSensor), &Player_Control::getSensor),
-        engine::scheduled(std::string(names::calls::setScoreai), &Player_Control::setScoreai),
-        engine::scheduled(std::string(names::calls::getMove), &Player_Control::getMove),
-        engine::scheduled(std::string(names::calls::creBotBuild), &Player_Control::creBotBuild),
-        engine::scheduled(std::string(names::calls::setScore), &Player_Control::setScore),
-        engine::remote(std::string(names::remote::aiscore), &Player_Control::aiscore),
-        engine::remote(std::string(names::remote::addkill), &Player_Control::addkill),
+        engine::scheduled(std::string(names::calls::setafk), &HeroController::checkIdle),
+        engine::scheduled(std::string(names::calls::disrobot),
+                          &HeroController::cullPartsAndMeasureSpeed),
+        engine::scheduled(std::string(names::calls::getSensor), &HeroController::senseSurroundings),
+        engine::scheduled(std::string(names::calls::setScoreai), &HeroController::sendBotScore),
+        engine::scheduled(std::string(names::calls::getMove),
+                          &HeroController::chooseBotDestination),
+        engine::scheduled(std::string(names::calls::creBotBuild), &HeroController::growBot),
+        engine::scheduled(std::string(names::calls::setScore), &HeroController::publishScore),
+        engine::remote(std::string(names::remote::aiscore), &HeroController::takeBotScore),
+        engine::remote(std::string(names::remote::addkill), &HeroController::creditKill),
     };
     return table;
 }
 
-bool Player_Control::isMine() const {
+bool HeroController::isMine() const {
     const net::NetworkView* view = networkView();
     return view && view->isMine();
 }
@@ -46,7 +48,7 @@ bool dataSaysBot(const net::NetworkView* view) {
 
 } // namespace
 
-void Player_Control::onNetworkInstantiate() {
+void HeroController::onNetworkInstantiate() {
     const net::NetworkView* view = networkView();
     // The role is read from the creation data here already: start has not run yet.
     if (!isMine() || dataSaysBot(view)) {
@@ -54,42 +56,42 @@ void Player_Control::onNetworkInstantiate() {
     }
 }
 
-void Player_Control::start() {
+void HeroController::start() {
     engine::Engine& e = engine();
-    cam = render::Camera::main(e);
+    camera_ = render::Camera::main(e);
     startedAt_ = e.time().time;
     invokeRepeating(names::calls::setafk, balance::heroCadence.idleCheck.first,
                     balance::heroCadence.idleCheck.every);
 
     const bool inWorkshop = e.sceneName() == names::scenes::room_craft;
-    if (inWorkshop && ui_canvas) {
-        ui_canvas->setActive(false);
+    if (inWorkshop && nameCanvas) {
+        nameCanvas->setActive(false);
     } else {
         const net::NetworkView* view = networkView();
         if (dataSaysBot(view)) {
-            ai = true;
-            player_rotate = balance::hero.botRotate;
-            player_score = e.random().range(0, balance::bots.startScoreMax);
-            player_name = net::toText(view->instantiationData()[0]);
+            isBot = true;
+            baseTurnRate = balance::hero.botRotate;
+            score = e.random().range(0, balance::bots.startScoreMax);
+            playerName = net::toText(view->instantiationData()[0]);
         } else {
-            ai = false;
+            isBot = false;
             const net::Player* owner = view ? view->owner() : nullptr;
-            player_name = owner ? owner->nickname : std::string();
+            playerName = owner ? owner->nickname : std::string();
             invokeRepeating(names::calls::disrobot, balance::heroCadence.nearCheck.first,
                             balance::heroCadence.nearCheck.every);
         }
-        if (ui::Label* label = txt_name.get()) {
-            label->text = player_name;
+        if (ui::Label* label = nameLabel.get()) {
+            label->text = playerName;
         }
     }
 
     invokeRepeating(names::calls::getSensor, balance::heroCadence.sensing.first,
                     balance::heroCadence.sensing.every);
-    if (isMine() && ai) {
+    if (isMine() && isBot) {
         invokeRepeating(names::calls::setScoreai, balance::heroCadence.scoreShare.first,
                         balance::heroCadence.scoreShare.every);
     }
-    if (isMine() && !ai) {
+    if (isMine() && !isBot) {
         for (int i = 0; i < 6; ++i) {
             engine::Entity* button = e.find(names::inputs::btnB[i]);
             ui::Button* widget = button ? button->getComponent<ui::Button>() : nullptr;
@@ -98,10 +100,10 @@ void Player_Control::start() {
                                    std::string(names::inputs::btnB[i]));
                 continue;
             }
-            engine::Ref<Player_Control> self(this);
+            engine::Ref<HeroController> self(this);
             widget->addListener([self, choice = i + 1] {
-                if (Player_Control* pc = self.get()) {
-                    pc->buy(choice);
+                if (HeroController* pc = self.get()) {
+                    pc->pressPurchaseButton(choice);
                 }
             });
         }
@@ -118,14 +120,14 @@ void Player_Control::start() {
         }
         invokeRepeating(names::calls::setScore, balance::heroCadence.scoreShare.first,
                         balance::heroCadence.scoreShare.every);
-    } else if (isMine() && ai) {
+    } else if (isMine() && isBot) {
         scheduleBotWork(false);
     }
 }
 
 // The calls a bot's controlling client runs for it; "setScoreai" is scheduled apart in the
 // start routine, before the local hero's steps, and is taken over with the others.
-void Player_Control::scheduleBotWork(bool withScore) {
+void HeroController::scheduleBotWork(bool withScore) {
     if (withScore) {
         invokeRepeating(names::calls::setScoreai, balance::heroCadence.scoreShare.first,
                         balance::heroCadence.scoreShare.every);
@@ -136,8 +138,8 @@ void Player_Control::scheduleBotWork(bool withScore) {
                     balance::heroCadence.botGrowth.every);
 }
 
-void Player_Control::onMasterClientSwitched(const net::Player&) {
-    if (!ai || !started()) {
+void HeroController::onMasterClientSwitched(const net::Player&) {
+    if (!isBot || !started()) {
         return; // a player's hero stays with its player
     }
     const bool mine = isMine();
@@ -150,29 +152,29 @@ void Player_Control::onMasterClientSwitched(const net::Player&) {
             cancelInvoke(call);
         }
     }
-    if (auto* core = getComponent<ScrBox>()) {
+    if (auto* core = getComponent<VehicleBlock>()) {
         core->controlChanged();
     }
-    if (box) {
-        for (engine::Entity* child : box->children()) {
-            if (auto* part = child->getComponent<ScrBox>()) {
+    if (partHolder) {
+        for (engine::Entity* child : partHolder->children()) {
+            if (auto* part = child->getComponent<VehicleBlock>()) {
                 part->controlChanged();
             }
         }
     }
 }
 
-void Player_Control::refreshPartCounter() const {
+void HeroController::refreshPartCounter() const {
     MatchHudPort* hud = engine::findPort<MatchHudPort>(engine());
-    if (!hud || !box) {
+    if (!hud || !partHolder) {
         return;
     }
-    hud->showPartCount(box->childCount(), max_box);
+    hud->showPartCount(partHolder->childCount(), maxParts);
 }
 
-void Player_Control::setafk() {
+void HeroController::checkIdle() {
     const engine::Vec3 here = entity().position();
-    if (distance(here, afk_position) < 0.00001f && afk_angle == angel_move) {
+    if (distance(here, idlePosition) < 0.00001f && idleAimAngle == aimAngle) {
         net::NetworkService& service = net::NetworkService::of(engine());
         const net::NetworkView* view = networkView();
         const net::Player* owner = view ? view->owner() : nullptr;
@@ -181,34 +183,35 @@ void Player_Control::setafk() {
         }
         return;
     }
-    afk_position = here;
-    afk_angle = angel_move;
+    idlePosition = here;
+    idleAimAngle = aimAngle;
 }
 
-void Player_Control::disrobot() {
+void HeroController::cullPartsAndMeasureSpeed() {
     engine::Engine& e = engine();
     const engine::Vec3 here = entity().position();
-    if (CameraFollowPort* follower = engine::findPort<CameraFollowPort>(e); follower && box) {
-        box->setActive(distance(follower->cameraRig().position(), here) <=
-                       balance::hero.cullDistance);
+    if (CameraFollowPort* follower = engine::findPort<CameraFollowPort>(e);
+        follower && partHolder) {
+        partHolder->setActive(distance(follower->cameraRig().position(), here) <=
+                              balance::hero.cullDistance);
     }
     const float dt = e.time().deltaTime;
-    dispSpeed = dt > 0 ? (here - lastPosition).length() / dt : 0.0f;
-    lastPosition = here;
+    measuredSpeed = dt > 0 ? (here - lastPosition_).length() / dt : 0.0f;
+    lastPosition_ = here;
 }
 
-void Player_Control::lateUpdate() {
+void HeroController::lateUpdate() {
     if (!engine().drawsFrames()) {
         return; // the name only has to stand upright in a drawn frame
     }
-    if (engine::Entity* canvas = ui_canvas.get()) {
+    if (engine::Entity* canvas = nameCanvas.get()) {
         canvas->setRotation(engine::Quat::identity());
     }
 }
 
-void Player_Control::onDestroy() {
+void HeroController::onDestroy() {
     // The HUD keeps the final score of the local player's hero after the hero is gone.
     if (MatchHudPort* hud = engine::findPort<MatchHudPort>(engine())) {
-        hud->heroGone(entity(), player_score);
+        hud->heroGone(entity(), score);
     }
 }

@@ -4,10 +4,10 @@
 #include "balance/balance.h"
 #include "core/match_hud_port.h"
 #include "core/names.h"
-#include "hero/player_control.h"
+#include "hero/hero_controller.h"
+#include "hero/projectile.h"
 #include "hero/saturating_add.h"
-#include "hero/scr_amm.h"
-#include "hero/scr_box.h"
+#include "hero/vehicle_block.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/port_registry.h"
@@ -18,72 +18,72 @@
 #include "platform/physics/contact.h"
 #include "platform/ui/label.h"
 
-void Player_Control::onContactBegin(const engine::Contact& contact) {
+void HeroController::onContactBegin(const engine::Contact& contact) {
     engine::Engine& e = engine();
     engine::Entity* other = contact.otherEntity;
-    ScrBox* touched =
-        contact.ownCollider ? contact.ownCollider->entity().getComponent<ScrBox>() : nullptr;
+    VehicleBlock* touched =
+        contact.ownCollider ? contact.ownCollider->entity().getComponent<VehicleBlock>() : nullptr;
     if (!other || !touched) {
         return;
     }
     net::NetworkService& service = net::NetworkService::of(e);
     if (other->compareTag(names::tags::Amm)) {
-        auto* amm = other->getComponent<ScrAmm>();
-        engine::Entity* shooter = amm ? amm->player_ref.get() : nullptr;
+        auto* amm = other->getComponent<Projectile>();
+        engine::Entity* shooter = amm ? amm->shooter.get() : nullptr;
         if (!shooter || shooter == &entity()) {
             return;
         }
-        touched->hp -= amm->atk;
-        auto* shooterHero = shooter->getComponent<Player_Control>();
+        touched->hitPoints -= amm->damage;
+        auto* shooterHero = shooter->getComponent<HeroController>();
         const bool heard = isLocalPlayerHero() || (shooterHero && shooterHero->isLocalPlayerHero());
         if (heard) {
             device::current().playSound("hit");
         }
         // A part already on its way out (hit twice in one step) dies, and scores, only once.
-        if (touched->hp <= 0 && isMine() && !touched->entity().destroyRequested()) {
-            if (touched->typebox == PartKind::core) {
-                if (touched->player) {
+        if (touched->hitPoints <= 0 && isMine() && !touched->entity().destroyRequested()) {
+            if (touched->kind == PartKind::core) {
+                if (touched->hero) {
                     if (auto* killerView = shooter->getComponent<net::NetworkView>()) {
                         killerView->rpc(names::remote::addkill, net::RpcTarget::All);
                     }
                 }
-                if (!ai) {
+                if (!isBot) {
                     if (MatchHudPort* hud = engine::findPort<MatchHudPort>(e)) {
-                        hud->heroDied({shooterHero ? shooterHero->player_name : std::string(),
-                                       shooterHero && shooterHero->ai,
+                        hud->heroDied({shooterHero ? shooterHero->playerName : std::string(),
+                                       shooterHero && shooterHero->isBot,
                                        static_cast<float>(e.time().time - startedAt_)});
                     }
                 }
-                if (box) {
-                    const int n = box->childCount();
+                if (partHolder) {
+                    const int n = partHolder->childCount();
                     for (int i = 0; i < n; ++i) {
-                        service.destroy(box->child(i)); // deferred: indexes hold in this loop
+                        service.destroy(
+                            partHolder->child(i)); // deferred: indexes hold in this loop
                     }
                 }
             }
             service.destroy(&touched->entity());
             if (heard) {
-                device::current().playSound(touched->typebox == PartKind::core ? "kill"
-                                                                               : "part_lost");
+                device::current().playSound(touched->kind == PartKind::core ? "kill" : "part_lost");
             }
         }
         e.destroy(other);
         return;
     }
-    if (other->compareTag(names::tags::Hole) && isMine() && touched->typebox != PartKind::core) {
+    if (other->compareTag(names::tags::Hole) && isMine() && touched->kind != PartKind::core) {
         service.destroy(&touched->entity());
     }
 }
 
-void Player_Control::addkill() {
+void HeroController::creditKill() {
     if (!isMine()) {
         return;
     }
-    player_score = saturatingAdd(player_score, balance::rewards.killScore);
-    if (ai) {
+    score = saturatingAdd(score, balance::rewards.killScore);
+    if (isBot) {
         return;
     }
-    player_box = saturatingAdd(player_box, balance::rewards.killParts);
+    boxCount = saturatingAdd(boxCount, balance::rewards.killParts);
     engine::SettingsStore& store = engine().settings();
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
@@ -98,9 +98,9 @@ void Player_Control::addkill() {
     }
 }
 
-void Player_Control::setScore() {
+void HeroController::publishScore() {
     net::NetworkService& service = net::NetworkService::of(engine());
-    service.setPlayerProperty(net::kScoreProperty, player_score);
+    service.setPlayerProperty(net::kScoreProperty, score);
     ping = service.ping();
     if (MatchHudPort* hud = engine::findPort<MatchHudPort>(engine())) {
         hud->showPing(ping);
@@ -108,12 +108,12 @@ void Player_Control::setScore() {
     refreshPartCounter();
 }
 
-void Player_Control::setScoreai() {
+void HeroController::sendBotScore() {
     if (net::NetworkView* view = networkView()) {
-        view->rpc(names::remote::aiscore, net::RpcTarget::All, player_score);
+        view->rpc(names::remote::aiscore, net::RpcTarget::All, score);
     }
 }
 
-void Player_Control::aiscore(int value) {
-    player_score = value;
+void HeroController::takeBotScore(int value) {
+    score = value;
 }

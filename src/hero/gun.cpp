@@ -1,19 +1,19 @@
-#include "hero/gun_control.h"
+#include "hero/gun.h"
 
 #include "balance/balance.h"
 #include "core/names.h"
-#include "hero/player_control.h"
-#include "hero/scr_amm.h"
+#include "hero/hero_controller.h"
+#include "hero/projectile.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/body.h"
 
-void Gun_Control::start() {
-    player = entity().getComponentInParent<Player_Control>();
+void Gun::start() {
+    hero_ = entity().getComponentInParent<HeroController>();
 }
 
-void Gun_Control::update() {
-    Player_Control* hero = player.get();
+void Gun::update() {
+    HeroController* hero = hero_.get();
     if (!hero) {
         return;
     }
@@ -34,20 +34,21 @@ void Gun_Control::update() {
     if (!turret || !muzzle) {
         return;
     }
-    if (hero->player_atk && e.time().time > time) {
-        time = static_cast<float>(e.time().time) + reload;
-        if (engine::Entity* shot = e.instantiate(Objamm, muzzle->position(), turret->rotation())) {
+    if (hero->attacking && e.time().time > nextShotAt_) {
+        nextShotAt_ = static_cast<float>(e.time().time) + reloadSeconds;
+        if (engine::Entity* shot =
+                e.instantiate(projectileTemplate, muzzle->position(), turret->rotation())) {
             const int spread =
                 e.random().range(-balance::shotFlight.spread, balance::shotFlight.spread);
-            auto* amm = shot->getComponent<ScrAmm>();
+            auto* amm = shot->getComponent<Projectile>();
             const float speed = amm ? amm->speed : 0;
             if (auto* body = shot->getComponent<physics::Body>()) {
                 body->velocity =
                     engine::Vec2{0, static_cast<float>(spread)} + shot->right().xy() * speed;
             }
             if (amm) {
-                amm->player_ref = &hero->entity();
-                amm->atk = atk;
+                amm->shooter = &hero->entity();
+                amm->damage = damage;
             }
             if (!hero->isMine()) {
                 shot->setLayer(e.layerFromName(names::layers::amm_kill));
@@ -58,8 +59,8 @@ void Gun_Control::update() {
             }
         }
     }
-    if (hero->angel_move != aimAngle_) {
-        aimAngle_ = hero->angel_move;
+    if (hero->aimAngle != aimAngle_) {
+        aimAngle_ = hero->aimAngle;
         aim_ = engine::Quat::fromZ(static_cast<float>(aimAngle_));
     }
     turret->setRotation(

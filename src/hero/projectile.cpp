@@ -1,16 +1,16 @@
-#include "hero/scr_amm.h"
+#include "hero/projectile.h"
 
 #include "balance/balance.h"
 #include "core/names.h"
 #include "platform/engine/engine.h"
 
-void ScrAmm::start() {
+void Projectile::start() {
     if (engine::Entity* holder = engine().findWithTag(names::tags::AmmMap)) {
         entity().setParent(holder, false);
     }
 }
 
-void Scr_AmmRo::update() {
+void ProjectileSpin::update() {
     if (!engine().drawsFrames()) {
         return; // the spin only shows: a round shot collides the same whichever way it faces
     }

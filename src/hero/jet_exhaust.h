@@ -5,18 +5,18 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class Player_Control;
+class HeroController;
 namespace render {
 class ParticleSystem;
 }
 
-class ScrJet final : public engine::Component {
+class JetExhaust final : public engine::Component {
 public:
-    engine::Ref<render::ParticleSystem> ps;
+    engine::Ref<render::ParticleSystem> exhaust;
 
     void start() override;
     void fixedUpdate() override;
 
 private:
-    engine::Ref<Player_Control> player;
+    engine::Ref<HeroController> hero_;
 };
