@@ -60,7 +60,7 @@
 #include "core/names.h"
 #include "game_start.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/backend/web/local_storage_settings.h"
 #include "platform/backend/web/web_app.h"
 #include "platform/device/device.h"
@@ -101,8 +101,8 @@ HeroController* localHero() {
         return nullptr;
     }
     engine::Engine::Scope scope(*game->engine);
-    const UI_Player* hud = UI_Player::In();
-    return hud ? hud->player.get() : nullptr;
+    const MatchHud* hud = MatchHud::current();
+    return hud ? hud->hero.get() : nullptr;
 }
 
 engine::Vec3 heroOnScreen(const HeroController& hero) {
@@ -338,7 +338,7 @@ EMSCRIPTEN_KEEPALIVE int arena_test_end_match() {
     }
     engine::Engine::Scope scope(*game->engine);
     game->engine->destroy(&hero->entity());
-    if (UI_Player* hud = UI_Player::In()) {
+    if (MatchHud* hud = MatchHud::current()) {
         hud->invoke(names::calls::getEnd, 2);
     }
     return 0;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/ui/label.h"
 
 std::string EndSummary::livedText(float seconds) {
@@ -17,7 +17,7 @@ std::string EndSummary::killerText(const std::string& name, bool isBot) {
 }
 
 void EndSummary::update() {
-    const UI_Player* hud = UI_Player::In();
+    const MatchHud* hud = MatchHud::current();
     const HeroDeath* death = hud ? hud->death() : nullptr;
     if (!death) {
         return;

@@ -6,29 +6,29 @@
 #include "platform/ui/raw_image.h"
 
 void MiniMap::start() {
-    rt = std::make_shared<render::RenderTarget>(balance::hud.minimapPixels,
-                                                balance::hud.minimapPixels, 16);
-    if (render::Camera* camera = cam.get()) {
-        camera->targetTexture = rt;
+    renderTarget = std::make_shared<render::RenderTarget>(balance::hud.minimapPixels,
+                                                          balance::hud.minimapPixels, 16);
+    if (render::Camera* minimapCamera = camera.get()) {
+        minimapCamera->targetTexture = renderTarget;
     }
-    rt->release();
-    if (ui::RawImage* image = rawimage.get()) {
-        image->texture = rt;
+    renderTarget->release();
+    if (ui::RawImage* shown = image.get()) {
+        shown->texture = renderTarget;
     }
 }
 
-void MiniMap::ReText() {
-    render::Camera* camera = cam.get();
-    if (camera) {
-        camera->entity().setActive(true);
+void MiniMap::refreshTarget() {
+    render::Camera* minimapCamera = camera.get();
+    if (minimapCamera) {
+        minimapCamera->entity().setActive(true);
     }
-    if (rt) {
-        rt->release();
+    if (renderTarget) {
+        renderTarget->release();
     }
-    if (ui::RawImage* image = rawimage.get()) {
-        image->texture = rt;
+    if (ui::RawImage* shown = image.get()) {
+        shown->texture = renderTarget;
     }
-    if (camera) {
-        camera->entity().setActive(false);
+    if (minimapCamera) {
+        minimapCamera->entity().setActive(false);
     }
 }

@@ -16,10 +16,10 @@ class RawImage;
 
 class MiniMap : public engine::Component {
 public:
-    engine::Ref<ui::RawImage> rawimage;
-    std::shared_ptr<render::RenderTarget> rt;
-    engine::Ref<render::Camera> cam;
+    engine::Ref<ui::RawImage> image;
+    std::shared_ptr<render::RenderTarget> renderTarget;
+    engine::Ref<render::Camera> camera;
 
     void start() override;
-    void ReText();
+    void refreshTarget();
 };

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
 
 void OpeningHint::start() {
     shownAt_ = engine().time().time;
     auto* label = getComponent<ui::Label>();
-    const UI_Player* hud = UI_Player::In();
-    if (label && hud && hud->mobile) {
+    const MatchHud* hud = MatchHud::current();
+    if (label && hud && hud->phoneControls) {
         label->text =
             "Hold the arrows to steer  -  drive over boxes to grow  -  tap a part to buy it";
     }
@@ -24,8 +24,8 @@ void OpeningHint::update() {
     }
     const double now = engine().time().time;
     if (fadeFrom_ < 0) {
-        const UI_Player* hud = UI_Player::In();
-        const HeroController* hero = hud ? hud->player.get() : nullptr;
+        const MatchHud* hud = MatchHud::current();
+        const HeroController* hero = hud ? hud->hero.get() : nullptr;
         if (hero && boxesAtFirstSight_ < 0) {
             boxesAtFirstSight_ = hero->boxCount;
         } else if (hero && hero->boxCount > boxesAtFirstSight_) {

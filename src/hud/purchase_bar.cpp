@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -25,8 +25,8 @@ void PurchaseBar::start() {
 }
 
 void PurchaseBar::update() {
-    const UI_Player* hud = UI_Player::In();
-    HeroController* hero = hud ? hud->player.get() : nullptr;
+    const MatchHud* hud = MatchHud::current();
+    HeroController* hero = hud ? hud->hero.get() : nullptr;
     if (hero != hero_.get()) {
         // A new hero: only its presses from now on flash.
         hero_ = hero;

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
 
 void ScorePopup::update() {
     ui::Label* text = label.get();
-    const UI_Player* hud = UI_Player::In();
-    const HeroController* hero = hud ? hud->player.get() : nullptr;
+    const MatchHud* hud = MatchHud::current();
+    const HeroController* hero = hud ? hud->hero.get() : nullptr;
     if (!text) {
         return;
     }

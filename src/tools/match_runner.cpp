@@ -5,7 +5,7 @@
 #include "core/game_catalogue.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
@@ -70,8 +70,8 @@ bool MatchRunner::inMatch() const {
 }
 
 HeroController* MatchRunner::player() const {
-    const UI_Player* hud = engine_->published<UI_Player>();
-    return hud ? hud->player.get() : nullptr;
+    const MatchHud* hud = engine_->published<MatchHud>();
+    return hud ? hud->hero.get() : nullptr;
 }
 
 bool MatchRunner::step() {

@@ -6,7 +6,7 @@
 #include "content/game/scenes.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/widget.h"
@@ -58,8 +58,8 @@ void ScriptedPilot::drive(engine::Engine& e) {
         return;
     }
     s.lobbySince = -1;
-    UI_Player* hud = e.published<UI_Player>();
-    HeroController* hero = hud ? hud->player.get() : nullptr;
+    MatchHud* hud = e.published<MatchHud>();
+    HeroController* hero = hud ? hud->hero.get() : nullptr;
     render::Camera* camera = render::Camera::main(e);
     if (!hero || !camera) {
         return;

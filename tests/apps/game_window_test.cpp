@@ -20,7 +20,7 @@
 #include "core/names.h"
 #include "game_start.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/backend/sdl/app.h"
 #include "platform/backend/sdl/screenshot.h"
 #include "platform/engine/engine.h"
@@ -117,8 +117,8 @@ protected:
         return localHero();
     }
     HeroController* localHero() {
-        const UI_Player* hud = eng.published<UI_Player>();
-        return hud ? hud->player.get() : nullptr;
+        const MatchHud* hud = eng.published<MatchHud>();
+        return hud ? hud->hero.get() : nullptr;
     }
 
     std::string tempPng() {

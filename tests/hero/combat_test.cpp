@@ -10,7 +10,7 @@
 #include "content/rules/room_rules.h"
 #include "hero/hero_controller.h"
 #include "hero/vehicle_block.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/settings.h"
 #include "platform/net/room_host.h"
 #include "platform/ui/label.h"
@@ -154,10 +154,10 @@ TEST_F(CombatTest, KillingABotRewardsTheLocalHeroAndShowsNoEndPanel) {
     EXPECT_EQ(c->stats->killsByPlayer, 1);
     EXPECT_EQ(store().getInt(names::keys::pointmax), 1) << "the first kill ever";
     EXPECT_EQ(store().getInt(names::keys::exp), 0);
-    UI_Player* hud = c->e().published<UI_Player>();
+    MatchHud* hud = c->e().published<MatchHud>();
     EXPECT_FALSE(hud->isInvoking(names::calls::getEnd));
     c->seconds(2.5f);
-    EXPECT_FALSE(hud->panel_end->activeSelf());
+    EXPECT_FALSE(hud->endPanel->activeSelf());
 }
 
 TEST_F(CombatTest, TwoKillingShotsInOneStepKillAndScoreOnce) {
@@ -181,7 +181,7 @@ TEST_F(CombatTest, TheLocalHerosDeathCreditsTheBotAndShowsTheEndPanelTwoSecondsL
     Ref<Entity> mine = &me->entity();
     const int botScore = bot->score;
     const int botBox = bot->boxCount;
-    UI_Player* hud = c->e().published<UI_Player>();
+    MatchHud* hud = c->e().published<MatchHud>();
 
     dropShot(*c, &bot->entity(), me->entity().position(), hpOf(me->entity()));
     settle(*c);
@@ -195,9 +195,9 @@ TEST_F(CombatTest, TheLocalHerosDeathCreditsTheBotAndShowsTheEndPanelTwoSecondsL
     EXPECT_FALSE(store().hasKey(names::keys::pointmax));
     EXPECT_TRUE(hud->isInvoking(names::calls::getEnd));
     c->seconds(1.8f); // the shot landed about 4 frames ago
-    EXPECT_FALSE(hud->panel_end->activeSelf());
+    EXPECT_FALSE(hud->endPanel->activeSelf());
     c->seconds(0.2f);
-    EXPECT_TRUE(hud->panel_end->activeSelf());
+    EXPECT_TRUE(hud->endPanel->activeSelf());
 }
 
 TEST_F(CombatTest, EachKillOfThePlayerAdvancesTheStoredBudgetSteps) {
@@ -369,9 +369,9 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
     }
     ASSERT_EQ(b->net().playerProperty(*aOnB, net::kScoreProperty), 42);
     EXPECT_EQ(heroA->ping, 37);
-    UI_Player* hud = a->e().published<UI_Player>();
-    EXPECT_EQ(hud->txt_ping->text, "ping:37");
-    EXPECT_EQ(hud->box_map->text, "1/" + std::to_string(heroA->maxParts));
+    MatchHud* hud = a->e().published<MatchHud>();
+    EXPECT_EQ(hud->pingLabel->text, "ping:37");
+    EXPECT_EQ(hud->partCountLabel->text, "1/" + std::to_string(heroA->maxParts));
 
     // Other clients see the score of the last publication, up to 5 s old.
     room.frames(30);

@@ -245,7 +245,7 @@ TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
             SCOPED_TRACE(testing::Message() << (onPhone ? "phone " : "") << choice);
             const int price = balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
             Solo s;
-            ASSERT_EQ(s.c->e().published<UI_Player>()->mobile, onPhone);
+            ASSERT_EQ(s.c->e().published<MatchHud>()->phoneControls, onPhone);
             const std::string_view button = names::inputs::btnB[choice - 1];
             s.hero->score = price - 1;
             s.touch(button, 1, true, true);
@@ -266,7 +266,7 @@ TEST(HeroPurchase, EachButtonBuysItsChoiceAtItsButtonPrice) {
 
 TEST(HeroSteering, OffAPhoneTheHeroTurnsTowardsTheMouseThenAdvances) {
     Solo s;
-    EXPECT_FALSE(s.c->e().published<UI_Player>()->mobile);
+    EXPECT_FALSE(s.c->e().published<MatchHud>()->phoneControls);
     s.place({0, 0, 0}, 0);
     s.hero->baseTurnRate = 1000; // a fraction of 1 or more: it faces the angle at once
     const engine::Vec3 before = s.body().position();
@@ -377,7 +377,7 @@ TEST(HeroSteering, CopiesThisClientDoesNotControlAreOnlyClamped) {
 TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
     PhoneDevice phone;
     Solo s;
-    ASSERT_TRUE(s.c->e().published<UI_Player>()->mobile);
+    ASSERT_TRUE(s.c->e().published<MatchHud>()->phoneControls);
     s.place({0, 0, 0}, 0);
     const float dt = gametest::kFrame;
     const float v = dt * balance::hero.player_speed;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "balance/balance.h"
-#include "hud/follow_target.h"
+#include "hud/camera_follower.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_view.h"
 #include "platform/ui/button.h"
@@ -82,13 +82,13 @@ TEST(HeroStartup, TheLocalHeroBindsTheHudTheCameraAndItsPeriodicWork) {
     EXPECT_EQ(hero->entity().layer(), c->e().layerFromName("Default"));
     EXPECT_EQ(schedule(*hero), kLocalPlayer);
 
-    const UI_Player* hud = c->e().published<UI_Player>();
+    const MatchHud* hud = c->e().published<MatchHud>();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->player.get(), hero);
-    EXPECT_EQ(hud->box_map->text, std::to_string(hero->partHolder->childCount()) + "/" +
-                                      std::to_string(balance::hero.max_box));
+    EXPECT_EQ(hud->hero.get(), hero);
+    EXPECT_EQ(hud->partCountLabel->text, std::to_string(hero->partHolder->childCount()) + "/" +
+                                             std::to_string(balance::hero.max_box));
 
-    FollowTarget* follower = c->e().published<FollowTarget>();
+    CameraFollower* follower = c->e().published<CameraFollower>();
     ASSERT_NE(follower, nullptr);
     EXPECT_EQ(follower->target.get(), &hero->entity());
     ASSERT_EQ(follower->entity().childCount(), 1);
@@ -119,8 +119,8 @@ TEST(HeroStartup, ABotIsNamedFromItsDataTurnsAtOneHundredAndScoresBelowOneHundre
         EXPECT_EQ(bot->nameLabel->text, k.name);
         EXPECT_EQ(schedule(*bot), kOwnBot);
         // The local hero is still the HUD's and the camera's.
-        EXPECT_EQ(c->e().published<UI_Player>()->player.get(), c->localHero());
-        EXPECT_NE(c->e().published<FollowTarget>()->target.get(), &bot->entity());
+        EXPECT_EQ(c->e().published<MatchHud>()->hero.get(), c->localHero());
+        EXPECT_NE(c->e().published<CameraFollower>()->target.get(), &bot->entity());
     }
 }
 
@@ -375,7 +375,7 @@ TEST(HeroCulling, PartsHideBeyondFortyUnitsOfTheCameraUntilALaterCheckFindsThemN
     HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     hero->baseSpeed = 0; // stays where it is
-    FollowTarget* follower = c->e().published<FollowTarget>();
+    CameraFollower* follower = c->e().published<CameraFollower>();
     follower->target.reset();
     const engine::Vec3 at = hero->entity().position();
     const float z = follower->entity().position().z; // the camera stands 10 units off the plane

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hud/end_summary.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/net/room_host.h"
 #include "platform/ui/label.h"
 #include "support/combat_fixture.h"
@@ -13,8 +13,8 @@
 
 namespace {
 
-ui::Label* endLabel(const UI_Player& hud, std::string_view name) {
-    engine::Entity* e = hud.panel_end->findChild(name);
+ui::Label* endLabel(const MatchHud& hud, std::string_view name) {
+    engine::Entity* e = hud.endPanel->findChild(name);
     return e ? e->getComponent<ui::Label>() : nullptr;
 }
 
@@ -44,7 +44,7 @@ TEST(EndSummary, ABotsKillShowsTheBotAndTheVehiclesLifeOnTheEndPanel) {
     ASSERT_NE(bot, nullptr);
     bot->cancelInvoke();
     matchtest::pin(*bot, {10, 20, 0});
-    UI_Player* hud = c->e().published<UI_Player>();
+    MatchHud* hud = c->e().published<MatchHud>();
     ASSERT_EQ(hud->death(), nullptr);
 
     // 64.5 s from the hero's start in the match's first frames; the pin moves a little now and
@@ -57,7 +57,7 @@ TEST(EndSummary, ABotsKillShowsTheBotAndTheVehiclesLifeOnTheEndPanel) {
     matchtest::settle(*c);
     ASSERT_NE(hud->death(), nullptr);
     c->seconds(2.1f);
-    ASSERT_TRUE(hud->panel_end->activeSelf());
+    ASSERT_TRUE(hud->endPanel->activeSelf());
     ASSERT_NE(endLabel(*hud, "txt_killer"), nullptr);
     EXPECT_EQ(endLabel(*hud, "txt_killer")->text, "gust77 (bot)");
     EXPECT_EQ(endLabel(*hud, "txt_lived")->text, "1:04");
@@ -85,8 +85,8 @@ TEST(EndSummary, AnotherPlayersKillShowsThatPlayersName) {
     matchtest::dropShot(a, &heroBonA->entity(), heroA->entity().position(),
                         matchtest::hpOf(heroA->entity()));
     room.frames(static_cast<int>(2.3f / gametest::kFrame));
-    UI_Player* hud = a.e().published<UI_Player>();
-    ASSERT_TRUE(hud->panel_end->activeSelf());
+    MatchHud* hud = a.e().published<MatchHud>();
+    ASSERT_TRUE(hud->endPanel->activeSelf());
     EXPECT_EQ(endLabel(*hud, "txt_killer")->text, heroB->playerName);
     EXPECT_EQ(heroB->playerName, "p2");
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/names.h"
-#include "hud/follow_target.h"
+#include "hud/camera_follower.h"
 #include "hud/mini_map.h"
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
@@ -68,9 +68,9 @@ TEST(MatchHud, TheOnScreenControlsShowOnPhonesOnly) {
         SCOPED_TRACE(static_cast<int>(k.platform));
         PlatformDevice phone(k.platform);
         auto c = gametest::offlineMatch(61, 0, 0);
-        const UI_Player* hud = c->e().published<UI_Player>();
+        const MatchHud* hud = c->e().published<MatchHud>();
         ASSERT_NE(hud, nullptr);
-        EXPECT_EQ(hud->mobile, k.mobile);
+        EXPECT_EQ(hud->phoneControls, k.mobile);
         engine::Entity* controls = findAnywhere(c->e(), "UICOntrol");
         ASSERT_NE(controls, nullptr);
         EXPECT_TRUE(controls->compareTag(names::tags::UICOntrol));
@@ -81,13 +81,13 @@ TEST(MatchHud, TheOnScreenControlsShowOnPhonesOnly) {
 TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
     auto c = gametest::offlineMatch(62, 0, 0);
     c->e().settings().setString(names::keys::name, "Zed");
-    UI_Player* hud = c->e().published<UI_Player>();
+    MatchHud* hud = c->e().published<MatchHud>();
     HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     engine::LogCapture log;
     auto labels = [hud] {
-        return std::vector<std::string>{hud->txt_score->text, hud->txt_scoreE->text,
-                                        hud->txt_box->text, hud->txt_nameE->text};
+        return std::vector<std::string>{hud->scoreLabel->text, hud->endScoreLabel->text,
+                                        hud->boxLabel->text, hud->endNameLabel->text};
     };
     const std::vector<std::string> before = labels();
     hero->score = 123;
@@ -102,16 +102,16 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
 
     hero->score = 5;
     c->frames(29); // frames 31 to 59
-    EXPECT_EQ(hud->txt_score->text, "123");
+    EXPECT_EQ(hud->scoreLabel->text, "123");
     c->frame();
-    EXPECT_EQ(hud->txt_score->text, "5");
+    EXPECT_EQ(hud->scoreLabel->text, "5");
     EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
 
     // Once the hero is gone the labels keep their last values.
     hero->score = 999;
     c->e().destroy(&hero->entity());
     c->frames(61);
-    EXPECT_EQ(hud->player.get(), nullptr);
+    EXPECT_EQ(hud->hero.get(), nullptr);
     EXPECT_EQ(labels(), (std::vector<std::string>{"5", "5", "7", "Zed"}));
     EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
 }
@@ -131,17 +131,17 @@ public:
 
 TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
     auto c = gametest::offlineMatch(63, 0, 0);
-    UI_Player* hud = c->e().published<UI_Player>();
+    MatchHud* hud = c->e().published<MatchHud>();
     HeroController* hero = c->localHero();
     ASSERT_NE(hero, nullptr);
     hero->score = 40;
     c->frames(30); // a refresh shows 40
-    ASSERT_EQ(hud->txt_scoreE->text, "40");
+    ASSERT_EQ(hud->endScoreLabel->text, "40");
     auto* last = c->e().createEntity("last words")->addComponent<LastWords>();
     last->hero = hero;
     last->score = 88;
     c->frame();
-    ASSERT_EQ(hud->player.get(), nullptr);
+    ASSERT_EQ(hud->hero.get(), nullptr);
 
     engine::LogCapture log;
     {
@@ -149,13 +149,13 @@ TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
         hud->invoke(names::calls::getEnd, 2); // as the hero's death schedules it
     }
     c->seconds(1.9f);
-    EXPECT_FALSE(hud->panel_end->activeSelf());
+    EXPECT_FALSE(hud->endPanel->activeSelf());
     EXPECT_FALSE(c->e().settings().hasKey(names::keys::score_online));
     c->seconds(0.2f);
-    EXPECT_TRUE(hud->panel_end->activeSelf());
+    EXPECT_TRUE(hud->endPanel->activeSelf());
     EXPECT_EQ(c->e().settings().getInt(names::keys::score_online), 88);
     EXPECT_EQ(log.count("addScore88"), 1);
-    EXPECT_EQ(hud->txt_scoreE->text, "40"); // the last refresh
+    EXPECT_EQ(hud->endScoreLabel->text, "40"); // the last refresh
     EXPECT_TRUE(hud->isInvoking(names::calls::getout));
 
     c->seconds(59.8f, 0.1f);
@@ -174,11 +174,11 @@ TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
 
 TEST(MatchHud, DelayReBoxShowsItsEntity) {
     auto c = gametest::offlineMatch(64, 0, 0);
-    UI_Player* hud = c->e().published<UI_Player>();
-    ASSERT_FALSE(hud->obj_Rebox->activeSelf());
+    MatchHud* hud = c->e().published<MatchHud>();
+    ASSERT_FALSE(hud->rebuildNotice->activeSelf());
     engine::Engine::Scope scope(c->e());
-    hud->delayReBox();
-    EXPECT_TRUE(hud->obj_Rebox->activeSelf());
+    hud->showRebuildNotice();
+    EXPECT_TRUE(hud->rebuildNotice->activeSelf());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -186,22 +186,22 @@ TEST(MatchHud, DelayReBoxShowsItsEntity) {
 
 TEST(CameraFollower, CoversItsFractionOfTheRemainingWayEachFrameWhateverTheFrameTime) {
     struct Case {
-        float smoothTime;
+        float catchUpFraction;
         float dt;
     };
     for (const Case& k : {Case{0.15f, 1.0f / 60}, Case{0.15f, 0.5f}, Case{1, 1.0f / 60},
                           Case{2.5f, 1.0f / 60}, Case{0, 1.0f / 60}, Case{-1, 1.0f / 60}}) {
-        SCOPED_TRACE(testing::Message() << k.smoothTime << " at " << k.dt);
+        SCOPED_TRACE(testing::Message() << k.catchUpFraction << " at " << k.dt);
         engine::Engine e;
         engine::Entity* followerEntity = e.createEntity("camera");
         followerEntity->setPosition({0, 0, -10});
-        auto* follower = followerEntity->addComponent<FollowTarget>();
-        follower->smoothTime = k.smoothTime;
+        auto* follower = followerEntity->addComponent<CameraFollower>();
+        follower->catchUpFraction = k.catchUpFraction;
         engine::Entity* target = e.createEntity("target");
         target->setPosition({10, 20, 5});
         follower->target = target;
 
-        const float f = std::clamp(k.smoothTime, 0.0f, 1.0f);
+        const float f = std::clamp(k.catchUpFraction, 0.0f, 1.0f);
         engine::Vec3 expected{0, 0, -10};
         for (int i = 0; i < 4; ++i) {
             e.runFrame(k.dt);
@@ -212,7 +212,7 @@ TEST(CameraFollower, CoversItsFractionOfTheRemainingWayEachFrameWhateverTheFrame
             EXPECT_NEAR(p.y, expected.y, 1e-4f);
             EXPECT_EQ(p.z, -10.0f);
         }
-        EXPECT_EQ(e.published<FollowTarget>(), follower);
+        EXPECT_EQ(e.published<CameraFollower>(), follower);
 
         // With the target gone (at the end of the frame) it stays where it is.
         e.destroy(target);
@@ -248,7 +248,7 @@ TEST(CameraFollower, InTheWorkshopTheCameraIsLetterboxedToTheDesignAspect) {
         render::Camera* camera = nullptr;
         e.registerScene(std::string(k.scene), [&camera](engine::Engine& eng) {
             engine::Entity* follower = eng.createEntity("CameraFollow");
-            follower->addComponent<FollowTarget>();
+            follower->addComponent<CameraFollower>();
             camera = follower->addComponent<render::Camera>();
             camera->viewport = {0.1f, 0.2f, 0.3f, 0.4f}; // as authored
         });
@@ -269,22 +269,22 @@ TEST(MiniMap, ItsCameraDrawsIntoA256SquareTargetShownByTheRawImage) {
     auto c = gametest::offlineMatch(65, 0, 0);
     MiniMap* minimap = findAnywhere(c->e(), "UI_Player")->getComponent<MiniMap>();
     ASSERT_NE(minimap, nullptr);
-    ASSERT_NE(minimap->rt, nullptr);
-    EXPECT_EQ(minimap->rt->width(), 256);
-    EXPECT_EQ(minimap->rt->height(), 256);
-    EXPECT_EQ(minimap->rt->depthBits(), 16);
-    EXPECT_EQ(minimap->cam->targetTexture, minimap->rt);
-    EXPECT_EQ(minimap->rawimage->texture, minimap->rt);
+    ASSERT_NE(minimap->renderTarget, nullptr);
+    EXPECT_EQ(minimap->renderTarget->width(), 256);
+    EXPECT_EQ(minimap->renderTarget->height(), 256);
+    EXPECT_EQ(minimap->renderTarget->depthBits(), 16);
+    EXPECT_EQ(minimap->camera->targetTexture, minimap->renderTarget);
+    EXPECT_EQ(minimap->image->texture, minimap->renderTarget);
 
-    // ReText shows the same target again, with its storage dropped and the camera off.
-    const std::shared_ptr<render::RenderTarget> rt = minimap->rt;
+    // refreshTarget shows the same target again, with its storage dropped and the camera off.
+    const std::shared_ptr<render::RenderTarget> rt = minimap->renderTarget;
     rt->markCreated();
     engine::Engine::Scope scope(c->e());
-    minimap->ReText();
-    EXPECT_EQ(minimap->rt, rt);
-    EXPECT_EQ(minimap->rawimage->texture, rt);
+    minimap->refreshTarget();
+    EXPECT_EQ(minimap->renderTarget, rt);
+    EXPECT_EQ(minimap->image->texture, rt);
     EXPECT_FALSE(rt->created());
-    EXPECT_FALSE(minimap->cam->entity().activeSelf());
+    EXPECT_FALSE(minimap->camera->entity().activeSelf());
 }
 
 // Into its target the minimap draws the vehicles' markers, the holes, the pickups and the
@@ -299,7 +299,7 @@ TEST(MiniMap, ItsPictureHoldsMarkersHolesPickupsAndTheOutlineOnly) {
     frame::buildDrawList(c->e(), list, render::EstimatedTextMeasurer());
     const render::Pass* map = nullptr;
     for (const render::Pass& pass : list.passes) {
-        if (pass.target == minimap->rt->id()) {
+        if (pass.target == minimap->renderTarget->id()) {
             map = &pass;
         }
     }

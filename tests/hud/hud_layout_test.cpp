@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/text_estimate.h"
@@ -64,7 +64,7 @@ TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
     engine::LogCapture quiet;
     auto c = gametest::offlineMatch(4, 0, 1);
     c->seconds(3.2f); // the first "setScore"
-    const UI_Player* hud = c->e().published<UI_Player>();
+    const MatchHud* hud = c->e().published<MatchHud>();
     ASSERT_NE(hud, nullptr);
     auto labelNamed = [&c](std::string_view name) {
         engine::Entity* e = c->e().find(name);
@@ -74,10 +74,10 @@ TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
     const ui::Label* caption = labelNamed("parts_caption");
     ASSERT_NE(unit, nullptr);
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(hud->txt_ping->text, "ping:0");
+    EXPECT_EQ(hud->pingLabel->text, "ping:0");
     EXPECT_EQ(unit->text, "ms");
     EXPECT_EQ(caption->text, "parts");
-    hud->box_map->text = "40/40"; // the widest count
+    hud->partCountLabel->text = "40/40"; // the widest count
 
     const render::EstimatedTextMeasurer measure;
     auto width = [&measure](const ui::Label& l) {
@@ -88,8 +88,8 @@ TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
         const ui::Label* first;
         const ui::Label* second;
     };
-    for (const Pair& p :
-         {Pair{"ping", hud->txt_ping.get(), unit}, Pair{"parts", caption, hud->box_map.get()}}) {
+    for (const Pair& p : {Pair{"ping", hud->pingLabel.get(), unit},
+                          Pair{"parts", caption, hud->partCountLabel.get()}}) {
         SCOPED_TRACE(p.what);
         const ui::Rect a = p.first->screenRect();
         const ui::Rect b = p.second->screenRect();
@@ -101,7 +101,7 @@ TEST(HudLayout, ThePingAndThePartCounterCarryTheirUnitAndCaption) {
         EXPECT_GE(a.width, width(*p.first)) << "the first text fits its label";
         EXPECT_LT(std::abs(a.center().y - b.center().y), 4.0f) << "one line";
     }
-    const ui::Rect counter = hud->box_map->screenRect();
+    const ui::Rect counter = hud->partCountLabel->screenRect();
     const ui::Rect map = c->e().find("minimap")->getComponent<ui::RawImage>()->screenRect();
-    EXPECT_LE(counter.x + width(*hud->box_map), map.x) << "clear of the minimap";
+    EXPECT_LE(counter.x + width(*hud->partCountLabel), map.x) << "clear of the minimap";
 }

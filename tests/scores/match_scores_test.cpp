@@ -6,7 +6,7 @@
 #include "core/game_config.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/log.h"
 #include "platform/ui/label.h"
 #include "scores/lb_manager_board.h"
@@ -48,7 +48,7 @@ TEST_F(FinishedMatch, TheScoreIsPostedShownAndAddedToThePoints) {
     hero->score = 40;
     match->frames(31); // the HUD shows 40
     engine::LogCapture log;
-    UI_Player* hud = UI_Player::In();
+    MatchHud* hud = MatchHud::current();
     {
         engine::Engine::Scope scope(e);
         e.destroy(&hero->entity());

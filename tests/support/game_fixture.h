@@ -15,7 +15,7 @@
 #include "core/game_config.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
-#include "hud/ui_player.h"
+#include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
@@ -68,8 +68,8 @@ struct Client {
 
     // The local player's hero, once the HUD knows it.
     HeroController* localHero() const {
-        const UI_Player* hud = engine->published<UI_Player>();
-        return hud ? hud->player.get() : nullptr;
+        const MatchHud* hud = engine->published<MatchHud>();
+        return hud ? hud->hero.get() : nullptr;
     }
     Control_Map* arenaPopulation() const {
         for (engine::Entity* root : engine->roots()) {

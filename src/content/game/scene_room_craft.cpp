@@ -12,7 +12,7 @@
 #include "content/game/ui_build.h"
 #include "core/names.h"
 #include "hero/hero_look.h"
-#include "hud/follow_target.h"
+#include "hud/camera_follower.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/render/camera.h"
@@ -117,7 +117,7 @@ render::Camera* buildWorld(Engine& e, Scr_InventoryCraft& craft, physics::LayerM
     Entity* follower = e.createEntity("CameraFollow");
     follower->setTag("MainCamera");
     follower->setPosition({w.cameraX, w.cameraY, -10});
-    follower->addComponent<FollowTarget>();
+    follower->addComponent<CameraFollower>();
     auto* camera = follower->addComponent<render::Camera>();
     camera->orthographicSize = w.cameraSize;
     camera->background = {0.05f, 0.06f, 0.08f, 1};

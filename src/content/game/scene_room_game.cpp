@@ -12,14 +12,14 @@
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "hud/camera_fit.h"
+#include "hud/camera_follower.h"
 #include "hud/end_summary.h"
 #include "hud/fit_width.h"
-#include "hud/follow_target.h"
+#include "hud/match_hud.h"
 #include "hud/mini_map.h"
 #include "hud/opening_hint.h"
 #include "hud/purchase_bar.h"
 #include "hud/score_popup.h"
-#include "hud/ui_player.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -155,7 +155,7 @@ void buildLeaderboard(Engine& e, Entity* endPanel, render::Color gold) {
 // The HUD: score and boxes top left with the room's score table below, ping, parts and the
 // minimap top right, the purchase bar along the bottom, the phone's turn buttons, and the end
 // panel with the leaderboard.
-void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom& room) {
+void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, ConnectAndJoinRandom& room) {
     using namespace ui_build;
     Entity* canvasRoot = canvas(e, "HUD", 0);
     const render::Color gold{1.0f, 0.86f, 0.35f, 1};
@@ -167,7 +167,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     label(e, canvasRoot, "score_caption", "SCORE",
           {.anchor = {0, 1}, .offset = {32, -24}, .size = {110, 24}, .pivot = {0, 1}}, 16, soft,
           render::TextAlign::Left);
-    hud.txt_score =
+    hud.scoreLabel =
         label(e, canvasRoot, "txt_score", "0",
               {.anchor = {0, 1}, .offset = {32, -46}, .size = {110, 44}, .pivot = {0, 1}}, 36, gold,
               render::TextAlign::Left);
@@ -180,14 +180,14 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
                         22, gold, render::TextAlign::Left);
     popup->color.a = 0;
     canvasRoot->addComponent<ScorePopup>()->label = popup;
-    hud.txt_box =
+    hud.boxLabel =
         label(e, canvasRoot, "txt_box", "0",
               {.anchor = {0, 1}, .offset = {150, -46}, .size = {100, 44}, .pivot = {0, 1}}, 36,
               {1, 1, 1, 1}, render::TextAlign::Left);
 
     // The ping and the part counter, each with its unit or caption in a label of its own:
     // "ping:0 ms" and "parts 16/40".
-    hud.txt_ping =
+    hud.pingLabel =
         label(e, canvasRoot, "txt_ping", "ping:0",
               {.anchor = {1, 1}, .offset = {-266, -16}, .size = {120, 24}, .pivot = {1, 1}}, 16,
               soft, render::TextAlign::Right);
@@ -197,7 +197,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     label(e, canvasRoot, "parts_caption", "parts",
           {.anchor = {1, 1}, .offset = {-312, -40}, .size = {60, 30}, .pivot = {1, 1}}, 16, soft,
           render::TextAlign::Right);
-    hud.box_map =
+    hud.partCountLabel =
         label(e, canvasRoot, "box_map", "0/0",
               {.anchor = {1, 1}, .offset = {-236, -40}, .size = {72, 30}, .pivot = {1, 1}}, 22,
               {1, 1, 1, 1}, render::TextAlign::Left);
@@ -207,7 +207,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     map->anchoredPosition = {-16, -16};
     map->sizeDelta = {200, 200};
     map->raycastTarget = false;
-    minimap.rawimage = map;
+    minimap.image = map;
 
     auto* exit =
         button(e, canvasRoot, "btn_exit", "EXIT",
@@ -275,11 +275,11 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
               {.anchor = {0.5f, 0}, .offset = {0, 110}, .size = {1000, 34}}, 22, soft);
     hint->entity().addComponent<OpeningHint>();
 
-    // Shown by delayReBox.
+    // Shown by showRebuildNotice.
     Entity* rebox = &label(e, canvasRoot, "obj_Rebox", "REBUILD!",
                            {.offset = {0, 140}, .size = {400, 60}}, 40, gold)
                          ->entity();
-    hud.obj_Rebox = rebox;
+    hud.rebuildNotice = rebox;
     rebox->setActive(false);
 
     // The room score table, below the score: everyone in the match by score.
@@ -309,8 +309,8 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     constexpr float kTop = 150; // the match's end sits this far above the middle
     label(e, endEntity, "title", "DESTROYED", {.offset = {0, kTop + 110}, .size = {480, 56}}, 44,
           {1.0f, 0.45f, 0.4f, 1});
-    hud.txt_nameE = label(e, endEntity, "txt_nameE", "",
-                          {.offset = {0, kTop + 50}, .size = {480, 36}}, 26, soft);
+    hud.endNameLabel = label(e, endEntity, "txt_nameE", "",
+                             {.offset = {0, kTop + 50}, .size = {480, 36}}, 26, soft);
     // The final score in the middle; who destroyed the vehicle and how long it lived beside it.
     constexpr float kColumn = 185;
     const render::Color dim{0.7f, 0.75f, 0.85f, 1};
@@ -320,8 +320,8 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
                          {.offset = {-kColumn, kTop - 35}, .size = {180, 40}}, 20, soft);
     label(e, endEntity, "score_caption", "FINAL SCORE",
           {.offset = {0, kTop + 5}, .size = {170, 24}}, 18, soft);
-    hud.txt_scoreE = label(e, endEntity, "txt_scoreE", "0",
-                           {.offset = {0, kTop - 35}, .size = {170, 56}}, 48, gold);
+    hud.endScoreLabel = label(e, endEntity, "txt_scoreE", "0",
+                              {.offset = {0, kTop - 35}, .size = {170, 56}}, 48, gold);
     label(e, endEntity, "lived_caption", "LIVED",
           {.offset = {kColumn, kTop + 5}, .size = {180, 24}}, 16, dim);
     auto* lived = label(e, endEntity, "txt_lived", "0:00",
@@ -330,7 +330,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
     summary->killerLabel = killer;
     summary->livedLabel = lived;
     // Posts the final score once the panel shows it.
-    endEntity->addComponent<save_dataphp>()->tScore = hud.txt_scoreE;
+    endEntity->addComponent<save_dataphp>()->tScore = hud.endScoreLabel;
     buildLeaderboard(e, endEntity, gold);
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
                          {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
@@ -339,7 +339,7 @@ void buildHud(Engine& e, UI_Player& hud, MiniMap& minimap, ConnectAndJoinRandom&
             r->Btn_Exit();
         }
     });
-    hud.panel_end = endEntity;
+    hud.endPanel = endEntity;
     endEntity->setActive(false);
 }
 
@@ -364,7 +364,7 @@ void buildRoomGame(Engine& e) {
     Entity* follower = e.createEntity("CameraFollow");
     follower->setTag("MainCamera");
     follower->setPosition({0, 0, -10});
-    follower->addComponent<FollowTarget>();
+    follower->addComponent<CameraFollower>();
     auto* mainCamera = follower->addComponent<render::Camera>();
     mainCamera->orthographicSize = 15;
     follower->addComponent<CameraFit>()->authoredSize = mainCamera->orthographicSize;
@@ -386,9 +386,9 @@ void buildRoomGame(Engine& e) {
     mapCamera->background = {0.07f, 0.09f, 0.13f, 1};
 
     Entity* hudEntity = e.createEntity("UI_Player");
-    auto* hud = hudEntity->addComponent<UI_Player>();
+    auto* hud = hudEntity->addComponent<MatchHud>();
     auto* minimap = hudEntity->addComponent<MiniMap>();
-    minimap->cam = mapCamera;
+    minimap->camera = mapCamera;
     buildHud(e, *hud, *minimap, *room);
 }
 

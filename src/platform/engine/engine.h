@@ -2,7 +2,7 @@
 // store, scenes, layers, input, subsystems and the frame loop. Tests create several engines to
 // stand for the several clients of a room; Engine::current() is the one whose frame (or
 // construction, or explicit scope) is running, which is what the game's single-instance
-// lookups (`UI_Player::In()`) and the catalogue resolve against. What an engine holds is
+// lookups (`MatchHud::current()`) and the catalogue resolve against. What an engine holds is
 // behind a private implementation (engine_impl.h); this header is its public surface.
 #pragma once
 

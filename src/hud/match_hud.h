@@ -13,40 +13,40 @@ namespace ui {
 class Label;
 }
 
-class UI_Player : public engine::Component, public MatchHudPort {
+class MatchHud : public engine::Component, public MatchHudPort {
 public:
-    static UI_Player* In();
+    static MatchHud* current();
 
-    engine::Ref<HeroController> player;
-    engine::Ref<engine::Entity> panel_end;
-    engine::Ref<ui::Label> txt_score;
-    engine::Ref<ui::Label> txt_box;
-    engine::Ref<ui::Label> txt_ping;
-    engine::Ref<ui::Label> txt_scoreE;
-    engine::Ref<ui::Label> txt_nameE;
-    engine::Ref<ui::Label> box_map;
-    engine::Ref<engine::Entity> obj_Rebox;
-    bool mobile = false;
+    engine::Ref<HeroController> hero; // the local player's hero, once it has bound itself
+    engine::Ref<engine::Entity> endPanel;
+    engine::Ref<ui::Label> scoreLabel;
+    engine::Ref<ui::Label> boxLabel;
+    engine::Ref<ui::Label> pingLabel;
+    engine::Ref<ui::Label> endScoreLabel; // on the end panel
+    engine::Ref<ui::Label> endNameLabel;
+    engine::Ref<ui::Label> partCountLabel; // parts on the hero "/" the most it can have
+    engine::Ref<engine::Entity> rebuildNotice;
+    bool phoneControls = false; // the on-screen steering buttons instead of the mouse
 
     void start() override;
     void update() override;
     const engine::MethodTable& methodTable() const override;
 
-    void getEnd();
-    void getout();
-    void delayReBox();
+    void showEndPanel(); // "getEnd": the final score stored and shown
+    void leaveMatch();   // "getout": the network service disconnected, which ends the match
+    void showRebuildNotice();
 
     // The match HUD port.
-    void bindHero(engine::Entity& hero) override;
-    bool touchControls() const override { return mobile; }
+    void bindHero(engine::Entity& heroEntity) override;
+    bool touchControls() const override { return phoneControls; }
     void showPartCount(int parts, int maxParts) override;
     void showPing(int milliseconds) override;
     // The end panel 2 s later; the death is kept for it.
     void heroDied(HeroDeath death) override;
-    void heroGone(const engine::Entity& hero, int finalScore) override;
+    void heroGone(const engine::Entity& heroEntity, int finalScore) override;
 
     // The hero's score while it lives, and its value at its death afterwards.
-    int playerScore() const;
+    int heroScore() const;
     // How the local player's hero died; empty (nullptr) while it lives.
     const HeroDeath* death() const { return died_ ? &death_ : nullptr; }
 

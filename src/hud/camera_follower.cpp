@@ -1,16 +1,16 @@
-#include "hud/follow_target.h"
+#include "hud/camera_follower.h"
 
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/port_registry.h"
 #include "platform/render/camera.h"
 
-FollowTarget* FollowTarget::In() {
+CameraFollower* CameraFollower::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
-    return e ? e->published<FollowTarget>() : nullptr;
+    return e ? e->published<CameraFollower>() : nullptr;
 }
 
-void FollowTarget::start() {
+void CameraFollower::start() {
     engine().publish(this);
     engine::publishPort<CameraFollowPort>(engine(), *this);
     if (engine().sceneName() != names::scenes::room_craft) {
@@ -31,12 +31,12 @@ void FollowTarget::start() {
     }
 }
 
-void FollowTarget::lateUpdate() {
+void CameraFollower::lateUpdate() {
     engine::Entity* followed = target.get();
     if (!followed) {
         return;
     }
     const engine::Vec3 here = entity().position();
     const engine::Vec3 there = followed->position();
-    entity().setPosition(engine::lerp(here, {there.x, there.y, here.z}, smoothTime));
+    entity().setPosition(engine::lerp(here, {there.x, there.y, here.z}, catchUpFraction));
 }

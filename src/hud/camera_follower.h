@@ -7,13 +7,13 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class FollowTarget : public engine::Component, public CameraFollowPort {
+class CameraFollower : public engine::Component, public CameraFollowPort {
 public:
     static constexpr float kWorkshopAspect = 1.775f;
-    static FollowTarget* In();
+    static CameraFollower* current();
 
     engine::Ref<engine::Entity> target;
-    float smoothTime = 0.15f;
+    float catchUpFraction = 0.15f; // of the remaining distance, each frame
 
     void start() override;
     void lateUpdate() override;
