@@ -26,7 +26,7 @@
 #include "tools/command_line.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
-#include "workshop/scr_inventory_craft.h"
+#include "workshop/workshop_controller.h"
 
 namespace {
 
@@ -371,11 +371,11 @@ int main(int argc, char** argv) {
                             aimed ? aimed->playerName.c_str() : "none", match.stats().playerShots);
                 nextReport = t + 5;
             }
-            if (const Scr_InventoryCraft* craft = match.engine().published<Scr_InventoryCraft>();
+            if (const WorkshopController* craft = match.engine().published<WorkshopController>();
                 craft && t >= nextReport) {
                 const engine::Entity* holder = craft->partHolder();
                 std::printf("t=%6.1f  workshop: a design of %d parts, %d of %d points\n", t,
-                            holder ? holder->childCount() : 0, craft->point, craft->point_max);
+                            holder ? holder->childCount() : 0, craft->designPoints, craft->budget);
                 nextReport = t + 5;
             }
             if (match.playerDeaths() > reportedDeaths) {

@@ -74,7 +74,7 @@
 #include "platform/ui/text_input.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widget.h"
-#include "workshop/scr_inventory_craft.h"
+#include "workshop/workshop_controller.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ ui::Rect buttonRect(int which) {
     return widgetRect(which == 0 ? names::inputs::left : names::inputs::right);
 }
 
-Scr_InventoryCraft* workshop() {
-    return game ? game->engine->published<Scr_InventoryCraft>() : nullptr;
+WorkshopController* workshop() {
+    return game ? game->engine->published<WorkshopController>() : nullptr;
 }
 
 // The scene a "#scene=NAME" fragment of the page's address asks for; empty when none.
@@ -298,25 +298,25 @@ EMSCRIPTEN_KEEPALIVE const char* arena_hero_name() {
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_craft_parts() {
-    const Scr_InventoryCraft* craft = workshop();
+    const WorkshopController* craft = workshop();
     const engine::Entity* holder = craft ? craft->partHolder() : nullptr;
     return holder ? holder->childCount() : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE int arena_craft_point() {
-    const Scr_InventoryCraft* craft = workshop();
-    return craft ? craft->point : -1;
+    const WorkshopController* craft = workshop();
+    return craft ? craft->designPoints : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_craft_ghost_x() {
-    const Scr_InventoryCraft* craft = workshop();
-    const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
+    const WorkshopController* craft = workshop();
+    const engine::Entity* ghost = craft ? craft->marker.get() : nullptr;
     return ghost ? static_cast<double>(ghost->position().x) : notANumber();
 }
 
 EMSCRIPTEN_KEEPALIVE double arena_craft_ghost_y() {
-    const Scr_InventoryCraft* craft = workshop();
-    const engine::Entity* ghost = craft ? craft->draggingGameObject.get() : nullptr;
+    const WorkshopController* craft = workshop();
+    const engine::Entity* ghost = craft ? craft->marker.get() : nullptr;
     return ghost ? static_cast<double>(ghost->position().y) : notANumber();
 }
 

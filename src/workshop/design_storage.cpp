@@ -11,7 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "workshop/part_shelf.h"
-#include "workshop/scr_inventory_craft.h"
+#include "workshop/workshop_controller.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ std::string partKey(int index, const char* field) {
 
 } // namespace
 
-void Scr_InventoryCraft::Play_Save() {
-    getPoingRe();
-    if (point_max > balance::workshop.budgetCap) {
-        point_max = balance::workshop.budgetCap;
+void WorkshopController::saveDesign() {
+    refreshPoints();
+    if (budget > balance::workshop.budgetCap) {
+        budget = balance::workshop.budgetCap;
     }
-    if (point > point_max) {
-        flashPoint();
+    if (designPoints > budget) {
+        flashPointLabel();
         return;
     }
     engine::Engine& e = engine();
@@ -54,7 +54,7 @@ void Scr_InventoryCraft::Play_Save() {
     e.loadScene(names::scenes::room_name);
 }
 
-void Scr_InventoryCraft::Play_Load_Begin() {
+void WorkshopController::loadDesign() {
     engine::Engine& e = engine();
     engine::SettingsStore& store = e.settings();
     engine::Entity* holder = partHolder();
@@ -92,13 +92,13 @@ void Scr_InventoryCraft::Play_Load_Begin() {
             }
         }
     }
-    setPoint();
+    sumDesignPoints();
 }
 
-void Scr_InventoryCraft::CarBegin() {
+void WorkshopController::buildDefaultDesign() {
     engine::Engine& e = engine();
     engine::Entity* holder = partHolder();
-    if (engine::Entity* pattern = Car1.get()) {
+    if (engine::Entity* pattern = defaultDesign.get()) {
         for (const engine::Entity* sample : pattern->children()) {
             const std::string& name = sample->name();
             if (!PartShelf::isPartTemplate(e, name)) {
@@ -112,5 +112,5 @@ void Scr_InventoryCraft::CarBegin() {
             }
         }
     }
-    setPoint();
+    sumDesignPoints();
 }

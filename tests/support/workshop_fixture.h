@@ -18,9 +18,9 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/widget.h"
 #include "support/game_fixture.h"
-#include "workshop/scr_btn_box.h"
-#include "workshop/scr_inventory_craft.h"
-#include "workshop/scr_mobile_tud.h"
+#include "workshop/palette_button.h"
+#include "workshop/touch_placement.h"
+#include "workshop/workshop_controller.h"
 
 namespace gametest {
 
@@ -99,17 +99,17 @@ struct Workshop {
         frame();
     }
 
-    Scr_InventoryCraft& craft() {
-        auto* c = e().published<Scr_InventoryCraft>();
+    WorkshopController& craft() {
+        auto* c = e().published<WorkshopController>();
         EXPECT_NE(c, nullptr) << "the workshop controller";
         return *c;
     }
-    Scr_Mobile_Tud& touch() {
-        auto* t = e().published<Scr_Mobile_Tud>();
+    TouchPlacement& touch() {
+        auto* t = e().published<TouchPlacement>();
         EXPECT_NE(t, nullptr) << "the touch placement";
         return *t;
     }
-    engine::Entity& ghost() { return *craft().draggingGameObject; }
+    engine::Entity& ghost() { return *craft().marker; }
     engine::Entity& holder() { return *craft().partHolder(); }
     engine::Entity& hero() { return *craft().hero; }
 
@@ -154,10 +154,10 @@ struct Workshop {
     void tap(std::string_view widgetName) { tapAt(centreOf(widgetName)); }
 
     // The palette buttons standing now, in the palette's order.
-    std::vector<ScrBtnBox*> paletteButtons() {
-        std::vector<ScrBtnBox*> out;
-        for (engine::Entity* b : craft().tranform_inven->children()) {
-            if (auto* item = b->getComponent<ScrBtnBox>(); item && !b->destroyRequested()) {
+    std::vector<PaletteButton*> paletteButtons() {
+        std::vector<PaletteButton*> out;
+        for (engine::Entity* b : craft().paletteRoot->children()) {
+            if (auto* item = b->getComponent<PaletteButton>(); item && !b->destroyRequested()) {
                 out.push_back(item);
             }
         }
@@ -168,8 +168,8 @@ struct Workshop {
         static const char* tabs[4] = {"btn_BOXES", "btn_JETS", "btn_GUNS", "btn_ARMOR"};
         tap(tabs[kind]);
         frame(); // the buttons of the kind start (and show their prices)
-        for (ScrBtnBox* b : paletteButtons()) {
-            if (b->item_obj && b->item_obj->name() == part) {
+        for (PaletteButton* b : paletteButtons()) {
+            if (b->part && b->part->name() == part) {
                 tapAt(centreOf(b->entity()));
                 return;
             }

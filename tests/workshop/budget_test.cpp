@@ -47,14 +47,14 @@ TEST(WorkshopBudget, TheBudgetFollowsTheStoredBonusAndIsCappedAfterTheFirstFrame
             }
         });
         // The first frame's display stands as computed; the late step caps it after.
-        EXPECT_EQ(w.craft().txt_point->text, "0/" + std::to_string(k.firstFrame));
-        EXPECT_EQ(w.craft().point_max, k.after);
+        EXPECT_EQ(w.craft().pointLabel->text, "0/" + std::to_string(k.firstFrame));
+        EXPECT_EQ(w.craft().budget, k.after);
         w.frame();
-        EXPECT_EQ(w.craft().txt_point->text, "0/" + std::to_string(k.after));
+        EXPECT_EQ(w.craft().pointLabel->text, "0/" + std::to_string(k.after));
         // The recount every second computes it again and the late step caps it again.
         w.client->seconds(1.5f);
-        EXPECT_EQ(w.craft().point_max, k.after);
-        EXPECT_EQ(w.craft().txt_point->text, "0/" + std::to_string(k.after));
+        EXPECT_EQ(w.craft().budget, k.after);
+        EXPECT_EQ(w.craft().pointLabel->text, "0/" + std::to_string(k.after));
     }
 }
 
@@ -69,15 +69,15 @@ TEST(WorkshopBudget, TheFirstVisitCreatesTheExperienceCounter) {
 
 TEST(WorkshopBudget, TheDisplayShowsTheTotalAgainstTheBudgetAndDividesAsFloats) {
     Workshop w;
-    EXPECT_EQ(w.craft().point, 83) << "the default design";
-    EXPECT_EQ(w.craft().txt_point->text, "83/290");
-    w.craft().point = 145;
+    EXPECT_EQ(w.craft().designPoints, 83) << "the default design";
+    EXPECT_EQ(w.craft().pointLabel->text, "83/290");
+    w.craft().designPoints = 145;
     w.frame();
-    EXPECT_FLOAT_EQ(w.craft().slider_point->value, 0.5f);
-    EXPECT_EQ(w.craft().txt_point->text, "145/290");
+    EXPECT_FLOAT_EQ(w.craft().pointSlider->value, 0.5f);
+    EXPECT_EQ(w.craft().pointLabel->text, "145/290");
     // The recount every second makes the total exact again.
     w.client->seconds(1.1f);
-    EXPECT_EQ(w.craft().point, 83);
+    EXPECT_EQ(w.craft().designPoints, 83);
 }
 
 TEST(WorkshopBudget, KillsInAMatchRaiseTheWorkshopBudget) {
@@ -91,9 +91,9 @@ TEST(WorkshopBudget, KillsInAMatchRaiseTheWorkshopBudget) {
     EXPECT_EQ(c->e().settings().getInt(names::keys::pointmax), 5);
     c->e().loadSceneNow(names::scenes::room_craft);
     c->frames(2);
-    const auto* craft = c->e().published<Scr_InventoryCraft>();
+    const auto* craft = c->e().published<WorkshopController>();
     ASSERT_NE(craft, nullptr);
-    EXPECT_EQ(craft->point_max, 295);
+    EXPECT_EQ(craft->budget, 295);
 }
 
 TEST(WorkshopBudget, ARemovedPartGivesItsPointsBackAtTheEndOfTheFrame) {
@@ -103,9 +103,9 @@ TEST(WorkshopBudget, ARemovedPartGivesItsPointsBackAtTheEndOfTheFrame) {
     const int price = armor->getComponent<VehicleBlock>()->points;
     ASSERT_GT(price, 0);
     w.e().destroy(armor);
-    EXPECT_EQ(w.craft().point, 83) << "until the destruction takes effect";
+    EXPECT_EQ(w.craft().designPoints, 83) << "until the destruction takes effect";
     w.frame();
-    EXPECT_EQ(w.craft().point, 83 - price);
+    EXPECT_EQ(w.craft().designPoints, 83 - price);
     EXPECT_EQ(w.partAt(1, 0), nullptr);
 }
 

@@ -12,8 +12,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "support/workshop_fixture.h"
-#include "workshop/scr_craft_robot.h"
-#include "workshop/scr_temp_box.h"
+#include "workshop/marker.h"
+#include "workshop/placement_grid.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ const std::vector<std::string>& kindList(int kind) {
 
 std::vector<std::string> paletteNames(Workshop& w) {
     std::vector<std::string> out;
-    for (ScrBtnBox* b : w.paletteButtons()) {
-        out.push_back(b->item_obj ? b->item_obj->name() : "?");
+    for (PaletteButton* b : w.paletteButtons()) {
+        out.push_back(b->part ? b->part->name() : "?");
     }
     return out;
 }
@@ -43,18 +43,18 @@ TEST(WorkshopPalette, EachKindShowsItsTemplatesInCatalogueOrder) {
         w.tap(tabs[kind]);
         w.frame();
         ASSERT_EQ(paletteNames(w), kindList(kind));
-        for (ScrBtnBox* b : w.paletteButtons()) {
-            const engine::Entity& part = *b->item_obj;
+        for (PaletteButton* b : w.paletteButtons()) {
+            const engine::Entity& part = *b->part;
             SCOPED_TRACE(part.name());
             // The part's own picture and its price.
-            EXPECT_EQ(b->item_img->sprite, part.getComponent<render::SpriteRenderer>()->sprite);
-            EXPECT_EQ(b->item_point->text,
+            EXPECT_EQ(b->image->sprite, part.getComponent<render::SpriteRenderer>()->sprite);
+            EXPECT_EQ(b->priceLabel->text,
                       std::to_string(part.getComponent<VehicleBlock>()->points));
             // A gun's second picture lies over the first, keeping its shape.
             const ui::Image* overlay = nullptr;
             for (engine::Entity* child : b->entity().children()) {
                 if (auto* img = child->getComponent<ui::Image>();
-                    img && img != b->item_img.get() && child->name() == "overlay") {
+                    img && img != b->image.get() && child->name() == "overlay") {
                     overlay = img;
                 }
             }
@@ -75,18 +75,18 @@ TEST(WorkshopPalette, AButtonShowsTheTemplatesPriceWhateverTheDesignHolds) {
     w.tap("btn_GUNS");
     w.frame();
     ASSERT_FALSE(w.paletteButtons().empty());
-    EXPECT_EQ(w.paletteButtons()[0]->item_obj->name(), "gun_light");
-    EXPECT_EQ(w.paletteButtons()[0]->item_point->text, "15") << "two are in the design";
+    EXPECT_EQ(w.paletteButtons()[0]->part->name(), "gun_light");
+    EXPECT_EQ(w.paletteButtons()[0]->priceLabel->text, "15") << "two are in the design";
 }
 
 TEST(WorkshopPalette, AKindOutsideTheFourOrAnEmptyListLeavesThePaletteEmpty) {
     for (int kind : {-1, 4, 99}) {
         SCOPED_TRACE(kind);
         Workshop w;
-        w.craft().getItemCraft(kind);
+        w.craft().showPalette(kind);
         w.frame();
         EXPECT_TRUE(w.paletteButtons().empty());
-        EXPECT_EQ(w.craft().tranform_inven->childCount(), 0);
+        EXPECT_EQ(w.craft().paletteRoot->childCount(), 0);
     }
     // The catalogue is shared by every engine of the process: put it back whatever happens.
     struct Restore {
@@ -97,7 +97,7 @@ TEST(WorkshopPalette, AKindOutsideTheFourOrAnEmptyListLeavesThePaletteEmpty) {
     Workshop w;
     w.tap("btn_ARMOR");
     w.frame();
-    EXPECT_EQ(w.craft().tranform_inven->childCount(), 0);
+    EXPECT_EQ(w.craft().paletteRoot->childCount(), 0);
 }
 
 TEST(WorkshopPalette, TwoKindsChosenInOneFrameLeaveOnlyTheSecond) {
@@ -111,27 +111,27 @@ TEST(WorkshopPalette, TwoKindsChosenInOneFrameLeaveOnlyTheSecond) {
     });
     // The boxes' buttons and the jets' went at the frame's end; the guns' stay.
     EXPECT_EQ(paletteNames(w), kindList(2));
-    EXPECT_EQ(w.craft().tranform_inven->childCount(), static_cast<int>(kindList(2).size()));
+    EXPECT_EQ(w.craft().paletteRoot->childCount(), static_cast<int>(kindList(2).size()));
 }
 
 TEST(WorkshopPalette, ChoosingAPartDressesTheGhostAndTheNextCraftMakesIt) {
     Workshop w;
-    auto* temp = w.ghost().getComponent<ScrTempBox>();
+    auto* temp = w.ghost().getComponent<Marker>();
     ASSERT_NE(temp, nullptr);
     engine::Entity& second = *w.ghost().child(0);
     const engine::Vec3 before = w.ghost().position();
 
     w.choose(2, "gun_heavy");
-    EXPECT_EQ(temp->item_obj->name(), "gun_heavy");
-    EXPECT_EQ(w.touch().item_obj->name(), "gun_heavy");
-    EXPECT_EQ(temp->item_spr->sprite, "gun_base");
+    EXPECT_EQ(temp->chosenPart->name(), "gun_heavy");
+    EXPECT_EQ(w.touch().chosenPart->name(), "gun_heavy");
+    EXPECT_EQ(temp->sprite->sprite, "gun_base");
     EXPECT_TRUE(second.activeSelf()) << "a gun shows its second picture";
     EXPECT_EQ(second.getComponent<render::SpriteRenderer>()->sprite, "turret_heavy");
-    EXPECT_TRUE(w.craft().draggingItem);
+    EXPECT_TRUE(w.craft().partChosen);
     EXPECT_EQ(w.ghost().position(), before) << "a choice moves nothing";
 
     w.choose(3, "armor_medium"); // another kind: the choice changes at once
-    EXPECT_EQ(temp->item_spr->sprite, "armor_medium");
+    EXPECT_EQ(temp->sprite->sprite, "armor_medium");
     EXPECT_FALSE(second.activeSelf()) << "no second picture";
     w.tap("btn_craft");
     ASSERT_NE(w.partAt(2, 0), nullptr);
@@ -143,8 +143,8 @@ TEST(WorkshopGrid, ElevenRowsOfFifteenCellsAtWholeLocalCoordinates) {
     Workshop w;
     engine::Entity* robot = nullptr;
     for (engine::Entity* root : w.e().roots()) {
-        if (auto* r = root->getComponent<ScrCraftRobot>()) {
-            robot = r->robot.get();
+        if (auto* r = root->getComponent<PlacementGrid>()) {
+            robot = r->cellParent.get();
         }
     }
     ASSERT_NE(robot, nullptr);
@@ -160,7 +160,7 @@ TEST(WorkshopGrid, ElevenRowsOfFifteenCellsAtWholeLocalCoordinates) {
     const physics::PhysicsWorld& world = physics::PhysicsWorld::of(w.e());
     auto onGrid = [&](float lx, float ly) {
         const engine::Vec3 at = robot->transformPoint({lx, ly, 0});
-        return world.overlapPoint(at.xy(), w.touch().layer) != nullptr;
+        return world.overlapPoint(at.xy(), w.touch().gridLayers) != nullptr;
     };
     struct Case {
         float x, y;

@@ -93,13 +93,13 @@ TEST(WorkshopPlacement, CraftPlacesTheChosenPartAtTheGhost) {
     engine::Entity* jet = w.partAt(3, 1);
     ASSERT_NE(jet, nullptr);
     EXPECT_EQ(jet->name(), "jet_strong(Clone)") << "until it starts";
-    EXPECT_EQ(w.craft().point, 83 + 25) << "added at once";
+    EXPECT_EQ(w.craft().designPoints, 83 + 25) << "added at once";
     w.frame();
     EXPECT_EQ(jet->name(), "jet_strong");
     EXPECT_TRUE(log.contains("hit2Dborder"));
     EXPECT_TRUE(log.contains("jet_strong"));
     w.client->seconds(1.1f);
-    EXPECT_EQ(w.craft().point, 83 + 25) << "the recount agrees";
+    EXPECT_EQ(w.craft().designPoints, 83 + 25) << "the recount agrees";
     // The chosen part stays chosen: another copy elsewhere.
     w.putGhost(3, -1);
     w.tap("btn_craft");
@@ -140,7 +140,7 @@ TEST(WorkshopPlacement, CraftOverAPartReplacesIt) {
     w.frame();
     EXPECT_EQ(w.partAt(1, 0)->name(), "box_heavy");
     EXPECT_EQ(w.holder().childCount(), 8);
-    EXPECT_EQ(w.craft().point, 83 - 8 + 8);
+    EXPECT_EQ(w.craft().designPoints, 83 - 8 + 8);
 }
 
 TEST(WorkshopPlacement, CraftOverBudgetStillDeletesThePartThereAndFlashesTheTotal) {
@@ -149,8 +149,8 @@ TEST(WorkshopPlacement, CraftOverBudgetStillDeletesThePartThereAndFlashesTheTota
         storeDesign(s, row("gun_rapid", 9, -6, 3) + row("jet_small", 1, -6, 2) +
                            row("box_light", 1, -5, 2));
     });
-    ASSERT_EQ(w.craft().point, 285);
-    const render::Color normal = w.craft().txt_point->color;
+    ASSERT_EQ(w.craft().designPoints, 285);
+    const render::Color normal = w.craft().pointLabel->color;
     w.choose(2, "gun_rapid");
     w.putGhost(-5, 2); // the plain box (the hero stands at the origin, unrotated)
     ASSERT_NE(w.partAt(-5, 2), nullptr);
@@ -158,18 +158,18 @@ TEST(WorkshopPlacement, CraftOverBudgetStillDeletesThePartThereAndFlashesTheTota
     // 285 + 30 is over 290 even though the box (5) goes: nothing new, the box gone.
     EXPECT_EQ(w.partAt(-5, 2), nullptr);
     EXPECT_EQ(w.holder().childCount(), 10);
-    EXPECT_EQ(w.craft().point, 280);
+    EXPECT_EQ(w.craft().designPoints, 280);
     w.frame();
-    EXPECT_NE(w.craft().txt_point->color.g, normal.g) << "the total flashes";
-    w.client->seconds(Scr_InventoryCraft::kFlashSeconds + 0.1f);
-    EXPECT_EQ(w.craft().txt_point->color.g, normal.g) << "and settles";
+    EXPECT_NE(w.craft().pointLabel->color.g, normal.g) << "the total flashes";
+    w.client->seconds(WorkshopController::kFlashSeconds + 0.1f);
+    EXPECT_EQ(w.craft().pointLabel->color.g, normal.g) << "and settles";
     // Within the budget it goes in.
     w.tap("btn_craft");
     EXPECT_EQ(w.partAt(-5, 2), nullptr) << "280 + 30 is still over";
     w.choose(1, "jet_small");
     w.tap("btn_craft");
     EXPECT_NE(w.partAt(-5, 2), nullptr);
-    EXPECT_EQ(w.craft().point, 290);
+    EXPECT_EQ(w.craft().designPoints, 290);
 }
 
 TEST(WorkshopPlacement, TheCoreIsNeverDeleted) {
@@ -197,7 +197,7 @@ TEST(WorkshopPlacement, CraftWithNothingChosenOnlyDeletes) {
     w.frame();
     EXPECT_EQ(w.partAt(0, 1), nullptr);
     EXPECT_EQ(w.holder().childCount(), 7);
-    EXPECT_EQ(w.craft().point, 83 - 15);
+    EXPECT_EQ(w.craft().designPoints, 83 - 15);
 }
 
 TEST(WorkshopPlacement, DeleteRemovesThePartUnderTheGhostOnly) {
@@ -209,7 +209,7 @@ TEST(WorkshopPlacement, DeleteRemovesThePartUnderTheGhostOnly) {
     w.tap("btn_delete");
     EXPECT_EQ(w.holder().childCount(), 7);
     EXPECT_EQ(w.partAt(-1, 0), nullptr);
-    EXPECT_EQ(w.craft().point, 83 - 15);
+    EXPECT_EQ(w.craft().designPoints, 83 - 15);
 }
 
 TEST(WorkshopPlacement, TurnGivesTheGhostAQuarterTurnClockwise) {
@@ -234,17 +234,17 @@ TEST(WorkshopPlacement, TurnGivesTheGhostAQuarterTurnClockwise) {
 
 TEST(WorkshopPlacement, ThePreviewShowsThePartUnderTheGhost) {
     Workshop w;
-    const engine::Entity& shown = w.touch().img_showitem->entity();
-    const engine::Entity& second = w.touch().img_showitem2->entity();
+    const engine::Entity& shown = w.touch().previewImage->entity();
+    const engine::Entity& second = w.touch().previewOverlay->entity();
     w.drag({{-33, 0}}); // onto the light armor at (1, 0): no second picture
     EXPECT_TRUE(shown.activeSelf());
-    EXPECT_EQ(w.touch().img_showitem->sprite, "armor_light");
+    EXPECT_EQ(w.touch().previewImage->sprite, "armor_light");
     EXPECT_FALSE(second.activeSelf());
     w.drag({{-33, 33}}); // onto the light gun at (0, 1): its turret too
     EXPECT_TRUE(shown.activeSelf());
-    EXPECT_EQ(w.touch().img_showitem->sprite, "gun_base");
+    EXPECT_EQ(w.touch().previewImage->sprite, "gun_base");
     EXPECT_TRUE(second.activeSelf());
-    EXPECT_EQ(w.touch().img_showitem2->sprite, "turret_light");
+    EXPECT_EQ(w.touch().previewOverlay->sprite, "turret_light");
     w.drag({{0, 33}}); // an empty cell
     EXPECT_FALSE(shown.activeSelf());
     EXPECT_FALSE(second.activeSelf());
@@ -252,7 +252,7 @@ TEST(WorkshopPlacement, ThePreviewShowsThePartUnderTheGhost) {
     w.choose(2, "gun_spin");
     w.tap("btn_craft");
     EXPECT_TRUE(shown.activeSelf());
-    EXPECT_EQ(w.touch().img_showitem2->sprite, "turret_spread");
+    EXPECT_EQ(w.touch().previewOverlay->sprite, "turret_spread");
     w.tap("btn_delete");
     EXPECT_FALSE(shown.activeSelf());
     EXPECT_FALSE(second.activeSelf());

@@ -1,12 +1,10 @@
-// The rounding that snaps the workshop's marker to whole cells, in its three places.
+// The rounding that snaps the workshop's marker to whole cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "workshop/scr_inventory_craft.h"
-#include "workshop/scr_mobile_tud.h"
-#include "workshop/scr_temp_box.h"
+#include "workshop/half_even.h"
 
 namespace {
 
@@ -25,9 +23,7 @@ TEST(WorkshopRounding, NearestWholeNumberWithHalvesToTheEvenNeighbour) {
         };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.in);
-        EXPECT_EQ(Scr_InventoryCraft::RoundToNearestHalfSaferUP2(k.in), k.out);
-        EXPECT_EQ(Scr_Mobile_Tud::RoundToNearestHalfSaferUP2(k.in), k.out);
-        EXPECT_EQ(ScrTempBox::RoundToNearestHalfSaferUP2(k.in), k.out);
+        EXPECT_EQ(workshop::roundHalfEven(k.in), k.out);
     }
     EXPECT_FLOAT_EQ(belowHalf, 0.49999997f);
 }

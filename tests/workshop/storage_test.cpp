@@ -39,10 +39,10 @@ bool save(Workshop& w) {
 TEST(WorkshopStorage, TheFirstVisitBuildsTheDefaultDesign) {
     Workshop w;
     EXPECT_EQ(w.design(), kDefault);
-    EXPECT_EQ(w.craft().point, 83);
+    EXPECT_EQ(w.craft().designPoints, 83);
     // The pattern stays where it is, hidden.
-    EXPECT_EQ(w.craft().Car1->childCount(), 8);
-    EXPECT_FALSE(w.craft().Car1->activeInHierarchy());
+    EXPECT_EQ(w.craft().defaultDesign->childCount(), 8);
+    EXPECT_FALSE(w.craft().defaultDesign->activeInHierarchy());
 }
 
 TEST(WorkshopStorage, AStoredCountBelowOneGivesTheDefaultDesign) {
@@ -108,7 +108,7 @@ TEST(WorkshopStorage, ADesignAtTheBudgetSavesAndOnePointOverIsRefused) {
             storeDesign(s, design);
             s.setInt(names::keys::pointmax, k.pointmax);
         });
-        ASSERT_EQ(w.craft().point, 291);
+        ASSERT_EQ(w.craft().designPoints, 291);
         // Move a part so that a save would change the store.
         w.holder().child(0)->setLocalPosition({-7, -5, 0});
         EXPECT_EQ(save(w), k.saved);
@@ -193,7 +193,7 @@ TEST(WorkshopStorage, ANameThatNamesNoPartIsSkippedAndTheRestLoads) {
     });
     EXPECT_EQ(w.design(),
               (std::vector<DesignPart>{{"gun_light", 2, 0, 0}, {"armor_heavy", 7, 0, 0}}));
-    EXPECT_EQ(w.craft().point, 15 + 18);
+    EXPECT_EQ(w.craft().designPoints, 15 + 18);
     for (const char* line : {"Load:gun_light", "Load:no_such_part", "Load:", "Load:Player",
                              "Load:BtnItem", "Load:armor_heavy"}) {
         EXPECT_TRUE(log.contains(line)) << line;
@@ -252,7 +252,7 @@ TEST(WorkshopStorage, ADesignSurvivesARestartThroughTheSettingsFile) {
         EXPECT_EQ(gun->name(), "gun_heavy");
         EXPECT_NEAR(gun->rotation().zDegrees(), 270, 1e-3);
         EXPECT_EQ(again.partAt(1, 0), nullptr);
-        EXPECT_EQ(again.craft().point, 83 - 8 + 25);
+        EXPECT_EQ(again.craft().designPoints, 83 - 8 + 25);
     }
     std::filesystem::remove_all(dir);
 }

@@ -22,11 +22,11 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/slider.h"
-#include "workshop/craft_layout.h"
-#include "workshop/scr_craft_robot.h"
-#include "workshop/scr_inventory_craft.h"
-#include "workshop/scr_mobile_tud.h"
-#include "workshop/scr_temp_box.h"
+#include "workshop/marker.h"
+#include "workshop/placement_grid.h"
+#include "workshop/touch_placement.h"
+#include "workshop/workshop_controller.h"
+#include "workshop/workshop_layout.h"
 
 namespace content_scenes {
 namespace {
@@ -64,7 +64,7 @@ template <class T, class F> void onClick(ui::Button* button, T* target, F method
     });
 }
 
-render::Camera* buildWorld(Engine& e, Scr_InventoryCraft& craft, physics::LayerMask parts,
+render::Camera* buildWorld(Engine& e, WorkshopController& craft, physics::LayerMask parts,
                            physics::LayerMask cells) {
     const balance::WorkshopDef& w = balance::workshop;
     // The floor around the grid, the arena's own tiles.
@@ -86,23 +86,23 @@ render::Camera* buildWorld(Engine& e, Scr_InventoryCraft& craft, physics::LayerM
     // The grid's parent, at whole coordinates.
     Entity* robot = e.createEntity("robot");
     robot->setPosition({w.robotX, w.robotY, 0});
-    robot->addComponent<ScrCraftRobot>()->robot = robot;
+    robot->addComponent<PlacementGrid>()->cellParent = robot;
 
     // The ghost: the chosen part's pictures (its own, then its second one as the first child)
     // under a bright frame.
     Entity* ghost = e.createEntity("ghost");
     ghost->setPosition({w.ghostX, w.ghostY, 0});
-    auto* ghostBox = ghost->addComponent<ScrTempBox>();
+    auto* ghostBox = ghost->addComponent<Marker>();
     const render::Color seeThrough = render::withAlpha(HeroLook::kOwn, w.ghostAlpha);
-    ghostBox->item_spr = sprite(ghost, "", 40, {1, 1}, seeThrough);
-    ghostBox->layer = cells;
-    ghostBox->layerBox = parts;
+    ghostBox->sprite = sprite(ghost, "", 40, {1, 1}, seeThrough);
+    ghostBox->gridLayers = cells;
+    ghostBox->partLayers = parts;
     Entity* second = e.createEntity("second", ghost);
     sprite(second, "", 41, {1, 1}, seeThrough);
     second->setActive(false);
     Entity* frame = e.createEntity("frame", ghost);
     sprite(frame, "craft_cursor", 42, {1.12f, 1.12f});
-    craft.draggingGameObject = ghost;
+    craft.marker = ghost;
 
     // The default design as a pattern: named after part templates, never shown.
     Entity* car = e.createEntity("Car1");
@@ -112,7 +112,7 @@ render::Camera* buildWorld(Engine& e, Scr_InventoryCraft& craft, physics::LayerM
         sample->setLocalRotation(engine::Quat::fromZ(p.rz));
     }
     car->setActive(false);
-    craft.Car1 = car;
+    craft.defaultDesign = car;
 
     Entity* follower = e.createEntity("CameraFollow");
     follower->setTag("MainCamera");
@@ -127,10 +127,10 @@ render::Camera* buildWorld(Engine& e, Scr_InventoryCraft& craft, physics::LayerM
 
 // Both places of a widget: on a screen wider than tall, and on one held upright.
 struct Laid {
-    CraftLayout& layout;
+    WorkshopLayout& layout;
     template <class W> W* operator()(W* w, Place wide, Place tall) {
         auto spot = [](const Place& p) {
-            return CraftLayout::Spot{p.anchor, p.offset, p.size, p.pivot};
+            return WorkshopLayout::Spot{p.anchor, p.offset, p.size, p.pivot};
         };
         layout.items.push_back({w, spot(wide), spot(tall)});
         return w;
@@ -138,7 +138,7 @@ struct Laid {
 };
 
 // The palette: the four kind tabs and the container of the part buttons.
-void buildPalette(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Laid& laid) {
+void buildPalette(Engine& e, Entity* canvasRoot, WorkshopController& craft, Laid& laid) {
     using namespace ui_build;
     ui::Image* box = panel(e, canvasRoot, "palette", {}, kPanel);
     laid(box, {.anchor = {0, 1}, .offset = {16, -16}, .size = {304, 392}, .pivot = {0, 1}},
@@ -161,17 +161,17 @@ void buildPalette(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Laid
                   .size = {90, 44},
                   .pivot = {0, 1}});
     }
-    craft.btnBox = tabs[0];
-    craft.btnJet = tabs[1];
-    craft.btnGun = tabs[2];
-    craft.btnArmor = tabs[3];
-    engine::Ref<Scr_InventoryCraft> craftRef(&craft);
+    craft.boxTab = tabs[0];
+    craft.jetTab = tabs[1];
+    craft.gunTab = tabs[2];
+    craft.armorTab = tabs[3];
+    engine::Ref<WorkshopController> craftRef(&craft);
     std::array<engine::Ref<ui::Button>, 4> tabRefs{tabs[0], tabs[1], tabs[2], tabs[3]};
     for (int i = 0; i < 4; ++i) {
         tabs[static_cast<std::size_t>(i)]->color = i == 0 ? kTabChosen : kTabOther;
         tabs[static_cast<std::size_t>(i)]->addListener([craftRef, tabRefs, i] {
-            if (Scr_InventoryCraft* c = craftRef.get()) {
-                c->getItemCraft(i);
+            if (WorkshopController* c = craftRef.get()) {
+                c->showPalette(i);
             }
             for (int k = 0; k < 4; ++k) {
                 if (ui::Button* t = tabRefs[static_cast<std::size_t>(k)].get()) {
@@ -190,11 +190,11 @@ void buildPalette(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Laid
     grid->raycastTarget = false;
     laid(grid, {.anchor = {0, 1}, .offset = {12, -148}, .size = {280, 232}, .pivot = {0, 1}},
          {.anchor = {0, 1}, .offset = {12, -92}, .size = {376, 110}, .pivot = {0, 1}});
-    craft.tranform_inven = inventory;
+    craft.paletteRoot = inventory;
 }
 
 // The point bar: the total against the budget, as text and as a filled bar.
-void buildPointBar(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Laid& laid) {
+void buildPointBar(Engine& e, Entity* canvasRoot, WorkshopController& craft, Laid& laid) {
     using namespace ui_build;
     ui::Image* box = panel(e, canvasRoot, "point_bar", {}, kPanel);
     laid(box, {.anchor = {0.5f, 1}, .offset = {40, -16}, .size = {460, 60}, .pivot = {0.5f, 1}},
@@ -211,8 +211,8 @@ void buildPointBar(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Lai
     slider->interactable = false;
     slider->raycastTarget = false;
     slider->fillColor = kGold;
-    craft.slider_point = slider;
-    craft.txt_point =
+    craft.pointSlider = slider;
+    craft.pointLabel =
         label(e, bar, "txt_point", "0/0",
               {.anchor = {1, 0.5f}, .offset = {-16, 0}, .size = {130, 40}, .pivot = {1, 0.5f}}, 28,
               {1, 1, 1, 1}, render::TextAlign::Right);
@@ -220,14 +220,14 @@ void buildPointBar(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Lai
 
 // The actions: what lies under the ghost, and the craft, delete, turn and save buttons; a
 // column beside the grid, or a row below it.
-void buildActions(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Scr_Mobile_Tud& touch,
+void buildActions(Engine& e, Entity* canvasRoot, WorkshopController& craft, TouchPlacement& touch,
                   Laid& laid) {
     using namespace ui_build;
     ui::Image* box = panel(e, canvasRoot, "panel_mobi", {}, kPanel);
     laid(box, {.anchor = {1, 0.5f}, .offset = {-16, -20}, .size = {196, 476}, .pivot = {1, 0.5f}},
          {.anchor = {0.5f, 0}, .offset = {0, 88}, .size = {620, 150}, .pivot = {0.5f, 0}});
     Entity* column = &box->entity();
-    craft.panel_mobi = column;
+    craft.touchPanel = column;
     laid(label(e, column, "preview_caption", "UNDER MARKER", {}, 15, kSoft),
          {.anchor = {0.5f, 1}, .offset = {0, -10}, .size = {180, 24}, .pivot = {0.5f, 1}},
          {.anchor = {0, 1}, .offset = {4, -6}, .size = {124, 20}, .pivot = {0, 1}});
@@ -240,17 +240,17 @@ void buildActions(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Scr_
         img->preserveAspect = true;
         img->raycastTarget = false;
         img->entity().setActive(false);
-        (i == 0 ? touch.img_showitem : touch.img_showitem2) = img;
+        (i == 0 ? touch.previewImage : touch.previewOverlay) = img;
     }
 
     struct Action {
         const char* name;
         const char* caption;
-        void (Scr_Mobile_Tud::*method)();
+        void (TouchPlacement::*method)();
     };
-    const Action actions[3] = {{"btn_craft", "CRAFT", &Scr_Mobile_Tud::btnCraft},
-                               {"btn_delete", "DELETE", &Scr_Mobile_Tud::btnDele},
-                               {"btn_turn", "TURN", &Scr_Mobile_Tud::btnRot}};
+    const Action actions[3] = {{"btn_craft", "CRAFT", &TouchPlacement::placePart},
+                               {"btn_delete", "DELETE", &TouchPlacement::deletePart},
+                               {"btn_turn", "TURN", &TouchPlacement::turnMarker}};
     auto inRow = [](int k) {
         return Place{.anchor = {0, 0.5f},
                      .offset = {128 + static_cast<float>(k) * 122, -8},
@@ -270,7 +270,7 @@ void buildActions(Engine& e, Entity* canvasRoot, Scr_InventoryCraft& craft, Scr_
         button(e, column, "btn_save", "SAVE", {}, 22),
         {.anchor = {0.5f, 0}, .offset = {0, 14}, .size = {168, 58}, .pivot = {0.5f, 0}}, inRow(3));
     save->color = kSave;
-    onClick(save, &craft, &Scr_InventoryCraft::Play_Save);
+    onClick(save, &craft, &WorkshopController::saveDesign);
 }
 
 // How the workshop works, shown by the help button.
@@ -311,12 +311,12 @@ void buildRoomCraft(Engine& e) {
     const physics::LayerMask parts = physics::LayerMask::named(e, {"Default"});
     const physics::LayerMask cells = physics::LayerMask::named(e, {content_layers::craft_grid});
 
-    auto* craft = e.createEntity("Scr_InventoryCraft")->addComponent<Scr_InventoryCraft>();
-    craft->layerBox = parts;
+    auto* craft = e.createEntity("Scr_InventoryCraft")->addComponent<WorkshopController>();
+    craft->partLayers = parts;
     render::Camera* camera = buildWorld(e, *craft, parts, cells);
 
     Entity* canvasRoot = canvas(e, "Workshop", 0);
-    auto* layout = canvasRoot->addComponent<CraftLayout>();
+    auto* layout = canvasRoot->addComponent<WorkshopLayout>();
     const balance::WorkshopDef& w = balance::workshop;
     layout->camera = camera;
     layout->wideView = {{w.cameraX, w.cameraY}, w.cameraSize};
@@ -326,16 +326,16 @@ void buildRoomCraft(Engine& e) {
     // Under every other widget: a drag anywhere else than on a control moves the ghost.
     Entity* area = fill(e, canvasRoot, "touch_area");
     area->getComponent<ui::Widget>()->raycastTarget = true;
-    auto* touch = area->addComponent<Scr_Mobile_Tud>();
-    touch->layer = cells;
-    touch->layerBox = parts;
+    auto* touch = area->addComponent<TouchPlacement>();
+    touch->gridLayers = cells;
+    touch->partLayers = parts;
 
     buildPalette(e, canvasRoot, *craft, laid);
     buildPointBar(e, canvasRoot, *craft, laid);
     buildActions(e, canvasRoot, *craft, *touch, laid);
-    if (auto* ghostBox = craft->draggingGameObject->getComponent<ScrTempBox>()) {
-        ghostBox->img_showitem = touch->img_showitem;
-        ghostBox->img_showitem2 = touch->img_showitem2;
+    if (auto* ghostBox = craft->marker->getComponent<Marker>()) {
+        ghostBox->previewImage = touch->previewImage;
+        ghostBox->previewOverlay = touch->previewOverlay;
     }
     laid(label(e, canvasRoot, "hint", "Drag on the grid to move the marker", {}, 20,
                {kSoft.r, kSoft.g, kSoft.b, 0.7f}),
@@ -352,7 +352,7 @@ void buildRoomCraft(Engine& e) {
                       {.anchor = {0, 0}, .offset = {16, 16}, .size = {112, 56}, .pivot = {0, 0}});
     back->addListener([] { engine::Engine::current().loadScene(names::scenes::room_name); });
     Entity* help = buildHelp(e, canvasRoot);
-    craft->help = help;
+    craft->helpPanel = help;
     engine::Ref<Entity> helpRef(help);
     helpButton->addListener([helpRef] {
         if (Entity* h = helpRef.get()) {

@@ -11,7 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
-#include "workshop/scr_btn_box.h"
+#include "workshop/palette_button.h"
 
 namespace content_templates {
 namespace {
@@ -26,15 +26,15 @@ Entity* buildPaletteButton(Engine& e) {
     auto* button = root->addComponent<ui::Button>();
     button->sprite = "ui_panel";
     button->sizeDelta = {88, 104};
-    auto* item = root->addComponent<ScrBtnBox>();
+    auto* item = root->addComponent<PaletteButton>();
     ui::Image* picture = ui_build::panel(
         e, root, "item_img",
         {.anchor = {0.5f, 1}, .offset = {0, -10}, .size = {60, 60}, .pivot = {0.5f, 1}},
         HeroLook::kOwn, "white");
     picture->preserveAspect = true;
     picture->raycastTarget = false;
-    item->item_img = picture;
-    item->item_point = ui_build::label(
+    item->image = picture;
+    item->priceLabel = ui_build::label(
         e, root, "item_point", "0",
         {.anchor = {0.5f, 0}, .offset = {0, 8}, .size = {80, 24}, .pivot = {0.5f, 0}}, 20,
         {1.0f, 0.86f, 0.35f, 1});

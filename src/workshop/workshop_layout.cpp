@@ -1,14 +1,14 @@
-#include "workshop/craft_layout.h"
+#include "workshop/workshop_layout.h"
 
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/widget.h"
 
-bool CraftLayout::tall() const {
+bool WorkshopLayout::tall() const {
     return engine().screenHeight() > engine().screenWidth();
 }
 
-void CraftLayout::apply() {
+void WorkshopLayout::apply() {
     const bool upright = tall();
     for (const Item& item : items) {
         ui::Widget* w = item.widget.get();

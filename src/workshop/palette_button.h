@@ -1,5 +1,5 @@
 // A palette button of the workshop (the template "BtnItem"): shows a part's picture and price;
-// a press chooses that part, dressing the ghost with its pictures and telling the touch
+// a press chooses that part, dressing the marker with its pictures and telling the touch
 // placement what to create.
 #pragma once
 
@@ -12,11 +12,11 @@ class Image;
 class Label;
 } // namespace ui
 
-class ScrBtnBox : public engine::Component, public ui::PointerHandler {
+class PaletteButton : public engine::Component, public ui::PointerHandler {
 public:
-    engine::Ref<ui::Image> item_img;
-    engine::Ref<ui::Label> item_point;
-    engine::Ref<engine::Entity> item_obj; // the part template it offers
+    engine::Ref<ui::Image> image;
+    engine::Ref<ui::Label> priceLabel;
+    engine::Ref<engine::Entity> part; // the part template it offers
 
     void start() override;
     void onPointerDown(const ui::PointerEventData& e) override;

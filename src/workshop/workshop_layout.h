@@ -18,7 +18,7 @@ namespace ui {
 class Widget;
 }
 
-class CraftLayout : public engine::Component {
+class WorkshopLayout : public engine::Component {
 public:
     // Where a widget sits in its parent: anchor (fractions, both corners), pivot, offset and
     // size in reference pixels.

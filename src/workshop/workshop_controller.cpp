@@ -1,5 +1,5 @@
 // The controller's start-up, budget, point total, display and palette.
-#include "workshop/scr_inventory_craft.h"
+#include "workshop/workshop_controller.h"
 
 #include <algorithm>
 #include <string>
@@ -19,9 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/slider.h"
-#include "workshop/half_even.h"
+#include "workshop/palette_button.h"
 #include "workshop/part_shelf.h"
-#include "workshop/scr_btn_box.h"
 
 namespace {
 
@@ -31,122 +30,119 @@ constexpr render::Color kWarning{1.0f, 0.35f, 0.3f, 1};
 
 } // namespace
 
-Scr_InventoryCraft* Scr_InventoryCraft::In() {
+WorkshopController* WorkshopController::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
-    return e ? e->published<Scr_InventoryCraft>() : nullptr;
+    return e ? e->published<WorkshopController>() : nullptr;
 }
 
-const engine::MethodTable& Scr_InventoryCraft::methodTable() const {
+const engine::MethodTable& WorkshopController::methodTable() const {
     static const engine::MethodTable table{
-        engine::scheduled(std::string(names::calls::getPoingRe), &Scr_InventoryCraft::getPoingRe),
+        engine::scheduled(std::string(names::calls::getPoingRe),
+                          &WorkshopController::refreshPoints),
     };
     return table;
 }
 
-float Scr_InventoryCraft::RoundToNearestHalfSaferUP2(float a) {
-    return workshop::roundHalfEven(a);
-}
-
-engine::Entity* Scr_InventoryCraft::partHolder() const {
+engine::Entity* WorkshopController::partHolder() const {
     engine::Entity* h = hero.get();
     const auto* pc = h ? h->getComponent<HeroController>() : nullptr;
     return pc ? pc->partHolder.get() : nullptr;
 }
 
-void Scr_InventoryCraft::start() {
-    if (engine::Entity* ghost = draggingGameObject.get()) {
+void WorkshopController::start() {
+    if (engine::Entity* ghost = marker.get()) {
         ghost->setActive(true);
     }
-    mobile = true;
-    draggingItem = true;
-    if (engine::Entity* panel = help.get()) {
+    touchPlacement = true;
+    partChosen = true;
+    if (engine::Entity* panel = helpPanel.get()) {
         panel->setActive(false);
     }
-    getPointMax();
+    updateBudget();
     engine().publish(this);
     engine::publishPort<DesignBudgetPort>(engine(), *this);
-    getItemCraft(0);
+    showPalette(0);
     if (engine().settings().getInt(names::keys::slot0) >= 1) {
-        Play_Load_Begin();
+        loadDesign();
     } else {
-        CarBegin();
+        buildDefaultDesign();
     }
     invokeRepeating(names::calls::getPoingRe, balance::workshop.pointCheck.first,
                     balance::workshop.pointCheck.every);
 }
 
-void Scr_InventoryCraft::getPointMax() {
+void WorkshopController::updateBudget() {
     engine::SettingsStore& store = engine().settings();
-    point_max = balance::workshop.baseBudget;
+    budget = balance::workshop.baseBudget;
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
     }
     const int b = store.hasKey(names::keys::pointmax) ? store.getInt(names::keys::pointmax) : 0;
     // Compared as b against the room left under the cap, so that a stored value near the top
     // of the int range cannot overflow the sum.
-    point_max = b >= balance::workshop.budgetCap - balance::workshop.baseBudget
-                    ? balance::workshop.budgetCap
-                    : balance::workshop.baseBudget + b;
-    point_max += balance::workshop.budgetBonus;
+    budget = b >= balance::workshop.budgetCap - balance::workshop.baseBudget
+                 ? balance::workshop.budgetCap
+                 : balance::workshop.baseBudget + b;
+    budget += balance::workshop.budgetBonus;
 }
 
-void Scr_InventoryCraft::setPoint() {
-    point = 0;
+void WorkshopController::sumDesignPoints() {
+    designPoints = 0;
     if (engine::Entity* holder = partHolder()) {
         for (engine::Entity* child : holder->children()) {
             if (const auto* part = child->getComponent<VehicleBlock>()) {
-                point += part->points;
+                designPoints += part->points;
             }
         }
     }
 }
 
-void Scr_InventoryCraft::getPoingRe() {
-    getPointMax();
-    setPoint();
+void WorkshopController::refreshPoints() {
+    updateBudget();
+    sumDesignPoints();
 }
 
-void Scr_InventoryCraft::update() {
-    if (ui::Slider* slider = slider_point.get()) {
+void WorkshopController::update() {
+    if (ui::Slider* slider = pointSlider.get()) {
         slider->value =
-            point_max > 0
-                ? std::clamp(static_cast<float>(point) / static_cast<float>(point_max), 0.0f, 1.0f)
-                : 1.0f;
+            budget > 0 ? std::clamp(static_cast<float>(designPoints) / static_cast<float>(budget),
+                                    0.0f, 1.0f)
+                       : 1.0f;
     }
-    if (ui::Label* label = txt_point.get()) {
-        label->text = std::to_string(point) + "/" + std::to_string(point_max);
-        if (!normalSet_) {
-            normal_ = label->color;
-            normalSet_ = true;
+    if (ui::Label* label = pointLabel.get()) {
+        label->text = std::to_string(designPoints) + "/" + std::to_string(budget);
+        if (!authoredColourTaken_) {
+            authoredColour_ = label->color;
+            authoredColourTaken_ = true;
         }
         const double now = engine().time().time;
-        float warn = point > point_max ? 1.0f : 0.0f;
+        float warn = designPoints > budget ? 1.0f : 0.0f;
         if (now < flashUntil_) {
             // Two quick blinks over the flash.
             const double left = (flashUntil_ - now) / kFlashSeconds;
             warn = static_cast<int>(left * 4) % 2 == 0 ? 1.0f : 0.35f;
         }
-        label->color = render::lerp(normal_, kWarning, warn);
+        label->color = render::lerp(authoredColour_, kWarning, warn);
     }
 }
 
-void Scr_InventoryCraft::lateUpdate() {
-    if (point_max > balance::workshop.budgetCap) {
-        point_max = balance::workshop.budgetCap;
+void WorkshopController::lateUpdate() {
+    if (budget > balance::workshop.budgetCap) {
+        budget = balance::workshop.budgetCap;
     }
 }
 
-void Scr_InventoryCraft::flashPoint() {
+void WorkshopController::flashPointLabel() {
     flashUntil_ = engine().time().time + kFlashSeconds;
 }
 
-void Scr_InventoryCraft::getGG(const std::string& s) {
+void WorkshopController::logText(const std::string& s) {
     engine::logInfo(s);
 }
 
-void Scr_InventoryCraft::getItemCraft(int arg0) {
+void WorkshopController::showPalette(int kind) {
     engine::Engine& e = engine();
-    engine::Entity* container = tranform_inven.get();
+    engine::Entity* container = paletteRoot.get();
     if (container) {
         for (engine::Entity* child : container->children()) {
             e.destroy(child);
@@ -157,7 +153,7 @@ void Scr_InventoryCraft::getItemCraft(int arg0) {
         return;
     }
     const std::vector<std::string>* list = nullptr;
-    switch (arg0) {
+    switch (kind) {
     case 0:
         list = &catalogue->boxParts;
         break;
@@ -183,23 +179,23 @@ void Scr_InventoryCraft::getItemCraft(int arg0) {
             continue;
         }
         button->setParent(container, false);
-        auto* item = button->getComponent<ScrBtnBox>();
+        auto* item = button->getComponent<PaletteButton>();
         if (!item) {
             continue;
         }
         const auto* look = part->getComponent<render::SpriteRenderer>();
-        if (ui::Image* img = item->item_img.get(); img && look) {
+        if (ui::Image* img = item->image.get(); img && look) {
             img->sprite = look->sprite;
         }
-        item->item_obj = part;
-        if (arg0 == 2 && part->childCount() > 0) {
+        item->part = part;
+        if (kind == 2 && part->childCount() > 0) {
             const auto* second = part->child(0)->getComponent<render::SpriteRenderer>();
             engine::Entity* overlay = e.createEntity("overlay");
             overlay->setPosition({0, 0, 0});
             overlay->setParent(button, false);
             auto* image = overlay->addComponent<ui::Image>();
             image->preserveAspect = true;
-            if (const ui::Image* under = item->item_img.get()) {
+            if (const ui::Image* under = item->image.get()) {
                 // The second picture sits where the first one is, at the button's origin.
                 image->anchorMin = under->anchorMin;
                 image->anchorMax = under->anchorMax;
