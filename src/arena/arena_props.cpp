@@ -6,36 +6,36 @@
 
 // The turning of holes and decorations and the beacons' lines only show: where no frame is
 // drawn they wait (a hole is round: it tears off what touches it whichever way it faces).
-void Scr_Hole::update() {
+void Hole::update() {
     if (!engine().drawsFrames()) {
         return;
     }
-    if (engine::Entity* t = tan.get()) {
+    if (engine::Entity* t = turned_.get()) {
         t->rotate({0, 0, balance::kHoleTurnDegreesPerSecond * engine().time().deltaTime});
     }
 }
 
-void ScrRot::update() {
+void TurningDecoration::update() {
     if (!engine().drawsFrames()) {
         return;
     }
-    if (engine::Entity* t = tan.get()) {
+    if (engine::Entity* t = turned_.get()) {
         t->rotate({0, 0, balance::kBeaconTurnDegreesPerFrame});
     }
 }
 
-void box_line::start() {
-    lineRenderer = getComponent<render::LineRenderer>();
-    if (lineRenderer && lineRenderer->positionCount() < 2) {
-        lineRenderer->setPositionCount(2);
+void BeaconLine::start() {
+    line_ = getComponent<render::LineRenderer>();
+    if (line_ && line_->positionCount() < 2) {
+        line_->setPositionCount(2);
     }
 }
 
-void box_line::update() {
+void BeaconLine::update() {
     if (!engine().drawsFrames()) {
         return; // set again at the next drawn frame
     }
-    render::LineRenderer* line = lineRenderer.get();
+    render::LineRenderer* line = line_.get();
     engine::Entity* first = entity().child(0);
     engine::Entity* parent = entity().parent();
     engine::Entity* grandparent = parent ? parent->parent() : nullptr;

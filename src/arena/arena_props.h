@@ -10,42 +10,44 @@ class LineRenderer;
 }
 
 // A hole: turns anticlockwise at 100 degrees per second.
-class Scr_Hole : public engine::Component {
+class Hole : public engine::Component {
 public:
-    void start() override { tan = &entity(); }
+    void start() override { turned_ = &entity(); }
     void update() override;
 
 private:
-    engine::Ref<engine::Entity> tan;
+    engine::Ref<engine::Entity> turned_;
 };
 
 // A decoration that turns 5 degrees every frame, whatever the frame's duration.
-class ScrRot : public engine::Component {
+class TurningDecoration : public engine::Component {
 public:
-    void start() override { tan = &entity(); }
+    void start() override { turned_ = &entity(); }
     void update() override;
 
 private:
-    engine::Ref<engine::Entity> tan;
+    engine::Ref<engine::Entity> turned_;
 };
 
 // A line from the entity's first child to its grandparent.
-class box_line : public engine::Component {
+class BeaconLine : public engine::Component {
 public:
     void start() override;
     void update() override;
 
 private:
-    float q = 0;
-    engine::Ref<render::LineRenderer> lineRenderer;
+    float q_ = 0; // never read
+    engine::Ref<render::LineRenderer> line_;
 };
 
-class Scr_Home : public engine::Component {
+// Markers the arena's content may carry; they hold data only and do nothing: the kind of a
+// place (a HomeMarker::Kind, which nothing reads), an object to be removed, a timed effect.
+class HomeMarker : public engine::Component {
 public:
-    enum class typeHome { none = 0, home = 1, travel = 2, prison = 3, lukky = 4 };
-    int home_int = 0;
+    enum class Kind { none = 0, home = 1, travel = 2, prison = 3, lucky = 4 };
+    int homeKind = 0;
 };
 
-class remove_Object : public engine::Component {};
+class RemovalMarker : public engine::Component {};
 
-class PEDestoryTimed : public engine::Component {};
+class TimedEffectMarker : public engine::Component {};

@@ -1,6 +1,6 @@
 #include "tools/match_runner.h"
 
-#include "arena/control_map.h"
+#include "arena/arena_population.h"
 #include "content/game/game_content.h"
 #include "core/game_catalogue.h"
 #include "core/names.h"
@@ -56,7 +56,7 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
 void MatchRunner::applyTargets() {
     if (def_.bots >= 0 || def_.pickups >= 0) {
         for (engine::Entity* root : engine_->roots()) {
-            if (auto* map = root->getComponent<Control_Map>()) {
+            if (auto* map = root->getComponent<ArenaPopulation>()) {
                 map->overrideTargets(def_.pickups, def_.bots);
             }
         }

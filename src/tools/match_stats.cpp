@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "arena/scr_boxi.h"
+#include "arena/pickup.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "hero/projectile.h"
@@ -35,7 +35,7 @@ public:
         if (sceneUnloading || c.engine().sceneName() != names::scenes::room_game) {
             return;
         }
-        if (auto* pickup = engine::componentCast<ScrBoxI>(&c)) {
+        if (auto* pickup = engine::componentCast<Pickup>(&c)) {
             s_.pickupsTaken += pickup->taken ? 1 : 0;
         } else if (auto* part = engine::componentCast<VehicleBlock>(&c)) {
             s_.partsDestroyed += part->kind != PartKind::core ? 1 : 0;

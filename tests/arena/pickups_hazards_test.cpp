@@ -7,7 +7,7 @@
 #include <string>
 
 #include "arena/arena_props.h"
-#include "arena/scr_boxi.h"
+#include "arena/pickup.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
 #include "platform/render/line_renderer.h"
@@ -145,7 +145,7 @@ TEST_F(ArenaTest, APickupShowsOneOfItsFirstThreeLooks) {
     std::set<std::string> shown;
     for (int i = 0; i < 60; ++i) {
         Entity* pickup = pickupAt({static_cast<float>(i % 10) * 2, 60, 0});
-        pickup->getComponent<ScrBoxI>()->mSpr = {"a", "b", "c", "d", "e"};
+        pickup->getComponent<Pickup>()->looks = {"a", "b", "c", "d", "e"};
         c->frame();
         shown.insert(pickup->getComponent<render::SpriteRenderer>()->sprite);
         c->e().destroy(pickup);
@@ -212,7 +212,7 @@ TEST(ArenaDecorations, HolesTurnBySecondsAndScrRotByFrames) {
         c.frame({}, 1 / fps); // starts
         Entity* hole = c.e().findWithTag(names::tags::Hole);
         Entity* hub = c.e().find("hub");
-        ASSERT_NE(hub->getComponent<ScrRot>(), nullptr);
+        ASSERT_NE(hub->getComponent<TurningDecoration>(), nullptr);
         const float hole0 = hole->rotation().zDegrees();
         const float hub0 = hub->localRotation().zDegrees();
         const int frames = static_cast<int>(std::lround(fps / 2)); // half a second
@@ -258,7 +258,7 @@ TEST(ArenaDecorations, ABoxLineRunsFromItsChildToItsGrandparent) {
     c.loadMatch();
     c.frames(2);
     Entity* arm = c.e().find("arm");
-    ASSERT_NE(arm->getComponent<box_line>(), nullptr);
+    ASSERT_NE(arm->getComponent<BeaconLine>(), nullptr);
     Entity* hub = arm->parent();
     Entity* base = hub->parent();
     Entity* tip = arm->child(0);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/control_map.h"
+#include "arena/arena_population.h"
 #include "content/game/game_content.h"
 #include "platform/engine/random.h"
 #include "platform/engine/settings.h"
@@ -65,7 +65,7 @@ TEST(ArenaPopulation, FacebookgameOneMeansAHundredPickupsTwelveHeroesAndOfflineM
         c.net().setOfflineMode(k.offlineBefore);
         c.loadMatch();
         c.frame();
-        Control_Map* map = c.arenaPopulation();
+        ArenaPopulation* map = c.arenaPopulation();
         EXPECT_EQ(map->pickupTarget(), k.wantPickups);
         EXPECT_EQ(map->heroTarget(), k.wantHeroes);
         EXPECT_EQ(c.net().offlineMode(), k.wantOffline);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "arena/control_map.h"
+#include "arena/arena_population.h"
 #include "content/game/game_content.h"
 #include "content/rules/room_rules.h"
 #include "core/game_config.h"
@@ -71,9 +71,9 @@ struct Client {
         const MatchHud* hud = engine->published<MatchHud>();
         return hud ? hud->hero.get() : nullptr;
     }
-    Control_Map* arenaPopulation() const {
+    ArenaPopulation* arenaPopulation() const {
         for (engine::Entity* root : engine->roots()) {
-            if (auto* map = root->getComponent<Control_Map>()) {
+            if (auto* map = root->getComponent<ArenaPopulation>()) {
                 return map;
             }
         }

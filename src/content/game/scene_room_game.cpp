@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ads/page_hooks.h"
+#include "arena/arena_population.h"
 #include "arena/arena_props.h"
-#include "arena/control_map.h"
 #include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/scenes.h"
@@ -99,7 +99,7 @@ void buildArena(Engine& e) {
         hole->setPosition({h.x, h.y, 0});
         hole->addComponent<physics::CircleCollider>(balance::kHoleRadius);
         sprite(hole, "hole", -50, {balance::kHoleRadius * 2.4f, balance::kHoleRadius * 2.4f});
-        hole->addComponent<Scr_Hole>();
+        hole->addComponent<Hole>();
     }
     // Beacons in the corners: a spinning hub sweeping a beam out to a marker.
     for (const Vec2 corner : {Vec2{-66, -66}, Vec2{66, -66}, Vec2{-66, 66}, Vec2{66, 66}}) {
@@ -107,13 +107,13 @@ void buildArena(Engine& e) {
         base->setPosition({corner.x, corner.y, 0});
         sprite(base, "burst", -40, {3, 3}, {0.5f, 0.8f, 1.0f, 0.5f});
         Entity* hub = e.createEntity("hub", base);
-        hub->addComponent<ScrRot>();
+        hub->addComponent<TurningDecoration>();
         Entity* arm = e.createEntity("arm", hub);
         auto* line = arm->addComponent<render::LineRenderer>();
         line->width = 0.12f;
         line->color = {0.5f, 0.85f, 1.0f, 0.35f};
         line->order = -45;
-        arm->addComponent<box_line>();
+        arm->addComponent<BeaconLine>();
         Entity* tip = e.createEntity("tip", arm);
         tip->setLocalPosition({6, 0, 0});
         sprite(tip, "spark", -44, {0.8f, 0.8f}, {0.6f, 0.9f, 1.0f, 0.9f});
@@ -352,7 +352,7 @@ void buildRoomGame(Engine& e) {
     roomEntity->addComponent<QuitOnEscapeOrBack>();
     // The page hears that a match is on: no video ads now.
     roomEntity->addComponent<html_adsoff>();
-    e.createEntity("Control_Map")->addComponent<Control_Map>();
+    e.createEntity("Control_Map")->addComponent<ArenaPopulation>();
 
     Entity* pickups = e.createEntity("BoxMapp");
     pickups->setTag(std::string(names::tags::BoxMapp));

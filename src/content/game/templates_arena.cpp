@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "arena/scr_boxi.h"
+#include "arena/pickup.h"
 #include "balance/balance.h"
 #include "content/game/layers.h"
 #include "content/game/templates.h"
@@ -32,9 +32,9 @@ Entity* buildPickup(Engine& e) {
     s->sprite = "pickup_0";
     s->size = {0.8f, 0.8f};
     s->order = 2;
-    auto* pickup = root->addComponent<ScrBoxI>();
-    pickup->mSpr = {"pickup_0", "pickup_1", "pickup_2"};
-    pickup->effBome = kPickupEffect;
+    auto* pickup = root->addComponent<Pickup>();
+    pickup->looks = {"pickup_0", "pickup_1", "pickup_2"};
+    pickup->takenEffect = kPickupEffect;
     return root;
 }
 

@@ -5,21 +5,21 @@
 
 #include "platform/engine/component.h"
 
-class Control_Map : public engine::Component {
+class ArenaPopulation : public engine::Component {
 public:
     void start() override;
 
     // Replace the two targets (benchmarks only; a match never calls these).
     void overrideTargets(int pickups, int heroes);
-    int pickupTarget() const { return numBox; }
-    int heroTarget() const { return numBot; }
+    int pickupTarget() const { return pickupTarget_; }
+    int heroTarget() const { return heroTarget_; }
 
 private:
-    engine::Routine getMap();
+    engine::Routine keepPopulated();
     void addPickup();
 
-    int numBox = 0;
-    int numBot = 0;
-    int overrideBox = -1;
-    int overrideBot = -1;
+    int pickupTarget_ = 0;
+    int heroTarget_ = 0;
+    int pickupOverride_ = -1;
+    int heroOverride_ = -1;
 };

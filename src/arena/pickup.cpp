@@ -1,4 +1,4 @@
-#include "arena/scr_boxi.h"
+#include "arena/pickup.h"
 
 #include "balance/balance.h"
 #include "core/names.h"
@@ -9,15 +9,15 @@
 #include "platform/physics/contact.h"
 #include "platform/render/sprite_renderer.h"
 
-void ScrBoxI::start() {
-    m_SpriteRenderer = getComponent<render::SpriteRenderer>();
+void Pickup::start() {
+    spriteRenderer = getComponent<render::SpriteRenderer>();
     const int look = engine().random().range(0, 3);
-    if (m_SpriteRenderer && look < static_cast<int>(mSpr.size())) {
-        m_SpriteRenderer->sprite = mSpr[static_cast<std::size_t>(look)];
+    if (spriteRenderer && look < static_cast<int>(looks.size())) {
+        spriteRenderer->sprite = looks[static_cast<std::size_t>(look)];
     }
 }
 
-void ScrBoxI::onContactBegin(const engine::Contact& contact) {
+void Pickup::onContactBegin(const engine::Contact& contact) {
     engine::Entity* hero = contact.otherBodyEntity;
     if (!hero || !hero->compareTag(names::tags::Player) || entity().destroyRequested()) {
         return;
@@ -31,17 +31,17 @@ void ScrBoxI::onContactBegin(const engine::Contact& contact) {
         }
     }
     taken = true;
-    Effect();
+    showTakenEffect();
     engine().destroy(&entity());
 }
 
-void ScrBoxI::Effect() {
+void Pickup::showTakenEffect() {
     engine::Engine& e = engine();
-    if (effBome.empty()) {
+    if (takenEffect.empty()) {
         return;
     }
     if (engine::Entity* effect =
-            e.instantiate(effBome, entity().position(), e.random().rotation())) {
+            e.instantiate(takenEffect, entity().position(), e.random().rotation())) {
         e.destroy(effect, 1.0f);
     }
 }

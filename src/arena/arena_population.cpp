@@ -1,4 +1,4 @@
-#include "arena/control_map.h"
+#include "arena/arena_population.h"
 
 #include <string>
 
@@ -8,40 +8,40 @@
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
 
-void Control_Map::overrideTargets(int pickups, int heroes) {
-    overrideBox = pickups;
-    overrideBot = heroes;
+void ArenaPopulation::overrideTargets(int pickups, int heroes) {
+    pickupOverride_ = pickups;
+    heroOverride_ = heroes;
     if (pickups >= 0) {
-        numBox = pickups;
+        pickupTarget_ = pickups;
     }
     if (heroes >= 0) {
-        numBot = heroes;
+        heroTarget_ = heroes;
     }
 }
 
-void Control_Map::start() {
+void ArenaPopulation::start() {
     engine::Engine& e = engine();
     if (e.settings().getInt(names::keys::facebookgame) == 1) {
-        numBox = balance::population.standalone.pickups;
-        numBot = balance::population.standalone.heroes;
+        pickupTarget_ = balance::population.standalone.pickups;
+        heroTarget_ = balance::population.standalone.heroes;
         net::NetworkService::of(e).setOfflineMode(true);
     } else {
-        numBox = balance::population.hosted.pickups;
-        numBot = balance::population.hosted.heroes;
+        pickupTarget_ = balance::population.hosted.pickups;
+        heroTarget_ = balance::population.hosted.heroes;
     }
-    if (overrideBox >= 0) {
-        numBox = overrideBox;
+    if (pickupOverride_ >= 0) {
+        pickupTarget_ = pickupOverride_;
     }
-    if (overrideBot >= 0) {
-        numBot = overrideBot;
+    if (heroOverride_ >= 0) {
+        heroTarget_ = heroOverride_;
     }
     for (int i = 0; i < balance::population.firstPickups; ++i) {
         addPickup();
     }
-    startRoutine(getMap());
+    startRoutine(keepPopulated());
 }
 
-void Control_Map::addPickup() {
+void ArenaPopulation::addPickup() {
     engine::Engine& e = engine();
     const int x = e.random().range(-balance::population.pickupHalf, balance::population.pickupHalf);
     const int y = e.random().range(-balance::population.pickupHalf, balance::population.pickupHalf);
@@ -54,15 +54,15 @@ void Control_Map::addPickup() {
     pickup->setLocalPosition({static_cast<float>(x), static_cast<float>(y), 0});
 }
 
-engine::Routine Control_Map::getMap() {
+engine::Routine ArenaPopulation::keepPopulated() {
     for (;;) {
         engine::Engine& e = engine();
-        if (e.countWithTag(names::tags::BoxI) < numBox) {
+        if (e.countWithTag(names::tags::BoxI) < pickupTarget_) {
             addPickup();
         }
         net::NetworkService& service = net::NetworkService::of(e);
         if (service.inRoom() && service.isMasterClient() &&
-            e.countWithTag(names::tags::Player) < numBot) {
+            e.countWithTag(names::tags::Player) < heroTarget_) {
             const int n = e.random().range(balance::population.botNumberMin,
                                            balance::population.botNumberMax);
             net::InstantiationData data{"gust" + std::to_string(n), 1};

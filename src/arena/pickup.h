@@ -13,14 +13,14 @@ namespace render {
 class SpriteRenderer;
 }
 
-class ScrBoxI final : public engine::Component {
+class Pickup final : public engine::Component {
 public:
-    engine::Ref<render::SpriteRenderer> m_SpriteRenderer;
-    std::vector<std::string> mSpr; // the looks; the first three are used
-    std::string effBome;           // the effect template
-    bool taken = false;            // a vehicle has taken it; it goes at the frame's end
+    engine::Ref<render::SpriteRenderer> spriteRenderer;
+    std::vector<std::string> looks; // sprite names; one of the first three is shown
+    std::string takenEffect;        // the template of the effect it vanishes with
+    bool taken = false;             // a vehicle has taken it; it goes at the frame's end
 
     void start() override;
     void onContactBegin(const engine::Contact& contact) override;
-    void Effect();
+    void showTakenEffect();
 };
