@@ -6,7 +6,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 
 namespace tools {
 
@@ -48,7 +48,7 @@ void RoomKeeper::keep(const std::string& room, const std::string& region,
     // No hero of its own: the match room's start (the random join, the master request) and
     // its hero creation never run here.
     for (engine::Entity* root : e.roots()) {
-        if (auto* match = root->getComponent<ConnectAndJoinRandom>()) {
+        if (auto* match = root->getComponent<MatchRoom>()) {
             match->setEnabled(false);
         }
     }

@@ -9,7 +9,7 @@
 #include "platform/device/page_messages.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 #include "support/fake_services.h"
 #include "support/lobby_fixture.h"
 
@@ -57,7 +57,7 @@ Journey travel(bool adLoads) {
     const int adsBefore = c->e().settings().getInt(names::keys::ads);
     {
         engine::Engine::Scope scope(c->e());
-        c->e().published<ConnectAndJoinRandom>()->Btn_Exit();
+        c->e().published<MatchRoom>()->exitMatch();
     }
     c->frames(3);
     EXPECT_EQ(c->e().settings().getInt(names::keys::ads), adsBefore + 1);

@@ -12,7 +12,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/net/network_view.h"
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 #include "scenes/quit_on_escape_or_back.h"
 #include "support/game_fixture.h"
 
@@ -21,8 +21,8 @@ namespace {
 using gametest::Client;
 using gametest::Room;
 
-ConnectAndJoinRandom* roomOf(Client& c) {
-    return c.e().published<ConnectAndJoinRandom>();
+MatchRoom* roomOf(Client& c) {
+    return c.e().published<MatchRoom>();
 }
 
 // Counts the loads of one scene in one client, with the game time of each; the scene it
@@ -66,7 +66,7 @@ TEST(MatchRoomJoin, TheHeroStartsOnAGridPointOfTheSpawnSquareDrawnXFirst) {
     for (std::uint64_t seed : {1u, 2u, 3u, 42u, 977u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         auto c = gametest::offlineMatch(seed, 0, 0);
-        ConnectAndJoinRandom* room = roomOf(*c);
+        MatchRoom* room = roomOf(*c);
         ASSERT_NE(room, nullptr);
         engine::Engine::Scope scope(c->e());
         for (int i = 0; i < 250; ++i) {
@@ -124,7 +124,7 @@ TEST(MatchRoomLeave, TheLobbyLoadsTwoSecondsAfterTheFirstOfTwoDepartures) {
     const double left = c->e().time().time;
     {
         engine::Engine::Scope scope(c->e());
-        roomOf(*c)->Btn_Exit();
+        roomOf(*c)->exitMatch();
     }
     c->seconds(1);
     {
@@ -159,7 +159,7 @@ TEST(MatchRoomLeave, EveryDepartureAddsOneAdStep) {
         }
         {
             engine::Engine::Scope scope(c->e());
-            roomOf(*c)->Btn_Exit();
+            roomOf(*c)->exitMatch();
         }
         c->frames(3);
         EXPECT_FALSE(c->net().inRoom());
@@ -180,7 +180,7 @@ TEST(MatchRoomLeave, OfflineTheExitDestroysEveryNetworkedEntityBeforeLeaving) {
     ASSERT_GE(networked.size(), 3u);
     {
         engine::Engine::Scope scope(c->e());
-        roomOf(*c)->Btn_Exit();
+        roomOf(*c)->exitMatch();
     }
     // Requested in the call, before the service has even answered the leave.
     EXPECT_EQ(c->net().state(), net::ClientState::Leaving);
@@ -200,7 +200,7 @@ TEST(MatchRoomLeave, OnlineTheExitOnlyLeavesAndTheOthersKeepTheirHeroes) {
     ASSERT_EQ(networked.size(), 2u);
     {
         engine::Engine::Scope scope(b.e());
-        roomOf(b)->Btn_Exit();
+        roomOf(b)->exitMatch();
     }
     EXPECT_EQ(b.net().state(), net::ClientState::Leaving);
     for (engine::Entity* e : networked) {

@@ -11,16 +11,16 @@
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widget.h"
-#include "scenes/connect_lobby.h"
+#include "scenes/lobby.h"
 #include "scenes/match_start.h"
 #include "support/game_fixture.h"
 
 namespace gametest {
 
 // The lobby's component of a client in the lobby, or nullptr.
-inline Connect_Lobby* lobbyOf(Client& c) {
+inline Lobby* lobbyOf(Client& c) {
     engine::Entity* e = c.e().find("Connect_Lobby");
-    return e ? e->getComponent<Connect_Lobby>() : nullptr;
+    return e ? e->getComponent<Lobby>() : nullptr;
 }
 
 // A client as the game starts: in the opening scene, before its first frame.

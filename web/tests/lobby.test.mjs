@@ -145,8 +145,8 @@ test('the page reaches only the lobby\'s videocompleted', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
   await waitForLobby(page);
-  await page.evaluate(() => Module.sendMessage('Connect_Lobby', 'Btn_Play'));
-  await waitForLog(page, 'page: nothing named "Connect_Lobby" takes "Btn_Play"');
+  await page.evaluate(() => Module.sendMessage('Connect_Lobby', 'play'));
+  await waitForLog(page, 'page: nothing named "Connect_Lobby" takes "play"');
   assert.equal(await scene(page), 'room_name');
   await page.evaluate(() => Module.sendMessage('Connect_Lobby', 'videocompleted'));
   await waitForHero(page);

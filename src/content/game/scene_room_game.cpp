@@ -30,7 +30,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/raw_image.h"
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 #include "scenes/quit_on_escape_or_back.h"
 #include "scores/lb_board_ex.h"
 #include "scores/lb_manager_board.h"
@@ -155,7 +155,7 @@ void buildLeaderboard(Engine& e, Entity* endPanel, render::Color gold) {
 // The HUD: score and boxes top left with the room's score table below, ping, parts and the
 // minimap top right, the purchase bar along the bottom, the phone's turn buttons, and the end
 // panel with the leaderboard.
-void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, ConnectAndJoinRandom& room) {
+void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
     using namespace ui_build;
     Entity* canvasRoot = canvas(e, "HUD", 0);
     const render::Color gold{1.0f, 0.86f, 0.35f, 1};
@@ -212,10 +212,10 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, ConnectAndJoinRandom& 
     auto* exit =
         button(e, canvasRoot, "btn_exit", "EXIT",
                {.anchor = {1, 1}, .offset = {-16, -226}, .size = {96, 40}, .pivot = {1, 1}}, 18);
-    engine::Ref<ConnectAndJoinRandom> roomRef(&room);
+    engine::Ref<MatchRoom> roomRef(&room);
     exit->addListener([roomRef] {
-        if (ConnectAndJoinRandom* r = roomRef.get()) {
-            r->Btn_Exit();
+        if (MatchRoom* r = roomRef.get()) {
+            r->exitMatch();
         }
     });
 
@@ -335,8 +335,8 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, ConnectAndJoinRandom& 
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
                          {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
     leave->addListener([roomRef] {
-        if (ConnectAndJoinRandom* r = roomRef.get()) {
-            r->Btn_Exit();
+        if (MatchRoom* r = roomRef.get()) {
+            r->exitMatch();
         }
     });
     hud.endPanel = endEntity;
@@ -348,7 +348,7 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, ConnectAndJoinRandom& 
 void buildRoomGame(Engine& e) {
     e.createEntity("LB_ManagerBoard")->addComponent<Board_Game::LB_ManagerBoard>();
     Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
-    auto* room = roomEntity->addComponent<ConnectAndJoinRandom>();
+    auto* room = roomEntity->addComponent<MatchRoom>();
     roomEntity->addComponent<QuitOnEscapeOrBack>();
     // The page hears that a match is on: no video ads now.
     roomEntity->addComponent<html_adsoff>();

@@ -20,7 +20,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
-#include "scenes/connect_lobby.h"
+#include "scenes/lobby.h"
 #include "scenes/quit_on_escape_or_back.h"
 #include "scenes/upright_fit.h"
 
@@ -67,8 +67,8 @@ void buildRoomName(Engine& e) {
     Entity* root = buildMenuBackdrop(e);
     root->addComponent<UprightFit>()->uprightWidth = 600; // the column's 560 and a margin
     Entity* lobbyEntity = e.createEntity("Connect_Lobby");
-    auto* lobby = lobbyEntity->addComponent<Connect_Lobby>();
-    engine::Ref<Connect_Lobby> lobbyRef(lobby);
+    auto* lobby = lobbyEntity->addComponent<Lobby>();
+    engine::Ref<Lobby> lobbyRef(lobby);
 
     auto* title =
         label(e, root, "title", "ARENA", {.offset = {0, 256}, .size = {600, 84}}, 72, kGold);
@@ -79,7 +79,7 @@ void buildRoomName(Engine& e) {
     board->cornerRadius = 18;
     Entity* column = &board->entity();
 
-    lobby->dorvscore =
+    lobby->pointsLabel =
         label(e, column, "dorvscore", "", {.offset = {0, 222}, .size = {kColumn, 30}}, 22, kGold);
 
     caption(e, column, "name_caption", "YOUR NAME", 182);
@@ -89,7 +89,7 @@ void buildRoomName(Engine& e) {
     name->fontSize = 28;
     name->characterLimit = balance::lobby::kNameLimit;
     name->placeholder = "Type your name";
-    lobby->inputName = name;
+    lobby->nameInput = name;
 
     caption(e, column, "region_caption", "REGION", 96);
     auto* region = e.createEntity("dropboxSV", column)->addComponent<ui::Dropdown>();
@@ -98,11 +98,11 @@ void buildRoomName(Engine& e) {
     region->options = {"eu", "us", "asia"};
     region->fontSize = 26;
     region->addListener([lobbyRef](ui::Dropdown& d) {
-        if (Connect_Lobby* l = lobbyRef.get()) {
-            l->setServer(d);
+        if (Lobby* l = lobbyRef.get()) {
+            l->chooseRegion(d);
         }
     });
-    lobby->dropboxSV = region;
+    lobby->regionDropdown = region;
 
     auto* play = button(e, column, std::string(kPlayButton), "PLAY",
                         {.offset = {0, -30}, .size = {kColumn, 72}}, 32, "ui_button_gold");
@@ -111,8 +111,8 @@ void buildRoomName(Engine& e) {
     playCaption->bold = true;
     playCaption->color = {0.1f, 0.09f, 0.12f, 1};
     play->addListener([lobbyRef] {
-        if (Connect_Lobby* l = lobbyRef.get()) {
-            l->Btn_Play();
+        if (Lobby* l = lobbyRef.get()) {
+            l->play();
         }
     });
 
@@ -128,8 +128,8 @@ void buildRoomName(Engine& e) {
                "ui_button_wide");
     craft->pressedSprite = "ui_button_wide_pressed";
     craft->addListener([lobbyRef] {
-        if (Connect_Lobby* l = lobbyRef.get()) {
-            l->RoomCraft();
+        if (Lobby* l = lobbyRef.get()) {
+            l->openWorkshop();
         }
     });
     auto square = [&](float fromRight) {
@@ -165,7 +165,7 @@ void buildRoomName(Engine& e) {
     }
 
     caption(e, column, "status_caption", "NETWORK", -218);
-    lobby->txt_status =
+    lobby->statusLabel =
         label(e, column, "txt_status", "", {.offset = {0, -218}, .size = {kColumn, 22}}, 16, kSoft,
               render::TextAlign::Right);
 
@@ -178,9 +178,9 @@ void buildRoomName(Engine& e) {
     Entity* connectingEntity = &connecting->entity();
     label(e, connectingEntity, "title", "CONNECTING", {.offset = {0, 24}, .size = {600, 50}}, 40,
           kGold);
-    lobby->text_connecting = label(e, connectingEntity, "text_connecting", "",
+    lobby->connectingLabel = label(e, connectingEntity, "text_connecting", "",
                                    {.offset = {0, -28}, .size = {600, 30}}, 20, kSoft);
-    lobby->panel_connecting = connectingEntity;
+    lobby->connectingPanel = connectingEntity;
 
     lobbyEntity->addComponent<QuitOnEscapeOrBack>();
     // The page hears that the game is in its menus: video ads may show; the banner and the

@@ -7,8 +7,8 @@
 #include "content/game/ui_build.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
+#include "scenes/opening_scene.h"
 #include "scenes/quit_on_escape_or_back.h"
-#include "scenes/ui_start.h"
 
 namespace content_scenes {
 
@@ -27,7 +27,7 @@ void buildRoomStart(engine::Engine& e) {
           {.anchor = {0.5f, 0}, .offset = {0, 60}, .size = {600, 30}}, 20, {0.7f, 0.76f, 0.86f, 1});
 
     engine::Entity* opening = e.createEntity("UI_Start");
-    opening->addComponent<UI_Start>();
+    opening->addComponent<OpeningScene>();
     opening->addComponent<QuitOnEscapeOrBack>();
     // The page hears that the game has loaded; the ad pop-up and the page check stand here.
     opening->addComponent<facebook_loading>();

@@ -18,7 +18,7 @@
 #include "platform/net/link.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
-#include "scenes/connect_lobby.h"
+#include "scenes/lobby.h"
 #include "scenes/match_start.h"
 #include "support/game_fixture.h"
 #include "support/lobby_fixture.h"
@@ -400,9 +400,9 @@ TEST(RoomService, TheLobbyOfAClientDeployedOnlineConnectsThereAndPlayEntersARoom
     };
     ASSERT_TRUE(frameUntil([&] { return game.net().insideLobby(); })) << game.net().stateName();
     EXPECT_FALSE(game.net().offlineMode());
-    Connect_Lobby* lobby = gametest::lobbyOf(game);
+    Lobby* lobby = gametest::lobbyOf(game);
     ASSERT_NE(lobby, nullptr);
-    lobby->Btn_Play();
+    lobby->play();
     ASSERT_TRUE(frameUntil([&] { return game.localHero() != nullptr; }));
     EXPECT_TRUE(game.net().inRoom());
     EXPECT_EQ(server.rooms.directory().playerCount(), 1);

@@ -13,13 +13,13 @@ namespace device {
 class InterstitialAd;
 }
 
-class ConnectAndJoinRandom : public net::NetBehaviour {
+class MatchRoom : public net::NetBehaviour {
 public:
-    static ConnectAndJoinRandom* In();
+    static MatchRoom* current();
 
-    engine::Ref<engine::Entity> car1;
-    bool AutoConnect = true;
-    engine::Ref<engine::Entity> hero;
+    engine::Ref<engine::Entity> car;  // set in the scene; nothing reads it
+    bool autoConnect = true;          // nothing reads it
+    engine::Ref<engine::Entity> hero; // the local player's hero, once created
 
     void start() override;
     void update() override;
@@ -33,13 +33,13 @@ public:
     void onLeftRoom() override;
     void onDisconnected(net::DisconnectCause cause) override;
 
-    void Btn_Exit();
-    void AdsShow();
-    void goto_RmExit();
+    void exitMatch(); // the exit control: leave the room
+    void showInterstitial();
+    void returnToLobby(); // "goto_RmExit"
 
 private:
-    void exitgmae();
+    void disconnect();
 
-    std::shared_ptr<device::InterstitialAd> interstitial;
-    bool ConnectInUpdate = false;
+    std::shared_ptr<device::InterstitialAd> interstitial_;
+    bool sawDisconnection_ = false; // set, never read
 };

@@ -1,4 +1,4 @@
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 
 #include <string>
 
@@ -12,23 +12,22 @@
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
 
-ConnectAndJoinRandom* ConnectAndJoinRandom::In() {
+MatchRoom* MatchRoom::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
-    return e ? e->published<ConnectAndJoinRandom>() : nullptr;
+    return e ? e->published<MatchRoom>() : nullptr;
 }
 
-const engine::MethodTable& ConnectAndJoinRandom::methodTable() const {
+const engine::MethodTable& MatchRoom::methodTable() const {
     static const engine::MethodTable table{
-        engine::scheduled(std::string(names::calls::goto_RmExit),
-                          &ConnectAndJoinRandom::goto_RmExit),
+        engine::scheduled(std::string(names::calls::goto_RmExit), &MatchRoom::returnToLobby),
     };
     return table;
 }
 
-void ConnectAndJoinRandom::start() {
+void MatchRoom::start() {
     engine::Engine& e = engine();
-    interstitial = device::ads().createInterstitial(config::get().interstitialAdUnit);
-    interstitial->load(device::AdRequest{});
+    interstitial_ = device::ads().createInterstitial(config::get().interstitialAdUnit);
+    interstitial_->load(device::AdRequest{});
     e.publish(this);
     net::NetworkService& service = net::NetworkService::of(e);
     service.setBackgroundTimeout(balance::match::kBackgroundTimeout);
@@ -40,22 +39,22 @@ void ConnectAndJoinRandom::start() {
     }
 }
 
-void ConnectAndJoinRandom::update() {
-    if (!ConnectInUpdate && !net::NetworkService::of(engine()).connected()) {
-        ConnectInUpdate = true;
+void MatchRoom::update() {
+    if (!sawDisconnection_ && !net::NetworkService::of(engine()).connected()) {
+        sawDisconnection_ = true;
     }
 }
 
-void ConnectAndJoinRandom::onJoinRandomFailed() {
+void MatchRoom::onJoinRandomFailed() {
     net::NetworkService::of(engine()).createRoom(
         std::nullopt, {.isVisible = true, .isOpen = true, .maxPlayers = balance::match::kRoomSize});
 }
 
-void ConnectAndJoinRandom::onConnectFailed(net::DisconnectCause cause) {
+void MatchRoom::onConnectFailed(net::DisconnectCause cause) {
     engine::logError(std::string("Cause: ") + net::causeName(cause));
 }
 
-void ConnectAndJoinRandom::onJoinedRoom() {
+void MatchRoom::onJoinedRoom() {
     engine::Engine& e = engine();
     net::InstantiationData data{std::string(), 0};
     const int x = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
@@ -65,32 +64,32 @@ void ConnectAndJoinRandom::onJoinedRoom() {
                                                   {}, 0, std::move(data));
 }
 
-void ConnectAndJoinRandom::onLeftRoom() {
+void MatchRoom::onLeftRoom() {
     if (!isInvoking(names::calls::goto_RmExit)) {
         invoke(names::calls::goto_RmExit, balance::match::kExitDelay);
     }
-    AdsShow();
+    showInterstitial();
     engine::logInfo("match: left the room");
 }
 
-void ConnectAndJoinRandom::AdsShow() {
-    if (interstitial && interstitial->isLoaded()) {
-        interstitial->show();
+void MatchRoom::showInterstitial() {
+    if (interstitial_ && interstitial_->isLoaded()) {
+        interstitial_->show();
     }
     engine::SettingsStore& store = engine().settings();
     store.setInt(names::keys::ads, store.getInt(names::keys::ads) + 1);
 }
 
-void ConnectAndJoinRandom::goto_RmExit() {
+void MatchRoom::returnToLobby() {
     net::NetworkService::of(engine()).loadLevel(names::scenes::room_name);
 }
 
-void ConnectAndJoinRandom::onDisconnected(net::DisconnectCause) {
+void MatchRoom::onDisconnected(net::DisconnectCause) {
     const bool reachable = device::current().reachability() != device::Reachability::NotReachable;
     engine().loadScene(reachable ? names::scenes::room_name : names::scenes::room_start);
 }
 
-void ConnectAndJoinRandom::onApplicationPause(bool) {
+void MatchRoom::onApplicationPause(bool) {
     net::NetworkService& service = net::NetworkService::of(engine());
     const net::Player* me = service.localPlayer();
     if (me && !service.otherPlayers().empty()) {
@@ -101,7 +100,7 @@ void ConnectAndJoinRandom::onApplicationPause(bool) {
     engine::logInfo("Pause");
 }
 
-void ConnectAndJoinRandom::Btn_Exit() {
+void MatchRoom::exitMatch() {
     net::NetworkService& service = net::NetworkService::of(engine());
     if (service.offlineMode()) {
         service.destroyAll();
@@ -109,6 +108,6 @@ void ConnectAndJoinRandom::Btn_Exit() {
     service.leaveRoom();
 }
 
-void ConnectAndJoinRandom::exitgmae() {
+void MatchRoom::disconnect() {
     net::NetworkService::of(engine()).disconnect();
 }

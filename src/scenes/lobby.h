@@ -16,36 +16,37 @@ class Label;
 class TextInput;
 } // namespace ui
 
-class Connect_Lobby : public net::NetBehaviour {
+class Lobby : public net::NetBehaviour {
 public:
     // The caption of the points label, before the stored "dorvscore".
     static constexpr const char* kPointsCaption = "TOBRA UNLOCK | POINT : ";
 
-    engine::Ref<ui::TextInput> inputName;
-    engine::Ref<engine::Entity> panel_connecting;
-    engine::Ref<ui::Label> text_connecting;
-    engine::Ref<ui::Label> txt_status;
-    engine::Ref<ui::Label> dorvscore;
-    engine::Ref<ui::Dropdown> dropboxSV; // index 0 eu, 1 us, 2 asia
-    std::string str_server;              // "eu", "us" or "asie"; empty until the start step
-    bool dis_recon = false;              // set when the player changed the server
+    engine::Ref<ui::TextInput> nameInput;
+    engine::Ref<engine::Entity> connectingPanel;
+    engine::Ref<ui::Label> connectingLabel;
+    engine::Ref<ui::Label> statusLabel;
+    engine::Ref<ui::Label> pointsLabel;
+    engine::Ref<ui::Dropdown> regionDropdown; // index 0 eu, 1 us, 2 asia
+    std::string region;                       // "eu", "us" or "asie"; empty until the start step
+    bool regionChanged = false;               // set when the player changed the server
 
     void start() override;
     void update() override;
     const engine::MethodTable& methodTable() const override;
 
-    void setServer(ui::Dropdown& arg0);
-    void reLobby();
+    // The region drop-down's choice: stored, and the connection made again in its region.
+    void chooseRegion(ui::Dropdown& dropdown);
+    void reconnect(); // "reLobby"
     void onJoinedLobby() override;
     void onDisconnected(net::DisconnectCause cause) override;
-    void Btn_Play();
-    void RoomCraft();
+    void play(); // the play button
+    void openWorkshop();
 
 private:
-    void videocompleted();
+    void startMatchAfterAd(); // "videocompleted", called by the host page
     // Steps a to d of the play button: a name (made when the field is empty), stored and used
     // as the nickname, then the room-synchronised load of the match.
     void startMatch();
 
-    bool ConnectInUpdate = false;
+    bool connectAsked_ = false; // the connection to the region has been asked for
 };

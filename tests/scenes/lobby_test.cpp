@@ -16,7 +16,7 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
-#include "scenes/connect_and_join_random.h"
+#include "scenes/match_room.h"
 #include "support/fake_services.h"
 #include "support/lobby_fixture.h"
 
@@ -74,12 +74,12 @@ TEST(LobbyArrival, AFirstRunStoresEuAndAPlayerNameAndShowsNoPoints) {
         const std::string name = store.getString(names::keys::name);
         ASSERT_TRUE(isFreshName(name)) << name;
         numbers.insert(std::stoi(name.substr(6)));
-        Connect_Lobby* lobby = lobbyOf(*c);
+        Lobby* lobby = lobbyOf(*c);
         ASSERT_NE(lobby, nullptr);
-        EXPECT_EQ(lobby->inputName->text, name);
-        EXPECT_EQ(lobby->dorvscore->text, "TOBRA UNLOCK | POINT : 0");
-        EXPECT_EQ(lobby->str_server, "eu");
-        EXPECT_FALSE(lobby->dis_recon);
+        EXPECT_EQ(lobby->nameInput->text, name);
+        EXPECT_EQ(lobby->pointsLabel->text, "TOBRA UNLOCK | POINT : 0");
+        EXPECT_EQ(lobby->region, "eu");
+        EXPECT_FALSE(lobby->regionChanged);
         EXPECT_TRUE(log.contains("dropboxSV:eu"));
     }
     EXPECT_GE(*numbers.begin(), 100);
@@ -91,7 +91,8 @@ TEST(LobbyArrival, TheCaptionShowsTheStoredPoints) {
     for (int points : {37, 12000, -5}) {
         SCOPED_TRACE(points);
         auto c = lobbyWith({}, {{std::string(names::keys::dorvscore), points}});
-        EXPECT_EQ(lobbyOf(*c)->dorvscore->text, "TOBRA UNLOCK | POINT : " + std::to_string(points));
+        EXPECT_EQ(lobbyOf(*c)->pointsLabel->text,
+                  "TOBRA UNLOCK | POINT : " + std::to_string(points));
     }
 }
 
@@ -107,34 +108,34 @@ TEST(LobbyArrival, AStoredNameAndServerAreKeptAndShown) {
         engine::LogCapture log;
         auto c = lobbyWith({{std::string(names::keys::name), "Ada"},
                             {std::string(names::keys::server), k.server}});
-        Connect_Lobby* lobby = lobbyOf(*c);
+        Lobby* lobby = lobbyOf(*c);
         EXPECT_EQ(c->e().settings().getString(names::keys::name), "Ada");
         EXPECT_EQ(c->e().settings().getString(names::keys::server), k.server);
-        EXPECT_EQ(lobby->inputName->text, "Ada");
-        EXPECT_EQ(lobby->str_server, k.server);
-        EXPECT_EQ(lobby->dropboxSV->value, k.index);
-        EXPECT_EQ(lobby->dropboxSV->captionText()->text, k.caption);
+        EXPECT_EQ(lobby->nameInput->text, "Ada");
+        EXPECT_EQ(lobby->region, k.server);
+        EXPECT_EQ(lobby->regionDropdown->value, k.index);
+        EXPECT_EQ(lobby->regionDropdown->captionText()->text, k.caption);
         EXPECT_TRUE(log.contains("dropboxSV:" + k.server));
     }
 }
 
 TEST(LobbyArrival, TheServiceGoesOfflineAndItsStateIsShown) {
     auto c = inLobby();
-    Connect_Lobby* lobby = lobbyOf(*c);
+    Lobby* lobby = lobbyOf(*c);
     EXPECT_TRUE(c->net().offlineMode());
     EXPECT_TRUE(c->net().connected());
     EXPECT_TRUE(c->net().automaticallySyncScene());
     EXPECT_EQ(c->net().backgroundTimeout(), 200.0f);
-    EXPECT_FALSE(lobby->panel_connecting->activeSelf()) << "connected at once: no panel";
+    EXPECT_FALSE(lobby->connectingPanel->activeSelf()) << "connected at once: no panel";
     c->frames(2);
-    EXPECT_EQ(lobby->txt_status->text, c->net().stateName());
-    EXPECT_EQ(lobby->text_connecting->text, c->net().stateName());
-    EXPECT_FALSE(lobby->txt_status->text.empty());
+    EXPECT_EQ(lobby->statusLabel->text, c->net().stateName());
+    EXPECT_EQ(lobby->connectingLabel->text, c->net().stateName());
+    EXPECT_FALSE(lobby->statusLabel->text.empty());
 }
 
 TEST(LobbyArrival, TheNameFieldTakesAtMostTheLabelsLength) {
     auto c = inLobby();
-    EXPECT_EQ(lobbyOf(*c)->inputName->characterLimit, balance::lobby::kNameLimit);
+    EXPECT_EQ(lobbyOf(*c)->nameInput->characterLimit, balance::lobby::kNameLimit);
     EXPECT_GT(balance::lobby::kNameLimit, 9) << "a fresh name always fits";
 }
 
@@ -196,12 +197,12 @@ TEST(LobbyPlay, TheMatchStartsThroughTheRoomWithTheStoredNameAsNickname) {
 
 TEST(LobbyPlay, AnEmptyNameFieldIsFilledStoredAndUsed) {
     auto c = lobbyWith({{std::string(names::keys::name), "Ada"}});
-    Connect_Lobby* lobby = lobbyOf(*c);
-    lobby->inputName->text.clear();
-    engine::Ref<ui::TextInput> field = lobby->inputName;
+    Lobby* lobby = lobbyOf(*c);
+    lobby->nameInput->text.clear();
+    engine::Ref<ui::TextInput> field = lobby->nameInput;
     {
         engine::Engine::Scope scope(c->e());
-        lobby->Btn_Play();
+        lobby->play();
     }
     const std::string name = field->text;
     EXPECT_TRUE(isFreshName(name)) << name;
@@ -213,14 +214,14 @@ TEST(LobbyPlay, AnEmptyNameFieldIsFilledStoredAndUsed) {
 
 TEST(LobbyPlay, ATypedNameIsStoredAsTypedAndShownAsPlainText) {
     auto c = inLobby();
-    Connect_Lobby* lobby = lobbyOf(*c);
-    lobby->inputName->text.clear();
+    Lobby* lobby = lobbyOf(*c);
+    lobby->nameInput->text.clear();
     ASSERT_TRUE(click(*c, "inputName"));
-    ASSERT_TRUE(lobby->inputName->focused());
+    ASSERT_TRUE(lobby->nameInput->focused());
     // Markup and format characters are text; the field keeps twelve code points.
     gametest::type(*c, "\xc3\x9cn\xc3\xaf<b>%s{0}\"x and more");
     const std::string kept = "\xc3\x9cn\xc3\xaf<b>%s{0}\"";
-    EXPECT_EQ(lobby->inputName->text, kept);
+    EXPECT_EQ(lobby->nameInput->text, kept);
     ASSERT_TRUE(click(*c, "btn_play"));
     EXPECT_EQ(c->e().settings().getString(names::keys::name), kept);
     c->frames(3);
@@ -245,7 +246,7 @@ TEST(LobbyPlay, VideocompletedFromThePageStartsTheMatchWithoutCounting) {
 }
 
 TEST(LobbyPlay, ThePageReachesNoOtherMethodOfTheLobby) {
-    for (const char* method : {"reLobby", "Btn_Play", "startMatch", "nothing"}) {
+    for (const char* method : {"reLobby", "play", "startMatch", "startMatchAfterAd", "nothing"}) {
         SCOPED_TRACE(method);
         engine::LogCapture log;
         auto c = inLobby();
@@ -272,28 +273,28 @@ TEST(LobbyRegion, ChoosingARegionStoresItLogsDisconnectsAndReloadsTheLobby) {
         fakes::FakeDevice device;
         engine::LogCapture log;
         auto c = lobbyWith({{std::string(names::keys::server), k.before}});
-        engine::Ref<Connect_Lobby> first = lobbyOf(*c);
+        engine::Ref<Lobby> first = lobbyOf(*c);
         {
             engine::Engine::Scope scope(c->e());
-            first->dropboxSV->select(k.index);
+            first->regionDropdown->select(k.index);
         }
         EXPECT_EQ(c->e().settings().getString(names::keys::server), k.after);
         const int chosen = logIndex(log, k.line);
         ASSERT_GE(chosen, 0);
         EXPECT_EQ(logIndex(log, "setServer"), chosen + 1);
-        EXPECT_EQ(first->str_server, k.after);
-        EXPECT_TRUE(first->dis_recon);
+        EXPECT_EQ(first->region, k.after);
+        EXPECT_TRUE(first->regionChanged);
         EXPECT_FALSE(c->net().connected());
         EXPECT_TRUE(first->isInvoking(names::calls::reLobby));
         c->frame(); // the disconnection arrives; the lobby loads again at the frame's end
         EXPECT_FALSE(first);
         c->frame(); // the new lobby's start
-        Connect_Lobby* again = lobbyOf(*c);
+        Lobby* again = lobbyOf(*c);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);
-        EXPECT_EQ(again->str_server, k.after);
-        EXPECT_FALSE(again->dis_recon);
-        EXPECT_EQ(again->dropboxSV->value, k.index);
+        EXPECT_EQ(again->region, k.after);
+        EXPECT_FALSE(again->regionChanged);
+        EXPECT_EQ(again->regionDropdown->value, k.index);
         EXPECT_TRUE(c->net().connected()) << "offline mode again";
     }
 }
@@ -301,7 +302,7 @@ TEST(LobbyRegion, ChoosingARegionStoresItLogsDisconnectsAndReloadsTheLobby) {
 TEST(LobbyRegion, ChoosingUsFromTheListWithTheMouse) {
     fakes::FakeDevice device;
     auto c = inLobby();
-    ui::Dropdown* list = lobbyOf(*c)->dropboxSV.get();
+    ui::Dropdown* list = lobbyOf(*c)->regionDropdown.get();
     ASSERT_TRUE(click(*c, "dropboxSV"));
     ASSERT_TRUE(list->expanded());
     const engine::Vec2 us = list->optionRect(1).center();
@@ -312,7 +313,7 @@ TEST(LobbyRegion, ChoosingUsFromTheListWithTheMouse) {
     EXPECT_EQ(c->e().settings().getString(names::keys::server), "us");
     c->frames(2);
     ASSERT_NE(lobbyOf(*c), nullptr);
-    EXPECT_EQ(lobbyOf(*c)->str_server, "us");
+    EXPECT_EQ(lobbyOf(*c)->region, "us");
 }
 
 TEST(LobbyRegion, WithoutInternetAChangeOfRegionLeadsToTheOpeningScene) {
@@ -320,7 +321,7 @@ TEST(LobbyRegion, WithoutInternetAChangeOfRegionLeadsToTheOpeningScene) {
     auto c = inLobby();
     {
         engine::Engine::Scope scope(c->e());
-        lobbyOf(*c)->dropboxSV->select(1);
+        lobbyOf(*c)->regionDropdown->select(1);
     }
     c->frame();
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_start);
@@ -332,7 +333,7 @@ TEST(LobbyRegion, ADisconnectionThePlayerDidNotAskForLeadsToTheOpeningScene) {
     auto c = inLobby();
     {
         engine::Engine::Scope scope(c->e());
-        lobbyOf(*c)->reLobby();
+        lobbyOf(*c)->reconnect();
     }
     c->frame();
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_start);
@@ -361,7 +362,7 @@ TEST(LobbyWayBack, LeavingAMatchLeadsToTheLobbyWherePlayStartsAFreshMatch) {
     engine::Ref<HeroController> first = c->localHero();
     {
         engine::Engine::Scope scope(c->e());
-        c->e().published<ConnectAndJoinRandom>()->Btn_Exit();
+        c->e().published<MatchRoom>()->exitMatch();
     }
     c->seconds(2.5f);
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_name);

@@ -8,15 +8,15 @@
 #include "balance/balance.h"
 #include "platform/engine/component.h"
 
-class UI_Start : public engine::Component {
+class OpeningScene : public engine::Component {
 public:
     static constexpr float kSeconds = balance::lobby::kTitleSeconds;
 
     void start() override;
-    void Btn_Start() {}
+    void pressStart() {} // the start button, which does nothing
 
 private:
-    engine::Routine ads();
+    engine::Routine openLobbyLater();
 
-    std::string appKey;
+    std::string appKey_; // never read
 };

@@ -1,4 +1,4 @@
-#include "scenes/connect_lobby.h"
+#include "scenes/lobby.h"
 
 #include "balance/balance.h"
 #include "core/game_catalogue.h"
@@ -32,23 +32,23 @@ int regionIndex(const std::string& server) {
 
 } // namespace
 
-const engine::MethodTable& Connect_Lobby::methodTable() const {
+const engine::MethodTable& Lobby::methodTable() const {
     static const engine::MethodTable table{
-        engine::scheduled(std::string(names::calls::reLobby), &Connect_Lobby::reLobby),
-        engine::fromPage("videocompleted", &Connect_Lobby::videocompleted),
+        engine::scheduled(std::string(names::calls::reLobby), &Lobby::reconnect),
+        engine::fromPage("videocompleted", &Lobby::startMatchAfterAd),
     };
     return table;
 }
 
-void Connect_Lobby::start() {
+void Lobby::start() {
     engine::Engine& e = engine();
     engine::SettingsStore& store = e.settings();
     net::NetworkService& service = net::NetworkService::of(e);
     service.setOfflineMode(true);
-    if (ui::Label* l = dorvscore.get()) {
+    if (ui::Label* l = pointsLabel.get()) {
         l->text = kPointsCaption + std::to_string(store.getInt(names::keys::dorvscore));
     }
-    if (engine::Entity* panel = panel_connecting.get()) {
+    if (engine::Entity* panel = connectingPanel.get()) {
         panel->setActive(true);
         if (service.connected()) {
             panel->setActive(false);
@@ -59,58 +59,58 @@ void Connect_Lobby::start() {
     if (!store.hasKey(names::keys::server)) {
         store.setString(names::keys::server, "eu");
     }
-    str_server = store.getString(names::keys::server);
-    engine::logInfo("dropboxSV:" + str_server);
+    region = store.getString(names::keys::server);
+    engine::logInfo("dropboxSV:" + region);
     // The list opens on the stored region, so that choosing any other one is a change.
-    const int region = regionIndex(str_server);
-    if (ui::Dropdown* d = dropboxSV.get();
-        d && region >= 0 && region < static_cast<int>(d->options.size())) {
-        d->value = region;
-        d->setCaption(d->options[static_cast<std::size_t>(region)]);
+    const int stored = regionIndex(region);
+    if (ui::Dropdown* d = regionDropdown.get();
+        d && stored >= 0 && stored < static_cast<int>(d->options.size())) {
+        d->value = stored;
+        d->setCaption(d->options[static_cast<std::size_t>(stored)]);
     }
     if (!store.hasKey(names::keys::name)) {
         store.setString(names::keys::name, scenes::freshPlayerName(e.random()));
     }
-    if (ui::TextInput* field = inputName.get()) {
+    if (ui::TextInput* field = nameInput.get()) {
         field->text = store.getString(names::keys::name);
     }
 }
 
-void Connect_Lobby::update() {
+void Lobby::update() {
     net::NetworkService& service = net::NetworkService::of(engine());
     const bool connected = service.connected();
-    if (!ConnectInUpdate && !connected) {
-        ConnectInUpdate = true;
+    if (!connectAsked_ && !connected) {
+        connectAsked_ = true;
         const GameCatalogue* catalogue = GameCatalogue::current();
         const std::string version = catalogue ? catalogue->gameVersion : std::string();
-        if (str_server == "us") {
+        if (region == "us") {
             service.connectToRegion("us", version);
-        } else if (str_server == "asie") {
+        } else if (region == "asie") {
             service.connectToRegion("asia", version);
-        } else if (str_server == "eu") {
+        } else if (region == "eu") {
             service.connectToRegion("eu", version);
         }
-        if (ui::Dropdown* d = dropboxSV.get()) {
-            d->setCaption(str_server);
+        if (ui::Dropdown* d = regionDropdown.get()) {
+            d->setCaption(region);
         }
-    } else if (ConnectInUpdate && connected) {
+    } else if (connectAsked_ && connected) {
         // Connected as asked: nothing to do.
-    } else if (engine::Entity* panel = panel_connecting.get();
+    } else if (engine::Entity* panel = connectingPanel.get();
                panel && panel->activeSelf() && service.insideLobby()) {
         panel->setActive(false);
     }
     const std::string state = service.stateName();
-    if (ui::Label* l = txt_status.get()) {
+    if (ui::Label* l = statusLabel.get()) {
         l->text = state;
     }
-    if (ui::Label* l = text_connecting.get()) {
+    if (ui::Label* l = connectingLabel.get()) {
         l->text = state;
     }
 }
 
-void Connect_Lobby::setServer(ui::Dropdown& arg0) {
+void Lobby::chooseRegion(ui::Dropdown& dropdown) {
     engine::SettingsStore& store = engine().settings();
-    switch (arg0.value) {
+    switch (dropdown.value) {
     case 2:
         store.setString(names::keys::server, "asie");
         engine::logInfo("Re ASIE");
@@ -127,30 +127,30 @@ void Connect_Lobby::setServer(ui::Dropdown& arg0) {
         break;
     }
     engine::logInfo("setServer");
-    str_server = store.getString(names::keys::server);
-    dis_recon = true;
+    region = store.getString(names::keys::server);
+    regionChanged = true;
     net::NetworkService::of(engine()).disconnect();
     invoke(names::calls::reLobby, balance::lobby::kRegionSwitchSeconds);
 }
 
-void Connect_Lobby::reLobby() {
+void Lobby::reconnect() {
     net::NetworkService::of(engine()).disconnect();
 }
 
-void Connect_Lobby::onJoinedLobby() {
-    if (engine::Entity* panel = panel_connecting.get()) {
+void Lobby::onJoinedLobby() {
+    if (engine::Entity* panel = connectingPanel.get()) {
         panel->setActive(false);
     }
 }
 
-void Connect_Lobby::onDisconnected(net::DisconnectCause cause) {
+void Lobby::onDisconnected(net::DisconnectCause cause) {
     engine::logInfo(std::string("lobby: disconnected (") + net::causeName(cause) + ")");
     const bool reachable = device::current().reachability() != device::Reachability::NotReachable;
-    engine().loadScene(reachable && dis_recon ? names::scenes::room_name
-                                              : names::scenes::room_start);
+    engine().loadScene(reachable && regionChanged ? names::scenes::room_name
+                                                  : names::scenes::room_start);
 }
 
-void Connect_Lobby::Btn_Play() {
+void Lobby::play() {
     engine::SettingsStore& store = engine().settings();
     const int presses = store.getInt(names::keys::adsadin);
     if (presses % 5 == 0 && store.getInt(names::keys::facebookgame) == 0) {
@@ -161,14 +161,14 @@ void Connect_Lobby::Btn_Play() {
     store.setInt(names::keys::adsadin, presses + 1);
 }
 
-void Connect_Lobby::videocompleted() {
+void Lobby::startMatchAfterAd() {
     startMatch();
 }
 
-void Connect_Lobby::startMatch() {
+void Lobby::startMatch() {
     engine::Engine& e = engine();
     engine::SettingsStore& store = e.settings();
-    if (ui::TextInput* field = inputName.get()) {
+    if (ui::TextInput* field = nameInput.get()) {
         if (field->text.empty()) {
             field->text = scenes::freshPlayerName(e.random());
         }
@@ -179,6 +179,6 @@ void Connect_Lobby::startMatch() {
     service.loadLevel(names::scenes::room_game);
 }
 
-void Connect_Lobby::RoomCraft() {
+void Lobby::openWorkshop() {
     engine().loadScene(names::scenes::room_craft);
 }

@@ -1,4 +1,4 @@
-#include "scenes/ui_start.h"
+#include "scenes/opening_scene.h"
 
 #include "core/names.h"
 #include "platform/device/ad_service.h"
@@ -6,13 +6,13 @@
 #include "platform/engine/settings.h"
 #include "scenes/match_start.h"
 
-void UI_Start::start() {
+void OpeningScene::start() {
     scenes::resetOpeningCounters(engine().settings());
     device::ads().initialize([] {});
-    startRoutine(ads());
+    startRoutine(openLobbyLater());
 }
 
-engine::Routine UI_Start::ads() {
+engine::Routine OpeningScene::openLobbyLater() {
     co_await engine::WaitSeconds{kSeconds};
     engine().loadScene(names::scenes::room_name);
 }
