@@ -2,14 +2,14 @@
 
 #include "platform/device/host_page.h"
 
-void facebook_loading::start() {
+void GameLoadedHook::start() {
     device::hostPage().call("onFacebookload", "onFacebookload");
 }
 
-void html_adsoff::start() {
+void AdsOffHook::start() {
     device::hostPage().call("offVideoAds", "offVideo");
 }
 
-void html_adson::start() {
+void AdsOnHook::start() {
     device::hostPage().call("onVideoAds", "onVideo");
 }

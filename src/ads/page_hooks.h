@@ -5,19 +5,19 @@
 #include "platform/engine/component.h"
 
 // Calls the page's "onFacebookload" with "onFacebookload".
-class facebook_loading : public engine::Component {
+class GameLoadedHook : public engine::Component {
 public:
     void start() override;
 };
 
 // Calls the page's "offVideoAds" with "offVideo".
-class html_adsoff : public engine::Component {
+class AdsOffHook : public engine::Component {
 public:
     void start() override;
 };
 
 // Calls the page's "onVideoAds" with "onVideo".
-class html_adson : public engine::Component {
+class AdsOnHook : public engine::Component {
 public:
     void start() override;
 };

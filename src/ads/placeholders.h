@@ -4,22 +4,22 @@
 
 #include "platform/engine/component.h"
 
-class ads_banner : public engine::Component {
+class BannerAdPlaceholder : public engine::Component {
 public:
     void start() override {}
 };
 
-class ads_loadpop : public engine::Component {
+class PopupAdPlaceholder : public engine::Component {
 public:
     void start() override {}
 };
 
-class ads_remove : public engine::Component {
+class RemoveAdsPlaceholder : public engine::Component {
 public:
     void start() override {}
 };
 
-class scr_checkHtml : public engine::Component {
+class PageCheckPlaceholder : public engine::Component {
 public:
     void start() override {}
     void update() override {}

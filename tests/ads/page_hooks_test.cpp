@@ -34,10 +34,9 @@ TEST(PageHooks, EachCallsItsPageFunctionOncePerSceneLoadWithItsArgument) {
         std::string call;
     };
     const Case cases[] = {
-        {"facebook_loading", loadSceneWith<facebook_loading>,
-         "call onFacebookload(onFacebookload)"},
-        {"html_adsoff", loadSceneWith<html_adsoff>, "call offVideoAds(offVideo)"},
-        {"html_adson", loadSceneWith<html_adson>, "call onVideoAds(onVideo)"},
+        {"GameLoadedHook", loadSceneWith<GameLoadedHook>, "call onFacebookload(onFacebookload)"},
+        {"AdsOffHook", loadSceneWith<AdsOffHook>, "call offVideoAds(offVideo)"},
+        {"AdsOnHook", loadSceneWith<AdsOnHook>, "call onVideoAds(onVideo)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -54,14 +53,14 @@ TEST(PageHooks, EachCallsItsPageFunctionOncePerSceneLoadWithItsArgument) {
 TEST(PageHooks, WithoutAPageTheCallIsLoggedAndDoesNothingElse) {
     engine::LogCapture log;
     Client c;
-    loadSceneWith<html_adson>(c, 1);
+    loadSceneWith<AdsOnHook>(c, 1);
     EXPECT_TRUE(log.contains("page: no page to call onVideoAds(\"onVideo\")"));
 }
 
 TEST(PagePlaceholders, MakeNoCallAtAll) {
     const std::function<void(Client&, int)> loads[] = {
-        loadSceneWith<ads_banner>, loadSceneWith<ads_loadpop>, loadSceneWith<ads_remove>,
-        loadSceneWith<scr_checkHtml>};
+        loadSceneWith<BannerAdPlaceholder>, loadSceneWith<PopupAdPlaceholder>,
+        loadSceneWith<RemoveAdsPlaceholder>, loadSceneWith<PageCheckPlaceholder>};
     for (const auto& load : loads) {
         fakes::Calls calls;
         fakes::RecordingHostPage page(calls);

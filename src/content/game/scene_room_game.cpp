@@ -351,7 +351,7 @@ void buildRoomGame(Engine& e) {
     auto* room = roomEntity->addComponent<MatchRoom>();
     roomEntity->addComponent<QuitOnEscapeOrBack>();
     // The page hears that a match is on: no video ads now.
-    roomEntity->addComponent<html_adsoff>();
+    roomEntity->addComponent<AdsOffHook>();
     e.createEntity("Control_Map")->addComponent<ArenaPopulation>();
 
     Entity* pickups = e.createEntity("BoxMapp");

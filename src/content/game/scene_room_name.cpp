@@ -6,8 +6,8 @@
 
 #include "ads/page_hooks.h"
 #include "ads/placeholders.h"
-#include "ads/scr_audio_mute.h"
-#include "ads/scr_rate.h"
+#include "ads/rating_button.h"
+#include "ads/sound_switch.h"
 #include "balance/balance.h"
 #include "content/game/menu_backdrop.h"
 #include "content/game/scenes.h"
@@ -136,30 +136,30 @@ void buildRoomName(Engine& e) {
         return Place{.offset = {kColumn / 2 - kSquare / 2 - fromRight * (kSquare + kGap), kRow},
                      .size = {kSquare, kSquare}};
     };
-    auto* mute = lobbyEntity->addComponent<scr_audioMute>();
-    engine::Ref<scr_audioMute> muteRef(mute);
+    auto* mute = lobbyEntity->addComponent<SoundSwitch>();
+    engine::Ref<SoundSwitch> muteRef(mute);
     const Place soundPlace = square(rated ? 1 : 0);
     auto* soundOn = iconButton(e, column, "btn_sound_on", "icon_sound_on", soundPlace);
     auto* soundOff = iconButton(e, column, "btn_sound_off", "icon_sound_off", soundPlace);
     soundOn->addListener([muteRef] {
-        if (scr_audioMute* m = muteRef.get()) {
-            m->btnMuteOn();
+        if (SoundSwitch* m = muteRef.get()) {
+            m->mute();
         }
     });
     soundOff->addListener([muteRef] {
-        if (scr_audioMute* m = muteRef.get()) {
-            m->btnMuteOff();
+        if (SoundSwitch* m = muteRef.get()) {
+            m->unmute();
         }
     });
-    mute->btnMute = {&soundOn->entity(), &soundOff->entity()};
+    mute->buttons = {&soundOn->entity(), &soundOff->entity()};
 
-    auto* rating = lobbyEntity->addComponent<Scr_Rate>();
+    auto* rating = lobbyEntity->addComponent<RatingButton>();
     if (rated) {
         auto* rate = iconButton(e, column, "btn_rate", "icon_star", square(0));
-        engine::Ref<Scr_Rate> rateRef(rating);
+        engine::Ref<RatingButton> rateRef(rating);
         rate->addListener([rateRef] {
-            if (Scr_Rate* r = rateRef.get()) {
-                r->btnRate();
+            if (RatingButton* r = rateRef.get()) {
+                r->openStorePage();
             }
         });
     }
@@ -185,9 +185,9 @@ void buildRoomName(Engine& e) {
     lobbyEntity->addComponent<QuitOnEscapeOrBack>();
     // The page hears that the game is in its menus: video ads may show; the banner and the
     // removal of ads stand here.
-    lobbyEntity->addComponent<html_adson>();
-    lobbyEntity->addComponent<ads_banner>();
-    lobbyEntity->addComponent<ads_remove>();
+    lobbyEntity->addComponent<AdsOnHook>();
+    lobbyEntity->addComponent<BannerAdPlaceholder>();
+    lobbyEntity->addComponent<RemoveAdsPlaceholder>();
 }
 
 } // namespace content_scenes

@@ -30,9 +30,9 @@ void buildRoomStart(engine::Engine& e) {
     opening->addComponent<OpeningScene>();
     opening->addComponent<QuitOnEscapeOrBack>();
     // The page hears that the game has loaded; the ad pop-up and the page check stand here.
-    opening->addComponent<facebook_loading>();
-    opening->addComponent<ads_loadpop>();
-    opening->addComponent<scr_checkHtml>();
+    opening->addComponent<GameLoadedHook>();
+    opening->addComponent<PopupAdPlaceholder>();
+    opening->addComponent<PageCheckPlaceholder>();
 }
 
 } // namespace content_scenes

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/scr_audio_mute.h"
+#include "ads/sound_switch.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/settings_file.h"
 #include "support/fake_services.h"
@@ -20,16 +20,16 @@ namespace {
 
 using gametest::Client;
 
-scr_audioMute* switchOf(Client& c) {
+SoundSwitch* switchOf(Client& c) {
     engine::Entity* e = c.e().find("Connect_Lobby");
-    return e ? e->getComponent<scr_audioMute>() : nullptr;
+    return e ? e->getComponent<SoundSwitch>() : nullptr;
 }
 
 // Which of the two buttons shows: 0 while the sound plays, 1 while muted, -1 for neither or both.
 int shownButton(Client& c) {
-    const scr_audioMute* s = switchOf(c);
-    const bool playing = s->btnMute[0] && s->btnMute[0]->activeSelf();
-    const bool silent = s->btnMute[1] && s->btnMute[1]->activeSelf();
+    const SoundSwitch* s = switchOf(c);
+    const bool playing = s->buttons[0] && s->buttons[0]->activeSelf();
+    const bool silent = s->buttons[1] && s->buttons[1]->activeSelf();
     return playing == silent ? -1 : playing ? 0 : 1;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/component.h"
 
-class Scr_Rate : public engine::Component {
+class RatingButton : public engine::Component {
 public:
-    void btnRate();
+    void openStorePage();
 };

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ads/scr_rate.h"
+#include "ads/rating_button.h"
 #include "core/game_config.h"
 #include "support/fake_services.h"
 #include "support/lobby_fixture.h"

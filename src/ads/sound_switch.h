@@ -9,14 +9,14 @@
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 
-class scr_audioMute : public engine::Component {
+class SoundSwitch : public engine::Component {
 public:
-    std::array<engine::Ref<engine::Entity>, 2> btnMute;
+    std::array<engine::Ref<engine::Entity>, 2> buttons;
 
     // At creation: applies the stored choice.
     void awake() override;
-    void btnMuteOn();
-    void btnMuteOff();
+    void mute();
+    void unmute();
 
 private:
     void show(bool muted);
