@@ -10,19 +10,19 @@
 namespace balance {
 
 struct HeroDef {
-    float player_speed = 5; // a bare core crosses the view in 6 s: calm enough to steer by mouse
-    float player_rotate =
+    float baseSpeed = 5; // a bare core crosses the view in 6 s: calm enough to steer by mouse
+    float baseTurnRate =
         4;             // turning fraction per second: about a quarter second to face the pointer
-    int max_box = 40;  // rings 1 and 2 (24 cells) and most of ring 3: full takes minutes
-    float coreHp = 45; // survives several seconds under fire from one armed vehicle
-    float sensorRange = 14;    // a little under half the view: guns open up on what is on screen
-    float dispSpeed = 2;       // bots keep this measured speed, so their jets always show exhaust
-    float botRotate = 100;     // a bot's turning, in place of player_rotate (it turns at 5 % of it)
-    float phoneTurnRate = 180; // degrees per second while an on-screen turn button is held
-    float turretTurn = 7;      // fraction of the way to the aim a gun turns per second
-    float cullDistance = 40;   // parts farther than this from the camera are not shown
+    int maxParts = 40; // rings 1 and 2 (24 cells) and most of ring 3: full takes minutes
+    float coreHitPoints = 45;   // survives several seconds under fire from one armed vehicle
+    float sensorRange = 14;     // a little under half the view: guns open up on what is on screen
+    float botMeasuredSpeed = 2; // bots keep this measured speed, so their jets always show exhaust
+    float botTurnRate = 100;    // a bot's turning, in place of baseTurnRate (it turns at 5 % of it)
+    float phoneTurnRate = 180;  // degrees per second while an on-screen turn button is held
+    float turretTurn = 7;       // fraction of the way to the aim a gun turns per second
+    float cullDistance = 40;    // parts farther than this from the camera are not shown
     // A bot turns towards its goal by (its turning + the parts' bonus) times this a second:
-    // botRotate (100) becomes 5, about a fifth of a second to face a new goal.
+    // botTurnRate (100) becomes 5, about a fifth of a second to face a new goal.
     float botTurnScale = 0.05f;
     float hitFlashSeconds = 0.12f; // a hit part flashes white this long: seen, never in the way
 };
@@ -134,14 +134,14 @@ struct PartDef {
     const char* sprite;
     // Workshop price. A first budget (290) holds about a dozen mid-priced parts and the full
     // one (500) about twenty: enough that every part placed is a choice.
-    int point;
-    float hp;
-    float addSpeed;  // bonus to the hero's speed while attached
-    float addRotate; // bonus to the hero's turning while attached
+    int points;
+    float hitPoints;
+    float speedBonus; // bonus to the hero's speed while attached
+    float turnBonus;  // bonus to the hero's turning while attached
     // Guns only.
     const char* turret = nullptr;
-    float atk = 0;
-    float reload = 0;
+    float damage = 0;
+    float reloadSeconds = 0;
     const char* shot = nullptr;
     // Jets only: exhaust particles per second.
     float exhaust = 0;

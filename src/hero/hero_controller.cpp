@@ -70,7 +70,7 @@ void HeroController::start() {
         const net::NetworkView* view = networkView();
         if (dataSaysBot(view)) {
             isBot = true;
-            baseTurnRate = balance::hero.botRotate;
+            baseTurnRate = balance::hero.botTurnRate;
             score = e.random().range(0, balance::bots.startScoreMax);
             playerName = net::toText(view->instantiationData()[0]);
         } else {

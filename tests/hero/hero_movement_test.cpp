@@ -273,7 +273,7 @@ TEST(HeroSteering, OffAPhoneTheHeroTurnsTowardsTheMouseThenAdvances) {
     const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
     s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
     EXPECT_NEAR(s.hero->steeringAngle(), 90.0f, 1e-3f);
-    const float v = gametest::kFrame * balance::hero.player_speed;
+    const float v = gametest::kFrame * balance::hero.baseSpeed;
     EXPECT_NEAR(s.body().position().x - before.x, 0.0f, 1e-5f);
     EXPECT_NEAR(s.body().position().y - before.y, v, 1e-5f);
 
@@ -380,7 +380,7 @@ TEST(HeroPhoneSteering, TheTurnButtonsTurnAtOneEightyAndCancelWhenBothAreHeld) {
     ASSERT_TRUE(s.c->e().published<MatchHud>()->phoneControls);
     s.place({0, 0, 0}, 0);
     const float dt = gametest::kFrame;
-    const float v = dt * balance::hero.player_speed;
+    const float v = dt * balance::hero.baseSpeed;
     const float perFrame = balance::hero.phoneTurnRate * dt;
 
     // The button is held from the pointer slot of the frame it is pressed in.
@@ -427,7 +427,7 @@ TEST(HeroPhoneSteering, OnAPhoneTheHeroAdvancesThenTurns) {
         const float facing = s.body().rotation().zDegrees();
         s.c->frame([](engine::Input& in) { in.setMousePosition({0, 0}); });
         const engine::Vec3 moved = s.body().position() - before;
-        const engine::Vec3 expected = along(facing, gametest::kFrame * balance::hero.player_speed);
+        const engine::Vec3 expected = along(facing, gametest::kFrame * balance::hero.baseSpeed);
         EXPECT_NEAR(moved.x, expected.x, 1e-5f);
         EXPECT_NEAR(moved.y, expected.y, 1e-5f);
         EXPECT_NEAR(s.body().rotation().zDegrees(), s.hero->steeringAngle(), 1e-2f);

@@ -78,7 +78,7 @@ TEST(HeroStartup, TheLocalHeroBindsTheHudTheCameraAndItsPeriodicWork) {
     EXPECT_EQ(hero->playerName, c->e().settings().getString(names::keys::name));
     ASSERT_NE(hero->nameLabel.get(), nullptr);
     EXPECT_EQ(hero->nameLabel->text, hero->playerName);
-    EXPECT_EQ(hero->baseTurnRate, balance::hero.player_rotate);
+    EXPECT_EQ(hero->baseTurnRate, balance::hero.baseTurnRate);
     EXPECT_EQ(hero->entity().layer(), c->e().layerFromName("Default"));
     EXPECT_EQ(schedule(*hero), kLocalPlayer);
 
@@ -86,7 +86,7 @@ TEST(HeroStartup, TheLocalHeroBindsTheHudTheCameraAndItsPeriodicWork) {
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->hero.get(), hero);
     EXPECT_EQ(hud->partCountLabel->text, std::to_string(hero->partHolder->childCount()) + "/" +
-                                             std::to_string(balance::hero.max_box));
+                                             std::to_string(balance::hero.maxParts));
 
     CameraFollower* follower = c->e().published<CameraFollower>();
     ASSERT_NE(follower, nullptr);
@@ -219,7 +219,7 @@ TEST(HeroStartup, InTheWorkshopTheHeroHidesItsNameCanvasAndStaysOutOfTheMatch) {
     EXPECT_TRUE(hero->playerName.empty());
     EXPECT_EQ(hero->nameLabel->text, "authored");
     EXPECT_FALSE(hero->isBot);
-    EXPECT_EQ(hero->baseTurnRate, balance::hero.player_rotate);
+    EXPECT_EQ(hero->baseTurnRate, balance::hero.baseTurnRate);
     EXPECT_EQ(schedule(*hero), (std::vector<bool>{true, false, true, false, false, false, false}));
     // Not moved, not steered, and the purchase key bought nothing.
     EXPECT_EQ(hero->entity().position(), (engine::Vec3{3, 4, 0}));
@@ -425,12 +425,12 @@ TEST(HeroCulling, TheSpeedEstimateIsTheDistanceSinceTheLastCheckOverTheFrameTime
     ASSERT_NE(second, first);
     EXPECT_FLOAT_EQ(hero->measuredSpeed, (second - first).length() / kStep);
     // About one second of driving at 5 units a second, over one frame of 1/50 s.
-    EXPECT_NEAR(hero->measuredSpeed, balance::hero.player_speed / kStep, 0.05f / kStep);
+    EXPECT_NEAR(hero->measuredSpeed, balance::hero.baseSpeed / kStep, 0.05f / kStep);
 
     // A bot keeps its template value.
     HeroController* bot = addBot(*c, {std::string("gust1"), 1}, {-20, -20, 0});
     c->seconds(3, kStep);
-    EXPECT_EQ(bot->measuredSpeed, balance::hero.dispSpeed);
+    EXPECT_EQ(bot->measuredSpeed, balance::hero.botMeasuredSpeed);
     EXPECT_EQ(bot->lastPositionSeen(), engine::Vec3{});
 }
 

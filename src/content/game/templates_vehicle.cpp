@@ -90,10 +90,10 @@ Entity* buildHero(Engine& e) {
     sensor->range = balance::hero.sensorRange;
 
     auto* pc = root->addComponent<HeroController>();
-    pc->baseSpeed = balance::hero.player_speed;
-    pc->baseTurnRate = balance::hero.player_rotate;
-    pc->maxParts = balance::hero.max_box;
-    pc->measuredSpeed = balance::hero.dispSpeed;
+    pc->baseSpeed = balance::hero.baseSpeed;
+    pc->baseTurnRate = balance::hero.baseTurnRate;
+    pc->maxParts = balance::hero.maxParts;
+    pc->measuredSpeed = balance::hero.botMeasuredSpeed;
     pc->proximitySensor = sensor;
     pc->partHolder = holder;
     pc->nameCanvas = canvas;
@@ -101,7 +101,7 @@ Entity* buildHero(Engine& e) {
 
     auto* core = root->addComponent<VehicleBlock>();
     core->kind = PartKind::core;
-    core->hitPoints = balance::hero.coreHp;
+    core->hitPoints = balance::hero.coreHitPoints;
     core->sides = {Dir::up, Dir::down, Dir::right, Dir::left};
     core->blockLayers = vehicleLayers(e);
 
@@ -118,10 +118,10 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
     sprite(root, def.sprite, 10);
     auto* part = root->addComponent<VehicleBlock>();
     part->kind = def.kind;
-    part->points = def.point;
-    part->hitPoints = def.hp;
-    part->speedBonus = def.addSpeed;
-    part->turnBonus = def.addRotate;
+    part->points = def.points;
+    part->hitPoints = def.hitPoints;
+    part->speedBonus = def.speedBonus;
+    part->turnBonus = def.turnBonus;
     part->blockLayers = vehicleLayers(e);
     part->sides = {Dir::up, Dir::down, Dir::right, Dir::left};
 
@@ -131,8 +131,8 @@ Entity* buildPart(Engine& e, const balance::PartDef& def) {
         Entity* muzzle = e.createEntity("muzzle", turret);
         muzzle->setLocalPosition({0.55f, 0, 0});
         auto* gun = root->addComponent<Gun>();
-        gun->damage = def.atk;
-        gun->reloadSeconds = def.reload;
+        gun->damage = def.damage;
+        gun->reloadSeconds = def.reloadSeconds;
         gun->projectileTemplate = def.shot;
         gun->setEnabled(false); // a gun fires only once attached to a hero
     }

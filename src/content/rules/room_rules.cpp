@@ -26,7 +26,7 @@ net::RoomRules roomRules() {
         r.partTemplates.emplace_back(def.name);
     }
     r.partHeroIndex = 0; // a part's creation data: the view id of its hero
-    r.maxPartsPerHero = balance::hero.max_box;
+    r.maxPartsPerHero = balance::hero.maxParts;
     // A hero grows by one part a pickup and the keeper grows a room of bots: bursts of tens,
     // never tens a second for long.
     r.creationsPerSecond = 30;
