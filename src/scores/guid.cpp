@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-namespace Board_Game {
+namespace leaderboard {
 
 std::string newGuidText() {
     std::random_device entropy;
@@ -29,4 +29,4 @@ std::string newGuidText() {
     return out;
 }
 
-} // namespace Board_Game
+} // namespace leaderboard

@@ -6,8 +6,8 @@
 
 #include <string>
 
-namespace Board_Game {
+namespace leaderboard {
 
 std::string newGuidText();
 
-} // namespace Board_Game
+} // namespace leaderboard

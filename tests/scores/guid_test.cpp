@@ -8,7 +8,7 @@ namespace {
 TEST(Guid, IsAFreshLowercaseVersion4Text) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
-        const std::string g = Board_Game::newGuidText();
+        const std::string g = leaderboard::newGuidText();
         ASSERT_EQ(g.size(), 36u) << g;
         for (std::size_t k = 0; k < g.size(); ++k) {
             const bool dash = k == 8 || k == 13 || k == 18 || k == 23;

@@ -9,7 +9,7 @@
 #include "hud/match_hud.h"
 #include "platform/engine/log.h"
 #include "platform/ui/label.h"
-#include "scores/lb_manager_board.h"
+#include "scores/leaderboard_client.h"
 #include "scores_fixture.h"
 #include "support/game_fixture.h"
 
@@ -37,9 +37,9 @@ TEST_F(FinishedMatch, TheScoreIsPostedShownAndAddedToThePoints) {
     auto match = gametest::offlineMatch(11, 0, 0);
     engine::Engine& e = match->e();
     trustServer(e);
-    Board_Game::LB_ManagerBoard* client = Board_Game::LB_ManagerBoard::In();
+    leaderboard::LeaderboardClient* client = leaderboard::LeaderboardClient::current();
     ASSERT_NE(client, nullptr);
-    client->iGameID = uniqueGame(); // a board of this test's own
+    client->gameId = uniqueGame(); // a board of this test's own
     e.settings().setInt(names::keys::dorvscore, 7);
     const std::string name = e.settings().getString(names::keys::name);
 

@@ -32,10 +32,10 @@
 #include "platform/ui/raw_image.h"
 #include "scenes/match_room.h"
 #include "scenes/quit_on_escape_or_back.h"
-#include "scores/lb_board_ex.h"
-#include "scores/lb_manager_board.h"
-#include "scores/save_dataphp.h"
-#include "scores/table.h"
+#include "scores/leaderboard_client.h"
+#include "scores/leaderboard_screen.h"
+#include "scores/room_score_table.h"
+#include "scores/score_posting.h"
 
 namespace content_scenes {
 namespace {
@@ -147,9 +147,9 @@ void buildLeaderboard(Engine& e, Entity* endPanel, render::Color gold) {
                          render::TextAlign::Left)
                        ->entity();
     row->setActive(false);
-    auto* board = area->addComponent<LB_Board_Ex>();
-    board->txt_list = row;
-    board->board_list = list;
+    auto* board = area->addComponent<LeaderboardScreen>();
+    board->ownRow = row;
+    board->rowList = list;
 }
 
 // The HUD: score and boxes top left with the room's score table below, ping, parts and the
@@ -289,16 +289,16 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
            .size = {250, 8 + kTableRows * 22},
            .pivot = {0, 1}},
           {0.05f, 0.07f, 0.1f, 0.55f});
-    Table* table = canvasRoot->addComponent<Table>();
-    table->top = kTableRows;
+    RoomScoreTable* table = canvasRoot->addComponent<RoomScoreTable>();
+    table->maxRows = kTableRows;
     for (int i = 0; i < kTableRows; ++i) {
-        table->info_player_obj.push_back(&label(e, canvasRoot, "table_row" + std::to_string(i), "",
-                                                {.anchor = {0, 1},
-                                                 .offset = {26, -120 - 22.0f * i},
-                                                 .size = {232, 22},
-                                                 .pivot = {0, 1}},
-                                                16, {1, 1, 1, 1}, render::TextAlign::Left)
-                                              ->entity());
+        table->rows.push_back(&label(e, canvasRoot, "table_row" + std::to_string(i), "",
+                                     {.anchor = {0, 1},
+                                      .offset = {26, -120 - 22.0f * i},
+                                      .size = {232, 22},
+                                      .pivot = {0, 1}},
+                                     16, {1, 1, 1, 1}, render::TextAlign::Left)
+                                   ->entity());
     }
 
     // The end panel: how the match ended above, the leaderboard below (as narrow as before, for
@@ -330,7 +330,7 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
     summary->killerLabel = killer;
     summary->livedLabel = lived;
     // Posts the final score once the panel shows it.
-    endEntity->addComponent<save_dataphp>()->tScore = hud.endScoreLabel;
+    endEntity->addComponent<ScorePosting>()->scoreLabel = hud.endScoreLabel;
     buildLeaderboard(e, endEntity, gold);
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
                          {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
@@ -346,7 +346,7 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
 } // namespace
 
 void buildRoomGame(Engine& e) {
-    e.createEntity("LB_ManagerBoard")->addComponent<Board_Game::LB_ManagerBoard>();
+    e.createEntity("LeaderboardClient")->addComponent<leaderboard::LeaderboardClient>();
     Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
     auto* room = roomEntity->addComponent<MatchRoom>();
     roomEntity->addComponent<QuitOnEscapeOrBack>();

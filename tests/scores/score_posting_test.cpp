@@ -1,5 +1,5 @@
 // Score posting: the request it sends, and the points it adds whether or not the server answers.
-#include "scores/save_dataphp.h"
+#include "scores/score_posting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using testing_support::CannedHttpServer;
 
-class ScorePosting : public scorestest::ServerSuite {
+class ScorePostingTest : public scorestest::ServerSuite {
 protected:
     void SetUp() override {
         ServerSuite::SetUp();
@@ -25,13 +25,13 @@ protected:
         engine_.settings().setInt(names::keys::dorvscore, 100);
     }
     // A label showing `shown` and the poster reading it; it starts in the next frame.
-    save_dataphp& post(const std::string& shown, const std::string& url) {
+    ScorePosting& post(const std::string& shown, const std::string& url) {
         engine::Engine::Scope scope(engine_);
         engine::Entity* e = engine_.createEntity("panel_end");
         auto* label = e->addComponent<ui::Label>();
         label->text = shown;
-        auto* poster = e->addComponent<save_dataphp>();
-        poster->tScore = label;
+        auto* poster = e->addComponent<ScorePosting>();
+        poster->scoreLabel = label;
         poster->scoreUrl = url;
         return *poster;
     }
@@ -45,7 +45,7 @@ protected:
     engine::Engine engine_;
 };
 
-TEST_F(ScorePosting, AddsTheScoreAndLogsTheAnswer) {
+TEST_F(ScorePostingTest, AddsTheScoreAndLogsTheAnswer) {
     post("25", scoreUrl());
     frame();
     EXPECT_EQ(points(), 125);
@@ -53,7 +53,7 @@ TEST_F(ScorePosting, AddsTheScoreAndLogsTheAnswer) {
     EXPECT_TRUE(waitFor("ok\n"));
 }
 
-TEST_F(ScorePosting, AddsTheScoreWhenNoServerAnswersAndLogsTheError) {
+TEST_F(ScorePostingTest, AddsTheScoreWhenNoServerAnswersAndLogsTheError) {
     post("25",
          "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/save.php?score=");
     frame();
@@ -68,7 +68,7 @@ TEST_F(ScorePosting, AddsTheScoreWhenNoServerAnswersAndLogsTheError) {
     EXPECT_EQ(failures, 1);
 }
 
-TEST_F(ScorePosting, SendsTheLabelAndTheEscapedName) {
+TEST_F(ScorePostingTest, SendsTheLabelAndTheEscapedName) {
     struct Case {
         std::string shown;
         int points;     // "dorvscore" afterwards

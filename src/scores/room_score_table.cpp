@@ -1,4 +1,4 @@
-#include "scores/table.h"
+#include "scores/room_score_table.h"
 
 #include <algorithm>
 
@@ -9,34 +9,34 @@
 #include "platform/net/network_service.h"
 #include "platform/ui/label.h"
 
-void Table::start() {
-    startRoutine(Load_Score());
+void RoomScoreTable::start() {
+    startRoutine(keepRefreshing());
 }
 
-engine::Routine Table::Load_Score() {
+engine::Routine RoomScoreTable::keepRefreshing() {
     for (;;) {
         refresh();
         co_await engine::WaitSeconds{balance::scores::kTableRefreshSeconds};
     }
 }
 
-void Table::setRow(std::size_t index, const std::string& text) {
-    if (index >= info_player_obj.size()) {
+void RoomScoreTable::setRow(std::size_t index, const std::string& text) {
+    if (index >= rows.size()) {
         return;
     }
-    engine::Entity* row = info_player_obj[index].get();
+    engine::Entity* row = rows[index].get();
     if (ui::Label* label = row ? row->getComponentInChildren<ui::Label>() : nullptr) {
         label->text = text;
     }
 }
 
-void Table::refresh() {
+void RoomScoreTable::refresh() {
     net::NetworkService& service = net::NetworkService::of(engine());
     if (!service.inRoom()) {
         setRow(0, service.stateName());
         return;
     }
-    std::vector<Table_score> entries;
+    std::vector<RoomScoreEntry> entries;
     for (const net::Player* p : service.players()) {
         if (p->isKeeper) {
             continue; // the room's keeper (the server's own client) is no player
@@ -50,16 +50,18 @@ void Table::refresh() {
             entries.push_back({" " + hero->playerName, hero->score});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Table_score& a, const Table_score& b) { return a.score > b.score; });
-    // A `top` beyond the rows (or below 0) fills as many rows as there are.
-    const std::size_t rows = info_player_obj.size();
-    const std::size_t limit = top >= 0 ? std::min(rows, static_cast<std::size_t>(top)) : rows;
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const RoomScoreEntry& a, const RoomScoreEntry& b) { return a.score > b.score; });
+    // A `maxRows` beyond the rows (or below 0) fills as many rows as there are.
+    const std::size_t rowCount = rows.size();
+    const std::size_t limit =
+        maxRows >= 0 ? std::min(rowCount, static_cast<std::size_t>(maxRows)) : rowCount;
     std::size_t i = 0;
     for (; i < entries.size() && i < limit; ++i) {
-        setRow(i, entries[i].info_player + " - " + std::to_string(entries[i].score));
+        setRow(i, entries[i].name + " - " + std::to_string(entries[i].score));
     }
-    for (; i < rows; ++i) {
+    for (; i < rowCount; ++i) {
         setRow(i, "");
     }
 }

@@ -1,4 +1,4 @@
-#include "scores/lb_manager_board.h"
+#include "scores/leaderboard_client.h"
 
 #include "core/game_config.h"
 #include "core/names.h"
@@ -11,7 +11,7 @@
 #include "scores/protocol/leaderboard_answer.h"
 #include "scores/protocol/leaderboard_request.h"
 
-namespace Board_Game {
+namespace leaderboard {
 namespace {
 
 using leaderboard::BoardColumns;
@@ -31,128 +31,128 @@ bool readColumns(const std::string& board, const std::string& body, std::size_t 
 
 } // namespace
 
-LB_ManagerBoard* LB_ManagerBoard::In() {
+LeaderboardClient* LeaderboardClient::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
-    return e ? e->published<LB_ManagerBoard>() : nullptr;
+    return e ? e->published<LeaderboardClient>() : nullptr;
 }
 
-LB_ManagerBoard::LB_ManagerBoard()
-    : privateKey(config::get().leaderboardSecret), AddScoreURL(config::get().leaderboardUrl) {}
+LeaderboardClient::LeaderboardClient()
+    : sharedSecret(config::get().leaderboardSecret), scriptUrl(config::get().leaderboardUrl) {}
 
-void LB_ManagerBoard::awake() {
+void LeaderboardClient::awake() {
     engine().publish(this);
     engine::SettingsStore& settings = engine().settings();
     const std::string stored = settings.getString(names::keys::uuid);
     if (stored.empty()) {
-        gen_uuid = newGuidText();
-        settings.setString(names::keys::uuid, gen_uuid);
+        installationId = newGuidText();
+        settings.setString(names::keys::uuid, installationId);
         engine::logInfo("Set UUID NEW");
     } else {
-        gen_uuid = stored;
-        engine::logInfo("Read UUID" + gen_uuid);
+        installationId = stored;
+        engine::logInfo("Read UUID" + installationId);
     }
 }
 
-void LB_ManagerBoard::onDestroy() {
+void LeaderboardClient::onDestroy() {
     // Its routine will never resume: the flag must not stay set for the rest of the run.
     if (ownsRequest_) {
         ownsRequest_ = false;
-        onLoad = false;
+        busy = false;
     }
 }
 
-std::string LB_ManagerBoard::resolveId(const std::string& given) const {
+std::string LeaderboardClient::resolveId(const std::string& given) const {
     if (!given.empty()) {
         return given;
     }
     const std::string device = device::current().uniqueId();
-    return device.empty() || device == "n/a" ? gen_uuid : device;
+    return device.empty() || device == "n/a" ? installationId : device;
 }
 
-bool LB_ManagerBoard::unset() {
-    if (!AddScoreURL.empty()) {
+bool LeaderboardClient::unset() {
+    if (!scriptUrl.empty()) {
         return false;
     }
-    answered();
+    release();
     engine::logInfo("leaderboard: none is set (ARENA_LEADERBOARD_URL); nothing is sent");
     return true;
 }
 
-bool LB_ManagerBoard::accept() {
-    if (onLoad) {
+bool LeaderboardClient::claim() {
+    if (busy) {
         return false;
     }
-    onLoad = true;
+    busy = true;
     ownsRequest_ = true;
     return true;
 }
 
-void LB_ManagerBoard::answered() {
+void LeaderboardClient::release() {
     ownsRequest_ = false;
-    onLoad = false;
+    busy = false;
 }
 
-bool LB_ManagerBoard::addScore(std::string argName, float argScore, std::string argUUid,
-                               Board_dataDelegateAdd callback) {
-    if (!(argScore > 0)) {
+bool LeaderboardClient::postScore(std::string name, float score, std::string id,
+                                  PostCallback callback) {
+    if (!(score > 0)) {
         return true; // not a positive number: nothing to post
     }
-    if (!accept()) {
+    if (!claim()) {
         return false;
     }
-    startRoutine(AddScore(std::move(argName), argScore, std::move(argUUid), std::move(callback)));
+    startRoutine(sendPost(std::move(name), score, std::move(id), std::move(callback)));
     return true;
 }
 
-bool LB_ManagerBoard::getScore(std::string argBoard, int argNum, int argDay,
-                               Board_dataDelegateGetBoard callback) {
-    if (!accept()) {
+bool LeaderboardClient::requestBoard(std::string board, int count, int days,
+                                     BoardCallback callback) {
+    if (!claim()) {
         return false;
     }
-    startRoutine(GetScore(std::move(argBoard), argNum, argDay, std::move(callback)));
+    startRoutine(fetchBoard(std::move(board), count, days, std::move(callback)));
     return true;
 }
 
-bool LB_ManagerBoard::getUUID_Score(std::string argName, int argDay, std::string arguuid,
-                                    Board_dataDelegateGetBoardUserRank callback) {
-    const std::string id = resolveId(arguuid);
-    if (!accept()) {
+bool LeaderboardClient::requestUserRank(std::string board, int days, std::string givenId,
+                                        UserRankCallback callback) {
+    const std::string id = resolveId(givenId);
+    if (!claim()) {
         return false;
     }
-    startRoutine(GetUUID_Score(std::move(argName), id, argDay, std::move(callback)));
+    startRoutine(fetchUserRank(std::move(board), id, days, std::move(callback)));
     return true;
 }
 
-engine::Routine LB_ManagerBoard::AddScore(std::string name, float score, std::string uuid,
-                                          Board_dataDelegateAdd callback) {
+engine::Routine LeaderboardClient::sendPost(std::string name, float score, std::string givenId,
+                                            PostCallback callback) {
     if (unset()) {
         if (callback) {
             callback(false);
         }
         co_return;
     }
-    const std::string id = resolveId(uuid);
+    const std::string id = resolveId(givenId);
     const std::string scoreText = leaderboard::floatText(score);
     const std::string url =
-        AddScoreURL + leaderboard::scorePostQuery({name, scoreText, iGameID, id}, privateKey);
+        scriptUrl + leaderboard::scorePostQuery({name, scoreText, gameId, id}, sharedSecret);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
-    answered();
+    release();
     if (callback) {
         callback(r.success);
     }
 }
 
-engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
-                                          Board_dataDelegateGetBoard callback) {
+engine::Routine LeaderboardClient::fetchBoard(std::string board, int count, int days,
+                                              BoardCallback callback) {
     if (unset()) {
         if (callback) {
             callback(board, {}, {}, {}, false);
         }
         co_return;
     }
-    const std::string url = AddScoreURL + leaderboard::topRowsQuery(board, iGameID, num, day);
+    const std::string url = scriptUrl + leaderboard::topRowsQuery(board, gameId, count, days);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
-    answered();
+    release();
     engine::logInfo(r.body);
     BoardColumns c;
     if (!r.success) {
@@ -174,17 +174,17 @@ engine::Routine LB_ManagerBoard::GetScore(std::string board, int num, int day,
     }
 }
 
-engine::Routine LB_ManagerBoard::GetUUID_Score(std::string board, std::string uuid, int day,
-                                               Board_dataDelegateGetBoardUserRank callback) {
+engine::Routine LeaderboardClient::fetchUserRank(std::string board, std::string id, int days,
+                                                 UserRankCallback callback) {
     if (unset()) {
         if (callback) {
             callback(board, {}, {}, {}, {}, false);
         }
         co_return;
     }
-    const std::string url = AddScoreURL + leaderboard::ownRowsQuery(board, iGameID, uuid, day);
+    const std::string url = scriptUrl + leaderboard::ownRowsQuery(board, gameId, id, days);
     const http::HttpResult r = co_await http::HttpClient::of(engine()).get(url);
-    answered();
+    release();
     engine::logInfo(r.body);
     BoardColumns c;
     if (!r.success) {
@@ -206,4 +206,4 @@ engine::Routine LB_ManagerBoard::GetUUID_Score(std::string board, std::string uu
     }
 }
 
-} // namespace Board_Game
+} // namespace leaderboard

@@ -3,7 +3,7 @@
 
 #include <string>
 
-struct Table_score {
-    std::string info_player;
+struct RoomScoreEntry {
+    std::string name;
     int score = 0;
 };

@@ -1,4 +1,4 @@
-#include "scores/save_dataphp.h"
+#include "scores/score_posting.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,19 +32,19 @@ bool readInt(std::string_view text, int& out) {
 
 } // namespace
 
-save_dataphp::save_dataphp() : scoreUrl(config::get().scoreUrl) {}
+ScorePosting::ScorePosting() : scoreUrl(config::get().scoreUrl) {}
 
-std::string save_dataphp::address() const {
-    const std::string score = tScore ? tScore->text : std::string();
+std::string ScorePosting::address() const {
+    const std::string score = scoreLabel ? scoreLabel->text : std::string();
     return scoreUrl + score +
            "&name=" + leaderboard::urlEscape(engine().settings().getString(names::keys::name));
 }
 
-void save_dataphp::start() {
-    startRoutine(GetText());
-    gg = address();
+void ScorePosting::start() {
+    startRoutine(sendScore());
+    lastAddress_ = address();
     int score = 0;
-    if (!readInt(tScore ? tScore->text : std::string(), score)) {
+    if (!readInt(scoreLabel ? scoreLabel->text : std::string(), score)) {
         return;
     }
     engine::SettingsStore& s = engine().settings();
@@ -55,7 +55,7 @@ void save_dataphp::start() {
     engine::logInfo("point" + std::to_string(s.getInt(names::keys::dorvscore)));
 }
 
-engine::Routine save_dataphp::GetText() {
+engine::Routine ScorePosting::sendScore() {
     if (scoreUrl.empty()) {
         engine::logInfo("score server: none is set (ARENA_SCORE_URL); the match is not sent");
         co_return;

@@ -1,5 +1,5 @@
 // The room score table in a real offline match with bots, and outside any room.
-#include "scores/table.h"
+#include "scores/room_score_table.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using Strings = std::vector<std::string>;
 
 // A table of its own with `rows` labels that start out as "x".
 struct TestTable {
-    Table* table = nullptr;
+    RoomScoreTable* table = nullptr;
     std::vector<ui::Label*> labels;
 
     TestTable(engine::Engine& e, int rows, int top) {
@@ -30,10 +30,10 @@ struct TestTable {
             l->text = "x";
             labels.push_back(l);
         }
-        table = holder->addComponent<Table>();
-        table->top = top;
+        table = holder->addComponent<RoomScoreTable>();
+        table->maxRows = top;
         for (int i = 0; i < rows; ++i) {
-            table->info_player_obj.push_back(holder->child(i));
+            table->rows.push_back(holder->child(i));
         }
     }
     Strings texts() const {
@@ -55,7 +55,7 @@ std::vector<HeroController*> bots(engine::Engine& e) {
     return out;
 }
 
-class RoomScoreTable : public testing::Test {
+class RoomScoreTableTest : public testing::Test {
 protected:
     void SetUp() override {
         match_ = gametest::offlineMatch(5, 0, 4);
@@ -90,7 +90,7 @@ protected:
     HeroController* hero_ = nullptr;
 };
 
-TEST_F(RoomScoreTable, RanksPeopleAndBotsByScoreKeepingCollectionOrderOnTies) {
+TEST_F(RoomScoreTableTest, RanksPeopleAndBotsByScoreKeepingCollectionOrderOnTies) {
     setScores(50, {70, 50, 20});
     TestTable t(match_->e(), 6, 6);
     match_->frame(); // starts, and refreshes at once
@@ -99,7 +99,7 @@ TEST_F(RoomScoreTable, RanksPeopleAndBotsByScoreKeepingCollectionOrderOnTies) {
     EXPECT_EQ(t.texts(), (Strings{bot(0, 70), person(50), bot(1, 50), bot(2, 20), "", ""}));
 }
 
-TEST_F(RoomScoreTable, RefreshesEveryThreeSeconds) {
+TEST_F(RoomScoreTableTest, RefreshesEveryThreeSeconds) {
     setScores(10, {5, 4, 3});
     TestTable t(match_->e(), 4, 4);
     match_->frame();
@@ -114,7 +114,7 @@ TEST_F(RoomScoreTable, RefreshesEveryThreeSeconds) {
     EXPECT_EQ(t.texts()[3], person(1));
 }
 
-TEST_F(RoomScoreTable, TopLimitsTheFilledRows) {
+TEST_F(RoomScoreTableTest, TopLimitsTheFilledRows) {
     setScores(50, {40, 30, 20});
     TestTable none(match_->e(), 3, 0);
     TestTable two(match_->e(), 4, 2);
@@ -125,7 +125,7 @@ TEST_F(RoomScoreTable, TopLimitsTheFilledRows) {
     EXPECT_EQ(beyond.texts(), (Strings{person(50), bot(0, 40)}));
 }
 
-TEST_F(RoomScoreTable, TheMatchHudShowsTheRoom) {
+TEST_F(RoomScoreTableTest, TheMatchHudShowsTheRoom) {
     setScores(12, {0, 0, 0});
     match_->seconds(3.1f);
     engine::Entity* first = match_->e().find("table_row0");

@@ -1,6 +1,6 @@
 // The leaderboard panel in a small scene of its own (the client, the panel, the row template
 // under the list), against the real arena-server and against stand-ins that answer badly.
-#include "scores/lb_board_ex.h"
+#include "scores/leaderboard_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/label.h"
-#include "scores/lb_manager_board.h"
+#include "scores/leaderboard_client.h"
 #include "scores_fixture.h"
 #include "support/canned_http_server.h"
 #include "support/silent_listener.h"
 
 namespace {
 
-using Board_Game::LB_ManagerBoard;
+using leaderboard::LeaderboardClient;
 using testing_support::CannedHttpServer;
 using Strings = std::vector<std::string>;
 
@@ -31,7 +31,7 @@ class LeaderboardScreenTest : public scorestest::ServerSuite {
 protected:
     void SetUp() override {
         ServerSuite::SetUp();
-        ASSERT_FALSE(LB_ManagerBoard::onLoad);
+        ASSERT_FALSE(LeaderboardClient::busy);
         trustServer(engine_);
         game_ = uniqueGame();
         url_ = leaderboardUrl();
@@ -42,10 +42,10 @@ protected:
 
     // The scene: the client, and the panel (hidden) with its list and row template.
     void build(engine::Engine& e) {
-        auto* client = e.createEntity("LB_ManagerBoard")->addComponent<LB_ManagerBoard>();
-        client->AddScoreURL = url_;
-        client->privateKey = scorestest::kSecret;
-        client->iGameID = game_;
+        auto* client = e.createEntity("LeaderboardClient")->addComponent<LeaderboardClient>();
+        client->scriptUrl = url_;
+        client->sharedSecret = scorestest::kSecret;
+        client->gameId = game_;
         panel_ = e.createEntity("panel_end");
         panel_->setActive(false);
         engine::Entity* area = e.createEntity("panel_board", panel_);
@@ -53,18 +53,18 @@ protected:
         row_ = e.createEntity("txt_list", list_);
         row_->addComponent<ui::Label>()->fontSize = 17;
         row_->setActive(false);
-        screen_ = area->addComponent<LB_Board_Ex>();
-        screen_->txt_list = row_;
-        screen_->board_list = list_;
+        screen_ = area->addComponent<LeaderboardScreen>();
+        screen_->ownRow = row_;
+        screen_->rowList = list_;
     }
 
     void load(std::string_view scene) { engine_.loadSceneNow(scene); }
-    LB_ManagerBoard& client() { return *LB_ManagerBoard::In(); }
+    LeaderboardClient& client() { return *LeaderboardClient::current(); }
 
     // Posts straight through the scene's client and waits for the answer.
     void seed(const std::string& name, float score, const std::string& id) {
         bool done = false;
-        ASSERT_TRUE(client().addScore(name, score, id, [&](bool ok) {
+        ASSERT_TRUE(client().postScore(name, score, id, [&](bool ok) {
             EXPECT_TRUE(ok);
             done = true;
         }));
@@ -80,7 +80,7 @@ protected:
                     return false;
                 }
             }
-            return !LB_ManagerBoard::onLoad;
+            return !LeaderboardClient::busy;
         });
     }
 
@@ -101,7 +101,7 @@ protected:
     engine::Entity* panel_ = nullptr;
     engine::Entity* list_ = nullptr;
     engine::Entity* row_ = nullptr;
-    LB_Board_Ex* screen_ = nullptr;
+    LeaderboardScreen* screen_ = nullptr;
 };
 
 TEST_F(LeaderboardScreenTest, OutsideTheMatchItShowsTheTopAndTheOwnRowWithoutPosting) {
@@ -124,7 +124,7 @@ TEST_F(LeaderboardScreenTest, OutsideTheMatchItShowsTheTopAndTheOwnRowWithoutPos
     }
     EXPECT_EQ(log_.count("Call : Add"), 0);
     EXPECT_EQ(log_.count("Call : Error"), 0);
-    EXPECT_TRUE(log_.contains("Me:Score: 25: UUID:" + client().gen_uuid));
+    EXPECT_TRUE(log_.contains("Me:Score: 25: UUID:" + client().installationId));
 }
 
 TEST_F(LeaderboardScreenTest, InTheMatchItPostsTheLastScoreAndThenShowsIt) {
@@ -141,7 +141,7 @@ TEST_F(LeaderboardScreenTest, InTheMatchItPostsTheLastScoreAndThenShowsIt) {
         return std::find(lines.begin(), lines.end(), l) - lines.begin();
     };
     EXPECT_LT(at("Call : Add"), at("BoardMax"));
-    EXPECT_LT(at("BoardMax"), at("A B&C:Score: 50: UUID:" + client().gen_uuid));
+    EXPECT_LT(at("BoardMax"), at("A B&C:Score: 50: UUID:" + client().installationId));
     // Shown again, it starts a new series (and posts again).
     panel_->setActive(false);
     panel_->setActive(true);
@@ -165,7 +165,7 @@ TEST_F(LeaderboardScreenTest, RefusedRequestsAreAskedAgainEverySecondUntilAccept
     seed("Bob", 30, "u-b");
     engine_.settings().setString(names::keys::name, "Ann");
     engine_.settings().setInt(names::keys::score_online, 40);
-    LB_ManagerBoard::onLoad = true; // another request holds the client
+    LeaderboardClient::busy = true; // another request holds the client
     panel_->setActive(true);
     for (int i = 0; i < 60 * 4; ++i) {
         engine_.runFrame(1.0f / 60.0f);
@@ -174,7 +174,7 @@ TEST_F(LeaderboardScreenTest, RefusedRequestsAreAskedAgainEverySecondUntilAccept
     EXPECT_TRUE(screen_->isInvoking(names::calls::btnGetTOP));
     EXPECT_TRUE(screen_->isInvoking(names::calls::btnGetUUID_Score));
     EXPECT_EQ(log_.count("Call : Add"), 0);
-    LB_ManagerBoard::onLoad = false;
+    LeaderboardClient::busy = false;
     ASSERT_TRUE(settle());
     EXPECT_EQ(log_.count("Call : Add"), 1);
     EXPECT_EQ(shownRows(), (Strings{"you.Ann - 40", "#1.Ann - 40", "#2.Bob - 30"}));
@@ -205,16 +205,16 @@ TEST_F(LeaderboardScreenTest, AnEmptyTopListLeavesOnlyTheFirstChildAndAFailureKe
     const std::string nowhere =
         "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) +
         "/leaderboard_game/addscore.php?";
-    client().AddScoreURL = nowhere;
+    client().scriptUrl = nowhere;
     log_.clear();
-    screen_->btnGetTOP();
+    screen_->requestTopTen();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(log_.contains("Error Get!"));
     EXPECT_EQ(shownRows(), (Strings{"#1.Bob - 30"}));
     // An empty board: every row but the first child goes, and the template stays hidden.
-    client().AddScoreURL = url_;
-    client().iGameID = uniqueGame();
-    screen_->btnGetTOP();
+    client().scriptUrl = url_;
+    client().gameId = uniqueGame();
+    screen_->requestTopTen();
     ASSERT_TRUE(settle());
     engine_.runFrame(1.0f / 60.0f);
     EXPECT_EQ(list_->childCount(), 1);
@@ -226,7 +226,7 @@ TEST_F(LeaderboardScreenTest, OnlyTheFirstOwnRowShows) {
     CannedHttpServer canned(200, "3\tAnn\t90\tu-1\n8\tBob\t10\tu-2\n");
     url_ = canned.baseUrl() + "/leaderboard_game/addscore.php?";
     load(names::scenes::room_name);
-    screen_->btnGetUUID_Score();
+    screen_->requestOwnRow();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(row_->activeSelf());
     EXPECT_EQ(row_->getComponent<ui::Label>()->text, "you.Ann - 90");
@@ -238,9 +238,9 @@ TEST_F(LeaderboardScreenTest, BoardAllRowsGoOnlyToTheLog) {
     CannedHttpServer canned(200, "Ann\t90\tu-1\nBob\t10\tu-2\n");
     url_ = canned.baseUrl() + "/leaderboard_game/addscore.php?";
     load(names::scenes::room_name);
-    screen_->btnGetTOPALL();
+    screen_->logTopOfMonth();
     ASSERT_TRUE(settle());
-    screen_->btnGetTOP7();
+    screen_->logTopOfWeek();
     ASSERT_TRUE(settle());
     EXPECT_EQ(log_.count("BoardAll"), 2);
     EXPECT_EQ(log_.count("Ann:Score: 90: UUID:u-1"), 2);
