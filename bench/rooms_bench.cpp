@@ -293,9 +293,19 @@ int runLevel(const std::string& self, const std::string& serverProgram, int room
         (std::filesystem::temp_directory_path() / ("bench-rooms-" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(data);
-    std::vector<std::string> serverArgs{serverProgram,  "--http", "--port",    "0",
-                                        "--data",       data,     "--keepers", "0",
-                                        "--rate-limit", "0"};
+    // Every client is on 127.0.0.1: no cap per address.
+    std::vector<std::string> serverArgs{serverProgram,
+                                        "--http",
+                                        "--port",
+                                        "0",
+                                        "--data",
+                                        data,
+                                        "--keepers",
+                                        "0",
+                                        "--rate-limit",
+                                        "0",
+                                        "--max-connections-per-address",
+                                        "0"};
     serverArgs.insert(serverArgs.end(), extraServerArgs.begin(), extraServerArgs.end());
     Child server = spawn(serverArgs);
     const int port = serverPort(server.out);

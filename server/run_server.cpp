@@ -6,6 +6,7 @@
 #include "content/rules/room_rules.h"
 #include "platform/engine/log.h"
 #include "server/http/http_listener.h"
+#include "server/http/open_files.h"
 #include "server/http/router.h"
 #include "server/rooms/keeper_pool.h"
 #include "server/rooms/redis_room_directory.h"
@@ -75,6 +76,7 @@ int runServer(const ServerOptions& o) {
         return fail(error);
     }
 
+    const long openFiles = raiseOpenFileLimit();
     ListenerDef listen{.address = o.bind, .port = o.port, .tls = !o.http, .threads = o.threads};
     listen.stopOnSignals = true;
     std::string certificateNote;
@@ -135,8 +137,10 @@ int runServer(const ServerOptions& o) {
     RoomService rooms(std::move(roomDef));
     RoomSockets roomSockets(rooms);
     router.addSocket("/rooms", &roomSockets);
+    // The keepers are this server's own processes: they wait for rooms as long as they like.
+    RoomSockets keeperSockets(rooms, RoomSocketDef{.greetSeconds = 0, .idleOutsideRoomSeconds = 0});
     Router keeperRouter(RouterDef{.rateLimit = {.perSecond = 0}});
-    keeperRouter.addSocket("/rooms", &roomSockets);
+    keeperRouter.addSocket("/rooms", &keeperSockets);
     HttpListener keeperListener(
         keeperRouter, ListenerDef{.address = "127.0.0.1", .port = 0, .tls = false, .threads = 1});
     if (o.keepers > 0) {
@@ -151,6 +155,10 @@ int runServer(const ServerOptions& o) {
     if (!listener.open(error)) {
         return fail(error);
     }
+    const ConnectionLimitsDef caps{
+        .total = connectionCap(openFiles, openDescriptors(), o.maxConnections),
+        .perAddress = o.maxConnectionsPerAddress};
+    listener.limitConnections(caps);
     const std::string host = o.bind.find(':') != std::string::npos ? "[" + o.bind + "]" : o.bind;
     std::printf("arena-server: listening on %s://%s:%u\n", o.http ? "http" : "https", host.c_str(),
                 static_cast<unsigned>(listener.port()));
@@ -160,6 +168,10 @@ int runServer(const ServerOptions& o) {
                 rooms.workerCount(),
                 o.keepers > 0 ? ("up to " + std::to_string(o.keepers) + " keeper processes").c_str()
                               : "no keepers");
+    std::printf("arena-server: up to %d connections (%s per address), %ld open files\n", caps.total,
+                o.maxConnectionsPerAddress > 0 ? std::to_string(o.maxConnectionsPerAddress).c_str()
+                                               : "any number",
+                openFiles);
     std::printf("%s", certificateNote.c_str());
     if (cluster) {
         const std::string address = !o.publicAddress.empty()

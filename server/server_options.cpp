@@ -35,7 +35,8 @@ const char* serverUsage() {
            "[--keeper PROGRAM]\n"
            "                    [--redis HOST:PORT|unix:PATH] [--public-address "
            "ws[s]://HOST:PORT/rooms]\n"
-           "                    [--region R]\n"
+           "                    [--region R] [--max-connections N] "
+           "[--max-connections-per-address N]\n"
            "  serves the leaderboard (/leaderboard_game/addscore.php), the match scores\n"
            "  (/save.php) and the rooms (a WebSocket at /rooms); ARENA_LEADERBOARD_SECRET is\n"
            "  the shared secret of score posts, ARENA_SERVER_POSTGRES a PostgreSQL connection\n"
@@ -94,6 +95,20 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 return false;
             }
             out.threads = static_cast<int>(*n);
+        } else if (a == "--max-connections") {
+            const auto n = wholeNumber(v, 1, 1000000);
+            if (!n) {
+                error = "--max-connections wants a number from 1 to 1000000";
+                return false;
+            }
+            out.maxConnections = static_cast<int>(*n);
+        } else if (a == "--max-connections-per-address") {
+            const auto n = wholeNumber(v, 0, 1000000);
+            if (!n) {
+                error = "--max-connections-per-address wants a number from 0 (no cap) to 1000000";
+                return false;
+            }
+            out.maxConnectionsPerAddress = static_cast<int>(*n);
         } else if (a == "--room-workers") {
             const auto n = wholeNumber(v, 1, 256);
             if (!n) {

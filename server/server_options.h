@@ -11,6 +11,9 @@
 //                      in the process list
 //   --rate-limit N     requests per second and address (default 5, bursts of 20; 0: none)
 //   --threads N        threads serving connections (default: one per core)
+//   --max-connections N  connections held at once (default 10000, and never more than the
+//                      open-files limit leaves); past it a new connection is closed at once
+//   --max-connections-per-address N  connections one address may hold (default 64; 0: no cap)
 //   --room-workers N   threads the rooms are spread over (default: one per core)
 //   --keepers N        at most N room keeper processes (default 4; 0: rooms without keepers)
 //   --rooms-per-keeper N  rooms one keeper process keeps (default 25)
@@ -38,6 +41,8 @@ struct ServerOptions {
     std::string postgres;
     double rateLimit = 5;
     int threads = 0;
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 64;
     int roomWorkers = 0;
     int keepers = 4;
     int roomsPerKeeper = 25;

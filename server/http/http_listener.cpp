@@ -1,15 +1,20 @@
 #include "server/http/http_listener.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/engine/log.h"
 #include "server/http/asio.h"
 #include "server/http/query.h"
+#include "server/http/repeated_log.h"
 #include "server/http/socket_acceptor.h"
 
 namespace server {
@@ -27,6 +32,9 @@ constexpr std::uint32_t kHeaderLimit = 8 * 1024;
 constexpr std::uint64_t kBodyLimit = 1024;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
+// After an accept error, the pause before the next accept: long enough not to spin on an error
+// that lasts (no descriptors, no memory), short enough that a passing one costs no one much.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(50);
 
 using WireRequest = bhttp::request<bhttp::string_body>;
 using WireResponse = bhttp::response<bhttp::string_body>;
@@ -72,9 +80,10 @@ public:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
     template <class... Args>
-    Session(Router& router, std::string peer, int idleSeconds, Args&&... args)
+    Session(Router& router, std::string peer, ConnectionLimits::Place place, int idleSeconds,
+            Args&&... args)
         : stream_(std::forward<Args>(args)...), router_(router), peer_(std::move(peer)),
-          idle_(idleSeconds) {}
+          place_(std::move(place)), idle_(idleSeconds) {}
 
     void run() {
         asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
@@ -128,7 +137,7 @@ private:
             if (SocketAcceptor* acceptor = router_.socketFor(request.path, peer_)) {
                 // The connection is the acceptor's from here on; this session ends.
                 beast::get_lowest_layer(stream_).expires_never();
-                acceptor->accept(std::move(stream_), parser_->release(), peer_);
+                acceptor->accept(std::move(stream_), parser_->release(), peer_, std::move(place_));
                 return;
             }
         }
@@ -173,6 +182,7 @@ private:
     Stream stream_;
     Router& router_;
     std::string peer_;
+    ConnectionLimits::Place place_;
     int idle_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -197,12 +207,26 @@ struct HttpListener::Impl {
     ssl::context tls{ssl::context::tls_server};
     tcp::acceptor acceptor;
     asio::signal_set signals;
+    asio::steady_timer backoff;
     std::vector<std::thread> threads;
     std::atomic<bool> stopped{false};
+    ConnectionLimits limits;
+    // A descriptor held back for the moment the process has none left (see acceptFailed).
+    int reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    RepeatedLog shedAtTotal{engine::LogLevel::Warning};
+    RepeatedLog shedAtAddress{engine::LogLevel::Warning};
+    RepeatedLog shedAtDescriptors{engine::LogLevel::Warning};
+    RepeatedLog acceptErrors{engine::LogLevel::Error};
 
     Impl(Router& r, ListenerDef d)
         : router(r), def(std::move(d)), contexts(makeContexts(def.threads)),
-          acceptor(contexts[0]->io), signals(contexts[0]->io) {}
+          acceptor(contexts[0]->io), signals(contexts[0]->io), backoff(contexts[0]->io),
+          limits(def.limits) {}
+    ~Impl() {
+        if (reserve >= 0) {
+            ::close(reserve);
+        }
+    }
 
     static std::vector<std::unique_ptr<Context>> makeContexts(int n) {
         if (n <= 0) {
@@ -224,25 +248,100 @@ struct HttpListener::Impl {
     void accept() {
         asio::io_context& io = contexts[nextContext++ % contexts.size()]->io;
         acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec == asio::error::operation_aborted) {
-                    return;
-                }
-            } else {
-                beast::error_code peerError;
-                const auto remote = socket.remote_endpoint(peerError);
-                const std::string peer = peerError ? std::string() : remote.address().to_string();
-                if (def.tls) {
-                    std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-                        router, peer, def.idleSeconds, std::move(socket), tls)
-                        ->run();
-                } else {
-                    std::make_shared<Session<beast::tcp_stream>>(router, peer, def.idleSeconds,
-                                                                 std::move(socket))
-                        ->run();
-                }
+            if (ec == asio::error::operation_aborted || stopped) {
+                return;
             }
+            if (ec) {
+                acceptFailed(ec);
+                return;
+            }
+            admit(std::move(socket));
             accept();
+        });
+    }
+
+    // A connection is counted, or shed at once when a cap is reached.
+    void admit(tcp::socket socket) {
+        beast::error_code peerError;
+        const auto remote = socket.remote_endpoint(peerError);
+        const std::string peer = peerError ? std::string() : remote.address().to_string();
+        ConnectionLimits::Refusal why = ConnectionLimits::Refusal::None;
+        ConnectionLimits::Place place = limits.admit(peer, why);
+        if (!place) {
+            if (why == ConnectionLimits::Refusal::Total) {
+                shedAtTotal.note("http: connections shed: " + std::to_string(limits.def().total) +
+                                 " open, the most the server holds (the latest from " + peer + ")");
+            } else {
+                shedAtAddress.note("http: connections shed: " + peer + " has " +
+                                   std::to_string(limits.def().perAddress) +
+                                   " open, the most one address may hold");
+            }
+            shed(std::move(socket));
+            return;
+        }
+        if (def.tls) {
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                router, peer, std::move(place), def.idleSeconds, std::move(socket), tls)
+                ->run();
+        } else {
+            std::make_shared<Session<beast::tcp_stream>>(router, peer, std::move(place),
+                                                         def.idleSeconds, std::move(socket))
+                ->run();
+        }
+    }
+
+    // Closes a connection the server will not hold. A plain one whose request is already here
+    // is told to come back later; nothing waits on it.
+    void shed(tcp::socket socket) {
+        beast::error_code ec;
+        if (!def.tls) {
+            socket.non_blocking(true, ec);
+            char scratch[2048];
+            socket.read_some(asio::buffer(scratch), ec); // what came, so the close is no reset
+            if (!ec) {
+                HttpResponse busy = HttpResponse::text(503, "server busy: try again later\n");
+                busy.headers.emplace_back("Retry-After", std::to_string(def.retryAfterSeconds));
+                router.addCommonHeaders(busy);
+                auto wire = toWire(busy, 11, false);
+                bhttp::write(socket, *wire, ec);
+            }
+        }
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        socket.close(ec);
+    }
+
+    // Out of descriptors, the waiting connections are taken with the one kept in reserve and
+    // closed; any accept error pauses the accepting a moment, so the loop never spins.
+    void acceptFailed(const beast::error_code& ec) {
+        const int code = ec.value();
+        if (ec.category() == asio::error::get_system_category() &&
+            (code == EMFILE || code == ENFILE)) {
+            int shedCount = 0;
+            if (reserve >= 0) {
+                ::close(reserve);
+                reserve = -1;
+                for (;;) {
+                    const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr,
+                                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    if (fd < 0) {
+                        break;
+                    }
+                    ::close(fd);
+                    ++shedCount;
+                }
+                reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+            shedAtDescriptors.note("http: connections shed: no file descriptors left (" +
+                                   std::to_string(limits.open()) + " connections open, " +
+                                   std::to_string(shedCount) + " closed at once)");
+        } else {
+            acceptErrors.note("http: accepting a connection failed: " + ec.message());
+        }
+        backoff.expires_after(kAcceptBackoff);
+        backoff.async_wait([this](beast::error_code waitError) {
+            if (!waitError && !stopped) {
+                accept();
+            }
         });
     }
 
@@ -335,6 +434,14 @@ void HttpListener::stop() {
     m.stopped = true;
     m.stopAll();
     wait();
+}
+
+void HttpListener::limitConnections(ConnectionLimitsDef limits) {
+    impl_->limits = ConnectionLimits(limits);
+}
+
+int HttpListener::openConnections() const {
+    return impl_->limits.open();
 }
 
 void HttpListener::wait() {

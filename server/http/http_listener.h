@@ -2,11 +2,19 @@
 // HTTP/1.1 over TLS (or plain, for local development), and hands each request to the router.
 // Connections are kept alive between requests and closed when idle; a request line or header
 // too long, or a body, is refused. Runs on a few threads of its own.
+//
+// Connections are counted as they are accepted, in total and per address (connection_limits.h);
+// one past a cap is closed at once, with a 503 and Retry-After when it is plain HTTP. When the
+// process runs out of descriptors, it keeps one in reserve to take the waiting connection and
+// close it, so it sheds new connections and serves the open ones instead of spinning on a
+// connection it cannot take; accept errors back off. What it sheds is logged once a second at
+// most.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "server/http/connection_limits.h"
 #include "server/http/router.h"
 
 namespace server {
@@ -19,6 +27,8 @@ struct ListenerDef {
     int threads = 0;               // 0: one per core (room sockets are served here too)
     int idleSeconds = 30;          // a connection that sends nothing that long is closed
     bool stopOnSignals = false;    // SIGINT and SIGTERM end wait() (the program; not tests)
+    ConnectionLimitsDef limits;    // no caps by default (see limitConnections)
+    int retryAfterSeconds = 5;     // what a connection shed at a cap is told
 };
 
 class HttpListener {
@@ -31,12 +41,17 @@ public:
     // Binds and starts listening; false with the reason in `error`.
     bool open(std::string& error);
     unsigned short port() const;
+    // Caps the connections from the next one accepted on (before start(): the program knows
+    // what the open-files limit leaves only once everything else is open).
+    void limitConnections(ConnectionLimitsDef limits);
     // Serves on its threads until stop(); returns at once.
     void start();
     // Stops accepting, closes the connections and joins the threads. Safe to call twice.
     void stop();
     // Blocks until the threads have ended: after stop() from another thread, or a signal.
     void wait();
+    // The connections held now (those upgraded to WebSockets included).
+    int openConnections() const;
 
 private:
     struct Impl;

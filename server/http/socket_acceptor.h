@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/http/asio.h"
+#include "server/http/connection_limits.h"
 
 namespace server {
 
@@ -16,9 +17,12 @@ using UpgradeRequest = boost::beast::http::request<boost::beast::http::string_bo
 class SocketAcceptor {
 public:
     virtual ~SocketAcceptor() = default;
-    // `peer` is the client's address. Called on the connection's strand.
-    virtual void accept(PlainStream stream, UpgradeRequest request, std::string peer) = 0;
-    virtual void accept(TlsStream stream, UpgradeRequest request, std::string peer) = 0;
+    // `peer` is the client's address; `place` is the connection's place under the listener's
+    // caps, to keep as long as the connection. Called on the connection's strand.
+    virtual void accept(PlainStream stream, UpgradeRequest request, std::string peer,
+                        ConnectionLimits::Place place) = 0;
+    virtual void accept(TlsStream stream, UpgradeRequest request, std::string peer,
+                        ConnectionLimits::Place place) = 0;
 };
 
 } // namespace server

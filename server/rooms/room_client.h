@@ -26,7 +26,9 @@ struct RoomClient {
     Bytes hello;            // what it greeted with, said again after a move
     std::string lobby;
     std::string region;
-    bool inRoom = false; // from the host's answers: joined, until left
+    // From the host's answers: joined, until left. Read by the transport too (an idle
+    // connection outside a room is closed).
+    std::atomic<bool> inRoom{false};
     // In a cluster: a join waits for the directory's answer, and what the client sends
     // meanwhile waits with it, in order.
     bool placing = false;

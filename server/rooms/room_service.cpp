@@ -346,6 +346,11 @@ void RoomService::closed(int connection) {
     });
 }
 
+bool RoomService::inRoom(int connection) const {
+    const std::shared_ptr<RoomClient> c = impl_->clientOf(connection, false);
+    return c && c->inRoom;
+}
+
 int RoomService::workerCount() const {
     return static_cast<int>(impl_->workers.size());
 }

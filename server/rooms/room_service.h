@@ -59,6 +59,8 @@ public:
     void receive(int connection, std::vector<std::uint8_t> bytes);
     // The transport's link went (the client left or was cut off).
     void closed(int connection);
+    // Whether the connection's client is in a room now; from any thread.
+    bool inRoom(int connection) const;
 
     const RoomDirectory& directory() const { return *directory_; }
     int workerCount() const;

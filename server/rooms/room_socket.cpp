@@ -18,8 +18,10 @@ namespace {
 template <class Stream>
 class RoomSession : public std::enable_shared_from_this<RoomSession<Stream>> {
 public:
-    RoomSession(RoomService& rooms, const RoomSocketDef& def, Stream stream, std::string peer)
+    RoomSession(RoomService& rooms, const RoomSocketDef& def, Stream stream, std::string peer,
+                ConnectionLimits::Place place)
         : rooms_(rooms), def_(def), ws_(std::move(stream)), peer_(std::move(peer)),
+          place_(std::move(place)), timer_(ws_.get_executor()),
           budget_(static_cast<double>(2 * def.bytesPerSecond)),
           budgetAt_(std::chrono::steady_clock::now()) {}
 
@@ -36,6 +38,13 @@ public:
         ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
             res.set(beast::http::field::server, "arena-server");
         }));
+        // Pings and pongs spend the budget as any frame: a flood of them is cut as any other.
+        ws_.control_callback([this](websocket::frame_type, beast::string_view payload) {
+            if (!finished_ && !spend(payload.size() + kControlFrameHeader)) {
+                cut("more than " + std::to_string(def_.bytesPerSecond) +
+                    " bytes a second (control frames)");
+            }
+        });
         request_ = std::move(request);
         ws_.async_accept(request_, [self = this->shared_from_this()](beast::error_code ec) {
             if (!ec) {
@@ -65,7 +74,71 @@ private:
                     });
                 }
             });
+        lastHeard_ = std::chrono::steady_clock::now();
+        if (def_.greetSeconds > 0) {
+            wait(std::chrono::seconds(def_.greetSeconds));
+        } else {
+            greeted_ = true;
+            watchIdle();
+        }
         read();
+    }
+
+    void wait(std::chrono::steady_clock::duration d) {
+        timer_.expires_after(d);
+        timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec && !self->finished_) {
+                self->onTimer();
+            }
+        });
+    }
+
+    void onTimer() {
+        if (!greeted_) {
+            return cut("no hello within " + std::to_string(def_.greetSeconds) + " s");
+        }
+        if (def_.idleOutsideRoomSeconds <= 0) {
+            return;
+        }
+        const auto idle = std::chrono::steady_clock::now() - lastHeard_;
+        if (idle >= std::chrono::seconds(def_.idleOutsideRoomSeconds) && !rooms_.inRoom(id_)) {
+            engine::logInfo("rooms: " + peer_ + " closed: outside a room and silent for " +
+                            std::to_string(def_.idleOutsideRoomSeconds) + " s");
+            queue(net::wire::encode(
+                net::wire::Disconnected{net::DisconnectCause::DisconnectByServer}));
+            closeAfterWrites = true;
+            maybeClose();
+            return;
+        }
+        watchIdle();
+    }
+
+    // Looks at the connection's silence a few times in each idle time.
+    void watchIdle() {
+        if (def_.idleOutsideRoomSeconds > 0) {
+            wait(std::chrono::milliseconds(def_.idleOutsideRoomSeconds * 250));
+        }
+    }
+
+    // The first message must be the hello (alone, or first in a batch).
+    static bool isHello(const std::vector<std::uint8_t>& bytes) {
+        using net::wire::Kind;
+        if (bytes.empty()) {
+            return false;
+        }
+        if (bytes[0] == static_cast<std::uint8_t>(Kind::Hello)) {
+            return true;
+        }
+        if (bytes[0] != static_cast<std::uint8_t>(Kind::Batch)) {
+            return false;
+        }
+        const std::optional<net::wire::Message> m = net::wire::decode(bytes);
+        if (!m) {
+            return false;
+        }
+        const auto& items = std::get<net::wire::Batch>(*m).items;
+        return !items.empty() && !items.front().empty() &&
+               items.front()[0] == static_cast<std::uint8_t>(Kind::Hello);
     }
 
     void read() {
@@ -92,6 +165,14 @@ private:
         std::vector<std::uint8_t> bytes(asio::buffer_size(data));
         asio::buffer_copy(asio::buffer(bytes), data);
         buffer_.consume(buffer_.size());
+        if (!greeted_) {
+            if (!isHello(bytes)) {
+                return refuse("its first message was not a hello");
+            }
+            greeted_ = true;
+            watchIdle();
+        }
+        lastHeard_ = std::chrono::steady_clock::now();
         rooms_.receive(id_, std::move(bytes));
         read();
     }
@@ -113,10 +194,21 @@ private:
                         [self = this->shared_from_this()](beast::error_code) {});
     }
 
+    // Over a limit while a read or a write may be on its way: the socket closes under them
+    // (they end with an error), since a closing handshake may not start beside a write.
+    void cut(const std::string& why) {
+        engine::logWarning("rooms: " + peer_ + " closed: " + why);
+        finish();
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().shutdown(asio::socket_base::shutdown_both, ignored);
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
     // The link went: the room service lets the client go.
     void finish() {
         if (!finished_) {
             finished_ = true;
+            timer_.cancel();
             if (id_) {
                 rooms_.closed(id_);
             }
@@ -197,10 +289,17 @@ private:
                         [self = this->shared_from_this()](beast::error_code) {});
     }
 
+    // A client's control frame: two bytes of header and four of mask around the payload.
+    static constexpr std::size_t kControlFrameHeader = 6;
+
     RoomService& rooms_;
     RoomSocketDef def_;
     websocket::stream<Stream> ws_;
     std::string peer_;
+    ConnectionLimits::Place place_;
+    asio::steady_timer timer_;
+    bool greeted_ = false;
+    std::chrono::steady_clock::time_point lastHeard_;
     UpgradeRequest request_;
     beast::flat_buffer buffer_;
     std::deque<std::vector<std::uint8_t>> outgoing_; // single messages, in order
@@ -219,13 +318,17 @@ private:
 
 RoomSockets::RoomSockets(RoomService& rooms, RoomSocketDef def) : rooms_(rooms), def_(def) {}
 
-void RoomSockets::accept(PlainStream stream, UpgradeRequest request, std::string peer) {
-    std::make_shared<RoomSession<PlainStream>>(rooms_, def_, std::move(stream), std::move(peer))
+void RoomSockets::accept(PlainStream stream, UpgradeRequest request, std::string peer,
+                         ConnectionLimits::Place place) {
+    std::make_shared<RoomSession<PlainStream>>(rooms_, def_, std::move(stream), std::move(peer),
+                                               std::move(place))
         ->start(std::move(request));
 }
 
-void RoomSockets::accept(TlsStream stream, UpgradeRequest request, std::string peer) {
-    std::make_shared<RoomSession<TlsStream>>(rooms_, def_, std::move(stream), std::move(peer))
+void RoomSockets::accept(TlsStream stream, UpgradeRequest request, std::string peer,
+                         ConnectionLimits::Place place) {
+    std::make_shared<RoomSession<TlsStream>>(rooms_, def_, std::move(stream), std::move(peer),
+                                             std::move(place))
         ->start(std::move(request));
 }
 

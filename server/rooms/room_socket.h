@@ -1,8 +1,10 @@
 // The WebSocket side of the room service: each upgrade of "/rooms" becomes a connection of
 // the room service, binary frames only, one encoded message (or batch) per frame. A message
 // longer than maxMessageBytes, more than bytesPerSecond in a second (with a burst of twice
-// that), text frames, or a client that does not read what it is sent (more than
-// maxQueuedBytes waiting) closes the connection with a logged reason.
+// that; pings and pongs count as any frame), text frames, or a client that does not read what
+// it is sent (more than maxQueuedBytes waiting) closes the connection with a logged reason.
+// So does a connection whose first message is not its hello within greetSeconds; one outside
+// a room that sends nothing for idleOutsideRoomSeconds is told it was disconnected and closed.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +20,18 @@ struct RoomSocketDef {
     std::size_t bytesPerSecond = 128 * 1024;
     std::size_t maxQueuedBytes = 4 * 1024 * 1024;
     int idleSeconds = 20; // a client that answers no ping for this long is cut off
+    int greetSeconds = 5; // 0: no limit (the keepers' own socket)
+    // Long enough for a player to linger in the lobby over a name or a region; 0: no limit.
+    int idleOutsideRoomSeconds = 300;
 };
 
 class RoomSockets : public SocketAcceptor {
 public:
     RoomSockets(RoomService& rooms, RoomSocketDef def = {});
-    void accept(PlainStream stream, UpgradeRequest request, std::string peer) override;
-    void accept(TlsStream stream, UpgradeRequest request, std::string peer) override;
+    void accept(PlainStream stream, UpgradeRequest request, std::string peer,
+                ConnectionLimits::Place place) override;
+    void accept(TlsStream stream, UpgradeRequest request, std::string peer,
+                ConnectionLimits::Place place) override;
 
 private:
     RoomService& rooms_;

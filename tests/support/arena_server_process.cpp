@@ -19,6 +19,10 @@ bool ArenaServerProcess::start(const std::string& program, const ArenaServerDef&
         argv.insert(argv.end(), {"--cert", def.certFile, "--key", def.keyFile});
     }
     argv.insert(argv.end(), def.extraArgs.begin(), def.extraArgs.end());
+    if (def.openFiles > 0) {
+        const std::string limit = std::to_string(def.openFiles);
+        argv.insert(argv.begin(), {"prlimit", "--nofile=" + limit + ":" + limit});
+    }
     std::vector<std::string> env = {"ARENA_LEADERBOARD_SECRET=" + def.secret,
                                     "ARENA_SERVER_POSTGRES=" + def.postgres};
     if (!process_.start(argv, env)) {

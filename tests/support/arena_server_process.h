@@ -17,6 +17,7 @@ struct ArenaServerDef {
     std::string secret = "t3s"; // ARENA_LEADERBOARD_SECRET
     std::string postgres;       // a connection string: PostgreSQL instead of SQLite
     int rateLimit = 0;          // requests per second and address; 0: none
+    int openFiles = 0;          // the server's limit on open files (0: the test's own)
     std::vector<std::string> extraArgs;
 };
 
