@@ -58,20 +58,21 @@ int runServer(const ServerOptions& o) {
     }
 
     std::string error;
-    std::unique_ptr<SqlConnection> connection;
+    ScoreStore::Connect connect;
     std::string storage;
     if (!o.postgres.empty()) {
-        connection = PostgresConnection::open(o.postgres, error);
+        connect = [&o](bool, std::string& why) -> std::unique_ptr<SqlConnection> {
+            return PostgresConnection::open(o.postgres, why);
+        };
         storage = "PostgreSQL";
     } else {
         const std::string file = o.dataDir + "/scores.sqlite3";
-        connection = SqliteConnection::open(file, error);
+        connect = [file](bool reader, std::string& why) -> std::unique_ptr<SqlConnection> {
+            return SqliteConnection::open(file, why, reader);
+        };
         storage = "SQLite " + file;
     }
-    if (!connection) {
-        return fail(error);
-    }
-    auto store = ScoreStore::open(std::move(connection), error);
+    auto store = ScoreStore::open(connect, ScoreStoreDef{}, error);
     if (!store) {
         return fail(error);
     }

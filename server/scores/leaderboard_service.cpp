@@ -7,6 +7,7 @@
 #include "scores/protocol/leaderboard_answer.h"
 #include "scores/protocol/leaderboard_request.h"
 #include "server/http/query.h"
+#include "server/scores/score_bands.h"
 #include "server/scores/score_fields.h"
 
 namespace server {
@@ -148,7 +149,8 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
     if (numText.has_value() == uuid.has_value()) {
         return bad("a board is asked with num (top rows) or with uuid (own rows), not both");
     }
-    const std::int64_t since = *day > 0 ? now() - *day * 86400 : 0;
+    // Today's posts and those of the `day` whole days before it (days in UTC).
+    const std::int64_t since = *day > 0 ? (dayOf(now()) - *day) * 86400 : 0;
     const std::string g(*game);
     std::optional<std::vector<BoardRow>> rows;
     if (numText) {

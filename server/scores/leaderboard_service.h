@@ -9,8 +9,9 @@
 //       keeps one finished match's score.
 // Boards: "BoardMax" (best post per installation), "BoardAll" (every post) and
 // "BoardUserMax" (the installation's rank and best on BoardMax; asked by uuid). D > 0 keeps
-// only posts of the last D days. A missing or malformed parameter is answered 400 and changes
-// nothing; a wrong hash is answered 403 and stored nowhere.
+// only posts of the last D days: today's (in UTC) and those of the D whole days before it. A
+// missing or malformed parameter is answered 400 and changes nothing; a wrong hash is answered 403
+// and stored nowhere.
 #pragma once
 
 #include <cstdint>

@@ -77,10 +77,18 @@ bool PostgresConnection::prepare(const std::string& name, const std::string& sql
     return true;
 }
 
+bool PostgresConnection::limitStatementTime(int milliseconds) {
+    boundMs_ = milliseconds;
+    return execute("SET statement_timeout = " + std::to_string(milliseconds));
+}
+
 bool PostgresConnection::reconnect() {
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         error_ = "PostgreSQL connection lost: " + message(conn_);
+        return false;
+    }
+    if (boundMs_ > 0 && !limitStatementTime(boundMs_)) {
         return false;
     }
     for (const auto& [name, text] : statements_) {

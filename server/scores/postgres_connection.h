@@ -26,6 +26,7 @@ public:
     std::optional<SqlRows> run(const std::string& name,
                                const std::vector<SqlValue>& values) override;
     std::string lastError() const override { return error_; }
+    bool limitStatementTime(int milliseconds) override;
 
 private:
     PostgresConnection() = default;
@@ -36,6 +37,7 @@ private:
     pg_conn* conn_ = nullptr;
     std::map<std::string, std::string> statements_; // name -> text in PostgreSQL's dialect
     std::string error_;
+    int boundMs_ = 0; // set again on a new connection
 };
 
 } // namespace server

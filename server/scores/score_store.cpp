@@ -1,213 +1,361 @@
 #include "server/scores/score_store.h"
-#include "platform/engine/log.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <map>
+#include <unordered_set>
+
+#include "server/scores/score_bands.h"
+#include "server/scores/score_statements.h"
 
 namespace server {
 namespace {
-
-const char* const kSqliteSchema = R"(
-CREATE TABLE IF NOT EXISTS posts(
-  id INTEGER PRIMARY KEY,
-  game TEXT NOT NULL, uuid TEXT NOT NULL, name TEXT NOT NULL,
-  score REAL NOT NULL, score_text TEXT NOT NULL, posted_at INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS posts_by_score ON posts(game, score DESC, id);
-CREATE INDEX IF NOT EXISTS posts_by_uuid ON posts(game, uuid, score DESC, id);
-CREATE TABLE IF NOT EXISTS best(
-  game TEXT NOT NULL, uuid TEXT NOT NULL, name TEXT NOT NULL,
-  score REAL NOT NULL, score_text TEXT NOT NULL, post_id INTEGER NOT NULL,
-  posted_at INTEGER NOT NULL, PRIMARY KEY(game, uuid));
-CREATE INDEX IF NOT EXISTS best_by_score ON best(game, score DESC, post_id);
-CREATE TABLE IF NOT EXISTS saves(
-  id INTEGER PRIMARY KEY, name TEXT NOT NULL, score INTEGER NOT NULL, saved_at INTEGER NOT NULL);
-)";
-
-const char* const kPostgresSchema = R"(
-CREATE TABLE IF NOT EXISTS posts(
-  id BIGSERIAL PRIMARY KEY,
-  game TEXT NOT NULL, uuid TEXT NOT NULL, name TEXT NOT NULL,
-  score DOUBLE PRECISION NOT NULL, score_text TEXT NOT NULL, posted_at BIGINT NOT NULL);
-CREATE INDEX IF NOT EXISTS posts_by_score ON posts(game, score DESC, id);
-CREATE INDEX IF NOT EXISTS posts_by_uuid ON posts(game, uuid, score DESC, id);
-CREATE TABLE IF NOT EXISTS best(
-  game TEXT NOT NULL, uuid TEXT NOT NULL, name TEXT NOT NULL,
-  score DOUBLE PRECISION NOT NULL, score_text TEXT NOT NULL, post_id BIGINT NOT NULL,
-  posted_at BIGINT NOT NULL, PRIMARY KEY(game, uuid));
-CREATE INDEX IF NOT EXISTS best_by_score ON best(game, score DESC, post_id);
-CREATE TABLE IF NOT EXISTS saves(
-  id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, score BIGINT NOT NULL, saved_at BIGINT NOT NULL);
-)";
-
-// Each installation's best post within the time range, numbered in board order.
-#define ARENA_BEST_SINCE                                                                           \
-    "SELECT name, score_text, uuid, score, id FROM ("                                              \
-    " SELECT name, score_text, uuid, score, id,"                                                   \
-    " ROW_NUMBER() OVER (PARTITION BY uuid ORDER BY score DESC, id) AS nth"                        \
-    " FROM posts WHERE game = ?1 AND posted_at >= ?2) AS ranked WHERE nth = 1"
-
-struct Statement {
-    const char* name;
-    const char* sql;
-};
-
-// Every statement the store runs; values only ever reach them as bound parameters.
-const Statement kStatements[] = {
-    {"begin", "BEGIN"},
-    {"commit", "COMMIT"},
-    {"rollback", "ROLLBACK"},
-    {"insert_post", "INSERT INTO posts(game, uuid, name, score, score_text, posted_at)"
-                    " VALUES(?1, ?2, ?3, ?4, ?5, ?6) RETURNING id"},
-    {"raise_best", "INSERT INTO best(game, uuid, name, score, score_text, post_id, posted_at)"
-                   " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(game, uuid) DO UPDATE SET"
-                   " name = excluded.name, score = excluded.score,"
-                   " score_text = excluded.score_text, post_id = excluded.post_id,"
-                   " posted_at = excluded.posted_at WHERE excluded.score > best.score"},
-    {"best_all_time", "SELECT name, score_text, uuid FROM best WHERE game = ?1"
-                      " ORDER BY score DESC, post_id LIMIT ?2"},
-    {"best_since", ARENA_BEST_SINCE " ORDER BY score DESC, id LIMIT ?3"},
-    {"all_since", "SELECT name, score_text, uuid FROM posts WHERE game = ?1 AND posted_at >= ?2"
-                  " ORDER BY score DESC, id LIMIT ?3"},
-    {"best_of_all_time",
-     "SELECT b.name, b.score_text, b.uuid, 1 + (SELECT COUNT(*) FROM best o"
-     " WHERE o.game = b.game AND (o.score > b.score OR (o.score = b.score AND o.post_id < "
-     "b.post_id)))"
-     " FROM best b WHERE b.game = ?1 AND b.uuid = ?2"},
-    {"best_of_since", "WITH firsts AS (" ARENA_BEST_SINCE ")"
-                      " SELECT f.name, f.score_text, f.uuid, 1 + (SELECT COUNT(*) FROM firsts o"
-                      " WHERE o.score > f.score OR (o.score = f.score AND o.id < f.id))"
-                      " FROM firsts f WHERE f.uuid = ?3"},
-    {"all_of", "SELECT p.name, p.score_text, p.uuid, 1 + (SELECT COUNT(*) FROM posts q"
-               " WHERE q.game = p.game AND q.posted_at >= ?3"
-               " AND (q.score > p.score OR (q.score = p.score AND q.id < p.id)))"
-               " FROM posts p WHERE p.game = ?1 AND p.uuid = ?2 AND p.posted_at >= ?3"
-               " ORDER BY p.score DESC, p.id LIMIT ?4"},
-    {"insert_save", "INSERT INTO saves(name, score, saved_at) VALUES(?1, ?2, ?3)"},
-    {"count_posts", "SELECT COUNT(*) FROM posts"},
-    {"count_saves", "SELECT COUNT(*) FROM saves"},
-};
 
 std::int64_t toInt(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-std::vector<BoardRow> rowsOf(const SqlRows& rows, std::int64_t firstRank) {
-    std::vector<BoardRow> out;
-    out.reserve(rows.size());
-    for (const SqlRow& r : rows) {
-        out.push_back({firstRank++, r.at(0), r.at(1), r.at(2)});
-    }
-    return out;
+double toDouble(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
 }
 
-// Rows whose fourth column is their rank.
-std::vector<BoardRow> rankedRows(const SqlRows& rows) {
+// How many rows of a window's top list are read at a time while looking for installations
+// not seen yet.
+constexpr std::int64_t kWalkChunk = 256;
+
+// How many rows of a board are in the bands above each band, from the bands' counts.
+class BandsAbove {
+public:
+    explicit BandsAbove(const SqlRows& counts) {
+        for (const SqlRow& r : counts) {
+            bands_[toInt(r.at(0))].rows += toInt(r.at(1));
+        }
+        std::int64_t sum = 0;
+        for (auto it = bands_.rbegin(); it != bands_.rend(); ++it) {
+            it->second.above = sum;
+            sum += it->second.rows;
+        }
+    }
+    std::int64_t above(std::int64_t band) const {
+        const auto it = bands_.upper_bound(band);
+        return it == bands_.end() ? 0 : it->second.above + it->second.rows;
+    }
+
+private:
+    struct Band {
+        std::int64_t rows = 0;
+        std::int64_t above = 0; // in the bands above this one
+    };
+    std::map<std::int64_t, Band> bands_;
+};
+
+// A row as the own-rows statements give it: name, score text, uuid, score, id.
+struct RankedCandidate {
+    BoardRow row;
+    double score = 0;
+    std::int64_t id = 0;
+};
+
+RankedCandidate candidateOf(const SqlRow& r) {
+    return {{0, r.at(0), r.at(1), r.at(2)}, toDouble(r.at(3)), toInt(r.at(4))};
+}
+
+bool prepareAll(SqlConnection& c, std::string& error) {
+    for (const Statement& s : storeStatements()) {
+        if (!c.prepare(s.name, s.sql)) {
+            error = c.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<BoardRow> numbered(const SqlRows& rows) {
     std::vector<BoardRow> out;
     out.reserve(rows.size());
-    for (const SqlRow& r : rows) {
-        out.push_back({toInt(r.at(3)), r.at(0), r.at(1), r.at(2)});
+    for (const SqlRow& row : rows) {
+        out.push_back({static_cast<std::int64_t>(out.size()) + 1, row.at(0), row.at(1), row.at(2)});
     }
     return out;
 }
 
 } // namespace
 
-std::unique_ptr<ScoreStore> ScoreStore::open(std::unique_ptr<SqlConnection> connection,
+// A reader's connection for one read, and what every read does with it.
+struct ScoreStore::Reading {
+    SqlConnection& db;
+    RepeatedLog& failures;
+
+    std::optional<SqlRows> run(const char* name, const std::vector<SqlValue>& values) {
+        auto rows = db.run(name, values);
+        if (!rows) {
+            failures.note("storage: " + db.lastError());
+        }
+        return rows;
+    }
+    std::optional<std::int64_t> number(const char* name, const std::vector<SqlValue>& values) {
+        const auto rows = run(name, values);
+        if (!rows || rows->empty()) {
+            return std::nullopt;
+        }
+        return toInt(rows->front().at(0));
+    }
+};
+
+ScoreStore::ScoreStore(std::unique_ptr<SqlConnection> writer,
+                       std::unique_ptr<ConnectionPool> readers, ScoreStoreDef def)
+    : def_(def), writer_(std::move(writer)), readers_(std::move(readers)) {}
+
+ScoreStore::~ScoreStore() = default;
+
+std::unique_ptr<ScoreStore> ScoreStore::open(const Connect& connect, ScoreStoreDef def,
                                              std::string& error) {
-    const char* schema =
-        connection->dialect() == SqlDialect::Sqlite ? kSqliteSchema : kPostgresSchema;
-    if (!connection->execute(schema)) {
-        error = "cannot make the score tables: " + connection->lastError();
+    std::unique_ptr<SqlConnection> writer = connect(false, error);
+    if (!writer) {
         return nullptr;
     }
-    for (const Statement& s : kStatements) {
-        if (!connection->prepare(s.name, s.sql)) {
-            error = connection->lastError();
+    if (!writer->execute(schemaOf(writer->dialect()))) {
+        error = "cannot make the score tables: " + writer->lastError();
+        return nullptr;
+    }
+    if (!prepareAll(*writer, error)) {
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<SqlConnection>> readers;
+    for (int i = 0; i < def.readers; ++i) {
+        std::unique_ptr<SqlConnection> reader = connect(true, error);
+        if (!reader || !prepareAll(*reader, error)) {
             return nullptr;
         }
+        if (def.readBoundMs > 0 && !reader->limitStatementTime(def.readBoundMs)) {
+            error = "cannot bound the reads: " + reader->lastError();
+            return nullptr;
+        }
+        readers.push_back(std::move(reader));
     }
-    return std::unique_ptr<ScoreStore>(new ScoreStore(std::move(connection)));
+    std::unique_ptr<ScoreStore> store(new ScoreStore(
+        std::move(writer),
+        readers.empty() ? nullptr : std::make_unique<ConnectionPool>(std::move(readers)), def));
+    if (!store->countBandsOnce(error)) {
+        return nullptr;
+    }
+    return store;
 }
 
-std::optional<SqlRows> ScoreStore::run(const char* name, const std::vector<SqlValue>& values) {
-    auto rows = db_->run(name, values);
+// A database made before the counts per band: they are made from its rows, once.
+bool ScoreStore::countBandsOnce(std::string& error) {
+    std::lock_guard lock(writeMutex_);
+    const auto version = writer_->run("store_version", {});
+    if (!version || version->empty()) {
+        error = "cannot read the store's version: " + writer_->lastError();
+        return false;
+    }
+    if (toInt(version->front().at(0)) >= kStoreVersion) {
+        return true;
+    }
+    const auto posts = writer_->run("posts_by_day_and_score", {});
+    const auto bests = writer_->run("bests_by_score", {});
+    if (!posts || !bests) {
+        error = "cannot count the boards: " + writer_->lastError();
+        return false;
+    }
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::int64_t> postCounts;
+    std::map<std::pair<std::string, std::int64_t>, std::int64_t> bestCounts;
+    for (const SqlRow& r : *posts) {
+        const std::int64_t band = scoreBand(toDouble(r.at(2)));
+        const std::int64_t n = toInt(r.at(3));
+        postCounts[{r.at(0), toInt(r.at(1)), band}] += n;
+        postCounts[{r.at(0), -1, band}] += n;
+    }
+    for (const SqlRow& r : *bests) {
+        bestCounts[{r.at(0), scoreBand(toDouble(r.at(1)))}] += toInt(r.at(2));
+    }
+    bool ok = writer_->run("begin", {}).has_value();
+    for (auto it = postCounts.begin(); ok && it != postCounts.end(); ++it) {
+        const auto& [game, day, band] = it->first;
+        ok = writer_->run("count_post", {game, day, band, it->second}).has_value();
+    }
+    for (auto it = bestCounts.begin(); ok && it != bestCounts.end(); ++it) {
+        ok =
+            writer_->run("count_best", {it->first.first, it->first.second, it->second}).has_value();
+    }
+    ok = ok && writer_->run("set_store_version", {std::int64_t{kStoreVersion}}) &&
+         writer_->run("commit", {});
+    if (!ok) {
+        error = "cannot count the boards: " + writer_->lastError();
+        writer_->run("rollback", {});
+    }
+    return ok;
+}
+
+std::optional<SqlRows> ScoreStore::write(const char* name, const std::vector<SqlValue>& values) {
+    auto rows = writer_->run(name, values);
     if (!rows) {
-        engine::logError("storage: " + db_->lastError());
+        writeFailures_.note("storage: " + writer_->lastError());
     }
     return rows;
 }
 
+template <class F> auto ScoreStore::read(F&& f) -> decltype(f(std::declval<Reading&>())) {
+    if (!readers_) {
+        std::lock_guard lock(writeMutex_);
+        Reading reading{*writer_, readFailures_};
+        return f(reading);
+    }
+    ConnectionPool::Lease lease = readers_->take(std::chrono::milliseconds(def_.readerWaitMs));
+    if (!lease) {
+        readFailures_.note("storage: every reader busy for " + std::to_string(def_.readerWaitMs) +
+                           " ms");
+        return std::nullopt;
+    }
+    Reading reading{*lease, readFailures_};
+    return f(reading);
+}
+
 bool ScoreStore::addPost(const ScorePost& p) {
-    std::lock_guard lock(mutex_);
-    if (!run("begin", {})) {
+    std::lock_guard lock(writeMutex_);
+    if (!write("begin", {})) {
         return false;
     }
+    const std::int64_t band = scoreBand(p.score);
     const auto inserted =
-        run("insert_post", {p.game, p.uuid, p.name, p.score, p.scoreText, p.postedAt});
-    const bool ok = inserted && !inserted->empty() &&
-                    run("raise_best", {p.game, p.uuid, p.name, p.score, p.scoreText,
-                                       toInt(inserted->front().at(0)), p.postedAt}) &&
-                    run("commit", {});
+        write("insert_post", {p.game, p.uuid, p.name, p.score, p.scoreText, p.postedAt});
+    bool ok = inserted && !inserted->empty() &&
+              write("count_post", {p.game, dayOf(p.postedAt), band, std::int64_t{1}}) &&
+              write("count_post", {p.game, std::int64_t{-1}, band, std::int64_t{1}});
+    const auto previous = ok ? write("best_score_of", {p.game, p.uuid}) : std::nullopt;
+    ok = ok && previous.has_value();
+    const bool raised = ok && (previous->empty() || p.score > toDouble(previous->front().at(0)));
+    if (raised) {
+        ok = write("raise_best", {p.game, p.uuid, p.name, p.score, p.scoreText,
+                                  toInt(inserted->front().at(0)), p.postedAt}) &&
+             write("count_best", {p.game, band, std::int64_t{1}}) &&
+             (previous->empty() ||
+              write("count_best",
+                    {p.game, scoreBand(toDouble(previous->front().at(0))), std::int64_t{-1}}));
+    }
+    ok = ok && write("commit", {});
     if (!ok) {
-        run("rollback", {});
+        write("rollback", {});
     }
     return ok;
 }
 
 std::optional<std::vector<BoardRow>> ScoreStore::best(const std::string& game, std::int64_t since,
                                                       std::int64_t limit) {
-    std::lock_guard lock(mutex_);
-    const auto rows =
-        since <= 0 ? run("best_all_time", {game, limit}) : run("best_since", {game, since, limit});
-    if (!rows) {
-        return std::nullopt;
-    }
-    return rowsOf(*rows, 1);
+    return read([&](Reading& r) -> std::optional<std::vector<BoardRow>> {
+        if (since <= 0) {
+            const auto rows = r.run("best_all_time", {game, limit});
+            return rows ? std::optional(numbered(*rows)) : std::nullopt;
+        }
+        // The window's posts from the top, each installation's first (its best) kept.
+        std::vector<BoardRow> out;
+        std::unordered_set<std::string> seen;
+        double score = std::numeric_limits<double>::max();
+        std::int64_t id = -1;
+        while (static_cast<std::int64_t>(out.size()) < limit) {
+            const auto rows = r.run("posts_below", {game, since, score, id, kWalkChunk});
+            if (!rows) {
+                return std::nullopt;
+            }
+            for (const SqlRow& row : *rows) {
+                if (static_cast<std::int64_t>(out.size()) < limit &&
+                    seen.insert(row.at(2)).second) {
+                    out.push_back({static_cast<std::int64_t>(out.size()) + 1, row.at(0), row.at(1),
+                                   row.at(2)});
+                }
+            }
+            if (static_cast<std::int64_t>(rows->size()) < kWalkChunk) {
+                break;
+            }
+            score = toDouble(rows->back().at(3));
+            id = toInt(rows->back().at(4));
+        }
+        return out;
+    });
 }
 
 std::optional<std::vector<BoardRow>> ScoreStore::all(const std::string& game, std::int64_t since,
                                                      std::int64_t limit) {
-    std::lock_guard lock(mutex_);
-    const auto rows = run("all_since", {game, since, limit});
-    if (!rows) {
-        return std::nullopt;
-    }
-    return rowsOf(*rows, 1);
+    return read([&](Reading& r) -> std::optional<std::vector<BoardRow>> {
+        const auto rows = r.run("all_since", {game, since, limit});
+        return rows ? std::optional(numbered(*rows)) : std::nullopt;
+    });
 }
 
 std::optional<std::vector<BoardRow>>
 ScoreStore::bestOf(const std::string& game, const std::string& uuid, std::int64_t since) {
-    std::lock_guard lock(mutex_);
-    const auto rows = since <= 0 ? run("best_of_all_time", {game, uuid})
-                                 : run("best_of_since", {game, since, uuid});
-    if (!rows) {
-        return std::nullopt;
-    }
-    return rankedRows(*rows);
+    return read([&](Reading& r) -> std::optional<std::vector<BoardRow>> {
+        const auto rows = since <= 0 ? r.run("best_row_of", {game, uuid})
+                                     : r.run("own_posts", {game, uuid, since, std::int64_t{1}});
+        if (!rows) {
+            return std::nullopt;
+        }
+        if (rows->empty()) {
+            return std::vector<BoardRow>{};
+        }
+        RankedCandidate c = candidateOf(rows->front());
+        std::optional<std::int64_t> above;
+        if (since <= 0) {
+            const auto bands = r.run("best_bands_all", {game});
+            const std::int64_t band = scoreBand(c.score);
+            const auto inBand =
+                r.number("bests_above_in_band", {game, c.score, bandFloor(band + 1), c.id});
+            if (bands && inBand) {
+                above = BandsAbove(*bands).above(band) + *inBand;
+            }
+        } else {
+            above = r.number("installations_above", {game, since, c.score, c.id, uuid});
+        }
+        if (!above) {
+            return std::nullopt;
+        }
+        c.row.rank = 1 + *above;
+        return std::vector<BoardRow>{c.row};
+    });
 }
 
 std::optional<std::vector<BoardRow>> ScoreStore::allOf(const std::string& game,
                                                        const std::string& uuid, std::int64_t since,
                                                        std::int64_t limit) {
-    std::lock_guard lock(mutex_);
-    const auto rows = run("all_of", {game, uuid, since, limit});
-    if (!rows) {
-        return std::nullopt;
-    }
-    return rankedRows(*rows);
+    return read([&](Reading& r) -> std::optional<std::vector<BoardRow>> {
+        const auto rows = r.run("own_posts", {game, uuid, since, limit});
+        if (!rows) {
+            return std::nullopt;
+        }
+        std::vector<BoardRow> out;
+        if (rows->empty()) {
+            return out;
+        }
+        const auto bands = since <= 0 ? r.run("post_bands_all", {game})
+                                      : r.run("post_bands_since", {game, dayOf(since)});
+        if (!bands) {
+            return std::nullopt;
+        }
+        const BandsAbove above(*bands);
+        for (const SqlRow& row : *rows) {
+            RankedCandidate c = candidateOf(row);
+            const std::int64_t band = scoreBand(c.score);
+            const auto inBand =
+                r.number("posts_above_in_band", {game, since, c.score, bandFloor(band + 1), c.id});
+            if (!inBand) {
+                return std::nullopt;
+            }
+            c.row.rank = 1 + above.above(band) + *inBand;
+            out.push_back(std::move(c.row));
+        }
+        return out;
+    });
 }
 
 bool ScoreStore::addSave(const std::string& name, std::int64_t score, std::int64_t savedAt) {
-    std::lock_guard lock(mutex_);
-    return run("insert_save", {name, score, savedAt}).has_value();
+    std::lock_guard lock(writeMutex_);
+    return write("insert_save", {name, score, savedAt}).has_value();
 }
 
 std::optional<std::int64_t> ScoreStore::count(const char* name) {
-    std::lock_guard lock(mutex_);
-    const auto rows = run(name, {});
-    if (!rows || rows->empty()) {
-        return std::nullopt;
-    }
-    return toInt(rows->front().at(0));
+    return read([&](Reading& r) { return r.number(name, {}); });
 }
 
 std::optional<std::int64_t> ScoreStore::postCount() {

@@ -1,19 +1,26 @@
-// Where posted scores and saved match results live. One store on top of one database
-// connection (SQLite or PostgreSQL); every call is serialised, since the listener's threads
-// call it at once. A result of nullopt (or false) is a storage failure, already logged.
+// Where posted scores and saved match results live: one database (SQLite or PostgreSQL), one
+// connection that writes (the listener's threads take turns on it) and a few that read the
+// boards beside it, so that no read waits for a post or holds one up. A read is bounded in
+// time; a result of nullopt (or false) is a storage failure, logged (summarised when it
+// repeats, so an outage costs a line a second, not a line a request).
 //
 // The boards: "best" is each installation's best post (ties: the earlier post first), "all"
 // is every post; both highest score first, and both only over posts made at or after `since`
-// (Unix seconds; 0 for all time). A rank is the row's place in that board's order, from 1.
+// (Unix seconds; 0 for all time; a window starts at the start of a day). A rank is the row's
+// place in that board's order, from 1. Ranks come from counts kept per band of scores and
+// day beside the rows (score_bands.h), so they cost the same on a board of a million rows.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/http/repeated_log.h"
+#include "server/scores/connection_pool.h"
 #include "server/scores/sql_connection.h"
 
 namespace server {
@@ -30,11 +37,23 @@ struct BoardRow {
     std::string name, scoreText, uuid;
 };
 
+struct ScoreStoreDef {
+    int readers = 4;        // connections that read the boards (0: reads on the writer's)
+    int readBoundMs = 500;  // a read that runs longer fails (the client is told 503)
+    int readerWaitMs = 500; // how long a read waits for a free reader
+};
+
 class ScoreStore {
 public:
-    // Makes the tables when they are missing and prepares every statement.
-    static std::unique_ptr<ScoreStore> open(std::unique_ptr<SqlConnection> connection,
+    // Opens one connection to the database: the writer's, or a reader's (which may be
+    // read-only). nullptr with the reason in `error`.
+    using Connect = std::function<std::unique_ptr<SqlConnection>(bool reader, std::string& error)>;
+
+    // Makes the tables when they are missing (and the counts of a database that had none),
+    // and prepares every statement on every connection.
+    static std::unique_ptr<ScoreStore> open(const Connect& connect, ScoreStoreDef def,
                                             std::string& error);
+    ~ScoreStore();
 
     bool addPost(const ScorePost& post);
     std::optional<std::vector<BoardRow>> best(const std::string& game, std::int64_t since,
@@ -53,12 +72,20 @@ public:
     std::optional<std::int64_t> saveCount();
 
 private:
-    explicit ScoreStore(std::unique_ptr<SqlConnection> c) : db_(std::move(c)) {}
-    std::optional<SqlRows> run(const char* name, const std::vector<SqlValue>& values);
+    struct Reading;
+    ScoreStore(std::unique_ptr<SqlConnection> writer, std::unique_ptr<ConnectionPool> readers,
+               ScoreStoreDef def);
+    std::optional<SqlRows> write(const char* name, const std::vector<SqlValue>& values);
+    template <class F> auto read(F&& f) -> decltype(f(std::declval<Reading&>()));
     std::optional<std::int64_t> count(const char* name);
+    bool countBandsOnce(std::string& error);
 
-    std::mutex mutex_;
-    std::unique_ptr<SqlConnection> db_;
+    ScoreStoreDef def_;
+    std::mutex writeMutex_;
+    std::unique_ptr<SqlConnection> writer_;
+    std::unique_ptr<ConnectionPool> readers_;
+    RepeatedLog writeFailures_{engine::LogLevel::Error};
+    RepeatedLog readFailures_{engine::LogLevel::Error};
 };
 
 } // namespace server

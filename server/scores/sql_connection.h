@@ -30,6 +30,8 @@ public:
                                        const std::vector<SqlValue>& values) = 0;
     // What went wrong last, for the server's log (never holds a connection string).
     virtual std::string lastError() const = 0;
+    // From now on a statement that runs longer than that fails (0: no bound).
+    virtual bool limitStatementTime(int milliseconds) = 0;
 };
 
 } // namespace server

@@ -14,23 +14,36 @@ SqliteConnection::~SqliteConnection() {
 }
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path,
-                                                         std::string& error) {
+                                                         std::string& error, bool reader) {
     std::unique_ptr<SqliteConnection> c(new SqliteConnection());
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &c->db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int mode = reader ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.c_str(), &c->db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error =
             "cannot open " + path + ": " + (c->db_ ? sqlite3_errmsg(c->db_) : sqlite3_errstr(rc));
         return nullptr;
     }
     sqlite3_busy_timeout(c->db_, 5000);
-    if (!c->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                    "PRAGMA foreign_keys=ON;")) {
+    if (!c->execute(reader ? "PRAGMA foreign_keys=ON;"
+                           : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                             "PRAGMA foreign_keys=ON;")) {
         error = "cannot use " + path + " as a database: " + c->error_;
         return nullptr;
     }
     return c;
+}
+
+bool SqliteConnection::limitStatementTime(int milliseconds) {
+    boundMs_ = milliseconds;
+    // Looked at every few thousand steps of the statement's program: a few microseconds.
+    sqlite3_progress_handler(db_, milliseconds > 0 ? 4000 : 0,
+                             milliseconds > 0 ? &overTime : nullptr, this);
+    return true;
+}
+
+int SqliteConnection::overTime(void* self) {
+    const auto* c = static_cast<SqliteConnection*>(self);
+    return std::chrono::steady_clock::now() > c->deadline_ ? 1 : 0;
 }
 
 void SqliteConnection::fail(const std::string& what) {
@@ -70,6 +83,7 @@ std::optional<SqlRows> SqliteConnection::run(const std::string& name,
         return std::nullopt;
     }
     sqlite3_stmt* stmt = found->second;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs_);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -94,6 +108,11 @@ std::optional<SqlRows> SqliteConnection::run(const std::string& name,
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) {
             break;
+        }
+        if (rc == SQLITE_INTERRUPT && boundMs_ > 0) {
+            error_ = name + ": over its bound of " + std::to_string(boundMs_) + " ms";
+            sqlite3_reset(stmt);
+            return std::nullopt;
         }
         if (rc != SQLITE_ROW) {
             fail(name);

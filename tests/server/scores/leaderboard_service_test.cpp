@@ -47,9 +47,12 @@ protected:
 
     void SetUp() override {
         std::string error;
-        std::unique_ptr<SqlConnection> connection;
+        ScoreStore::Connect connect;
         if (GetParam() == Backend::Sqlite) {
-            connection = SqliteConnection::open(dir_.path() + "/scores.sqlite3", error);
+            const std::string file = dir_.path() + "/scores.sqlite3";
+            connect = [file](bool reader, std::string& why) -> std::unique_ptr<SqlConnection> {
+                return SqliteConnection::open(file, why, reader);
+            };
         } else {
             if (!cluster_) {
                 cluster_ = std::make_unique<PostgresCluster>();
@@ -58,12 +61,15 @@ protected:
             if (!clusterUp_) {
                 GTEST_SKIP() << "no PostgreSQL cluster: " << cluster_->why();
             }
-            connection = PostgresConnection::open(cluster_->conninfo(), error);
-            ASSERT_TRUE(connection) << error;
-            ASSERT_TRUE(connection->execute("DROP TABLE IF EXISTS posts, best, saves"));
+            auto fresh = PostgresConnection::open(cluster_->conninfo(), error);
+            ASSERT_TRUE(fresh) << error;
+            ASSERT_TRUE(fresh->execute(
+                "DROP TABLE IF EXISTS posts, best, saves, post_bands, best_bands, store_version"));
+            connect = [](bool, std::string& why) -> std::unique_ptr<SqlConnection> {
+                return PostgresConnection::open(cluster_->conninfo(), why);
+            };
         }
-        ASSERT_TRUE(connection) << error;
-        store_ = ScoreStore::open(std::move(connection), error);
+        store_ = ScoreStore::open(connect, ScoreStoreDef{.readers = 2}, error);
         ASSERT_TRUE(store_) << error;
         service_ = std::make_unique<LeaderboardService>(
             *store_, LeaderboardDef{.secret = kSecret, .now = [this] { return now_; }});
