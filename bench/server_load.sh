@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # A bounded load check of arena-server on loopback with wrk: score posts, then top lists.
-#   bench/server_load.sh [SERVER_PROGRAM] [SECONDS] [--https] [--postgres CONNINFO]
+#   bench/server_load.sh [SERVER_PROGRAM] [SECONDS] [--https] [--postgres CONNINFO] [--rows N]
 # Starts its own server (no rate limit, a fresh data folder), runs each load for SECONDS
 # (default 10) with 2 threads and 32 connections, prints requests per second and the count of
-# 5xx answers, and stops the server by its process id. Exits 1 when any answer was a 5xx.
+# 5xx answers, and stops the server by its process id. Then the large table (SQLite): N posts
+# (1000000; 0: none) made beforehand by bench_board (beside the server program), posts at full
+# rate alone, then with a reader of every kind of board beside them: one line per kind,
+# rows= query= p50_ms= p99_ms=, and rows= posts_per_s= reader=. Exits 1 when any answer was a
+# 5xx. The data goes in a fresh folder under TMPDIR (about 160 MB for a million rows).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-"$here/../build/bin/arena-server"}
@@ -11,10 +15,12 @@ seconds=${2:-10}
 shift $(( $# < 2 ? $# : 2 ))
 scheme=http
 server_args=(--http)
+rows=1000000
 while [ $# -gt 0 ]; do
   case "$1" in
     --https) scheme=https; server_args=(); shift ;;
     --postgres) export ARENA_SERVER_POSTGRES="$2"; shift 2 ;;
+    --rows) rows="$2"; shift 2 ;;
     *) echo "server_load: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -29,15 +35,23 @@ cleanup() {
 trap cleanup EXIT
 
 secret=bnc
-ARENA_LEADERBOARD_SECRET=$secret "$program" "${server_args[@]}" --port 0 --rate-limit 0 \
-  --data "$work/data" >"$work/server.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 200); do
-  grep -q 'listening on' "$work/server.log" 2>/dev/null && break
-  sleep 0.05
-done
-base=$(grep -o 'listening on [^ ]*' "$work/server.log" | head -1 | cut -d' ' -f3)
-[ -n "$base" ] || { cat "$work/server.log"; exit 1; }
+# start_server DATA_DIR: a server of its own on that folder; sets pid and base.
+start_server() {
+  ARENA_LEADERBOARD_SECRET=$secret "$program" "${server_args[@]}" --port 0 --rate-limit 0 \
+    --keepers 0 --data "$1" >"$work/server.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 600); do
+    grep -q 'listening on' "$work/server.log" 2>/dev/null && break
+    sleep 0.05
+  done
+  base=$(grep -o 'listening on [^ ]*' "$work/server.log" | head -1 | cut -d' ' -f3)
+  [ -n "$base" ] || { cat "$work/server.log"; exit 1; }
+}
+stop_server() {
+  kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  pid=
+}
+start_server "$work/data"
 
 # 200 distinct valid posts (names, scores and installations vary), each with its hash.
 {
@@ -91,5 +105,27 @@ run() {
 }
 run "score posts" "$work/posts.lua"
 run "top lists and own rows" "$work/lists.lua"
+stop_server
+
+# The large table, on SQLite: posts at full rate, alone and with a reader beside them.
+if [ "$rows" -gt 0 ] && [ -z "${ARENA_SERVER_POSTGRES:-}" ]; then
+  board="$(dirname "$program")/bench_board"
+  echo "== a table of $rows posts: made beforehand"
+  mkdir -p "$work/large"
+  "$board" fill "$work/large" "$rows"
+  start_server "$work/large"
+  export ARENA_HTTP_CA_FILE="$work/large/localhost-cert.pem"
+  run "score posts on $rows rows" "$work/posts.lua"
+  echo "rows=$rows posts_per_s=$(grep -o 'Requests/sec: *[0-9.]*' "$work/out.txt" | awk '{print $2}') reader=none"
+  echo "== score posts on $rows rows with a reader of every board beside them"
+  cat "$work/posts.lua" "$work/count.lua" >"$work/run.lua"
+  wrk -t2 -c32 -d"${seconds}s" --latency -s "$work/run.lua" "$base" >"$work/out.txt" &
+  load=$!
+  "$board" read "$base" "$seconds" "$rows" || status=1
+  wait "$load"
+  grep -q ' 5xx: 0,' "$work/out.txt" || status=1
+  echo "rows=$rows posts_per_s=$(grep -o 'Requests/sec: *[0-9.]*' "$work/out.txt" | awk '{print $2}') reader=beside"
+  stop_server
+fi
 [ "$status" -eq 0 ] && echo "server_load: no 5xx" || echo "server_load: some answers were not 200"
 exit $status
