@@ -10,6 +10,13 @@ struct Case {
     const char* error; // nullptr: accepted
 };
 
+// The options given, with a data folder, parsed: whether they were taken, and why not.
+bool parse(std::vector<std::string> args, server::ServerOptions& o, std::string& error) {
+    args.insert(args.begin(), {"--data", "/tmp"});
+    bool help = false;
+    return server::parseServerOptions(args, o, error, help);
+}
+
 } // namespace
 
 TEST(ServerOptions, TheClusterOptionsTakeWellFormedAddressesAndRefuseTheRest) {
@@ -38,13 +45,10 @@ TEST(ServerOptions, TheClusterOptionsTakeWellFormedAddressesAndRefuseTheRest) {
         {{"--redis"}, "needs a value"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.begin(), {"--data", "/tmp"});
         SCOPED_TRACE(testing::PrintToString(c.args));
         server::ServerOptions o;
         std::string error;
-        bool help = false;
-        const bool ok = server::parseServerOptions(args, o, error, help);
+        const bool ok = parse(c.args, o, error);
         if (!c.error) {
             EXPECT_TRUE(ok) << error;
             EXPECT_FALSE(o.redis.empty());
@@ -58,4 +62,37 @@ TEST(ServerOptions, TheClusterOptionsTakeWellFormedAddressesAndRefuseTheRest) {
     bool help = false;
     ASSERT_TRUE(server::parseServerOptions({"--data", "/tmp"}, alone, error, help));
     EXPECT_TRUE(alone.redis.empty()) << "a server alone by default";
+}
+
+TEST(ServerOptions, TheConnectionCapsHaveSafeDefaultsAndTakeWholeNumbers) {
+    struct CapCase {
+        std::vector<std::string> args;
+        int total, perAddress; // what they give, or
+        const char* error;     // why they are refused
+    };
+    const CapCase cases[] = {
+        {{}, 10000, 64, nullptr},
+        {{"--max-connections", "500"}, 500, 64, nullptr},
+        {{"--max-connections-per-address", "0"}, 10000, 0, nullptr},
+        {{"--max-connections-per-address", "8", "--max-connections", "1"}, 1, 8, nullptr},
+        {{"--max-connections", "0"}, 0, 0, "from 1"},
+        {{"--max-connections", "-5"}, 0, 0, "from 1"},
+        {{"--max-connections", "many"}, 0, 0, "from 1"},
+        {{"--max-connections-per-address", "-1"}, 0, 0, "from 0"},
+        {{"--max-connections-per-address"}, 0, 0, "needs a value"},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        server::ServerOptions o;
+        std::string error;
+        const bool ok = parse(c.args, o, error);
+        if (!c.error) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(o.maxConnections, c.total);
+            EXPECT_EQ(o.maxConnectionsPerAddress, c.perAddress);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
 }
