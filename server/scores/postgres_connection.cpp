@@ -17,12 +17,23 @@ std::string toPostgres(const std::string& sql) {
     return out;
 }
 
+// libpq's message on one line (it writes a hint on a line of its own), for the server's log.
 std::string message(pg_conn* conn) {
     std::string m = conn ? PQerrorMessage(conn) : "no connection";
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) {
         m.pop_back();
     }
-    return m;
+    std::string line;
+    for (const char c : m) {
+        if (c == '\n' || c == '\t') {
+            if (!line.empty() && line.back() != ' ') {
+                line.push_back(' ');
+            }
+        } else {
+            line.push_back(c);
+        }
+    }
+    return line;
 }
 
 } // namespace
