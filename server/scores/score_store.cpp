@@ -213,11 +213,34 @@ template <class F> auto ScoreStore::read(F&& f) -> decltype(f(std::declval<Readi
     return f(reading);
 }
 
-bool ScoreStore::addPost(const ScorePost& p) {
-    std::lock_guard lock(writeMutex_);
-    if (!write("begin", {})) {
-        return false;
-    }
+bool ScoreStore::addPost(const ScorePost& post) {
+    return posts_.submit(post, [this](std::vector<PostBatches::Waiting*>& batch) {
+        std::lock_guard lock(writeMutex_);
+        bool ok = write("begin", {}).has_value();
+        for (std::size_t i = 0; ok && i < batch.size(); ++i) {
+            ok = writePost(*batch[i]->item);
+        }
+        ok = ok && write("commit", {});
+        if (ok) {
+            for (PostBatches::Waiting* w : batch) {
+                w->ok = true;
+            }
+            return;
+        }
+        write("rollback", {});
+        // One post the database refuses fails alone: the others go again one by one.
+        for (PostBatches::Waiting* w : batch) {
+            w->ok = batch.size() > 1 && write("begin", {}) && writePost(*w->item) &&
+                    write("commit", {});
+            if (!w->ok && batch.size() > 1) {
+                write("rollback", {});
+            }
+        }
+    });
+}
+
+// A post's rows and counts, inside the batch's transaction.
+bool ScoreStore::writePost(const ScorePost& p) {
     const std::int64_t band = scoreBand(p.score);
     const auto inserted =
         write("insert_post", {p.game, p.uuid, p.name, p.score, p.scoreText, p.postedAt});
@@ -225,21 +248,18 @@ bool ScoreStore::addPost(const ScorePost& p) {
               write("count_post", {p.game, dayOf(p.postedAt), band, std::int64_t{1}}) &&
               write("count_post", {p.game, std::int64_t{-1}, band, std::int64_t{1}});
     const auto previous = ok ? write("best_score_of", {p.game, p.uuid}) : std::nullopt;
-    ok = ok && previous.has_value();
-    const bool raised = ok && (previous->empty() || p.score > toDouble(previous->front().at(0)));
-    if (raised) {
-        ok = write("raise_best", {p.game, p.uuid, p.name, p.score, p.scoreText,
-                                  toInt(inserted->front().at(0)), p.postedAt}) &&
-             write("count_best", {p.game, band, std::int64_t{1}}) &&
-             (previous->empty() ||
-              write("count_best",
-                    {p.game, scoreBand(toDouble(previous->front().at(0))), std::int64_t{-1}}));
+    if (!ok || !previous) {
+        return false;
     }
-    ok = ok && write("commit", {});
-    if (!ok) {
-        write("rollback", {});
+    if (!previous->empty() && p.score <= toDouble(previous->front().at(0))) {
+        return true;
     }
-    return ok;
+    return write("raise_best", {p.game, p.uuid, p.name, p.score, p.scoreText,
+                                toInt(inserted->front().at(0)), p.postedAt}) &&
+           write("count_best", {p.game, band, std::int64_t{1}}) &&
+           (previous->empty() ||
+            write("count_best",
+                  {p.game, scoreBand(toDouble(previous->front().at(0))), std::int64_t{-1}}));
 }
 
 std::optional<std::vector<BoardRow>> ScoreStore::best(const std::string& game, std::int64_t since,

@@ -1,6 +1,7 @@
 // Where posted scores and saved match results live: one database (SQLite or PostgreSQL), one
-// connection that writes (the listener's threads take turns on it) and a few that read the
-// boards beside it, so that no read waits for a post or holds one up. A read is bounded in
+// connection that writes (posts that arrive together are written in one transaction,
+// write_batches.h) and a few that read the boards beside it, so that no read waits for a post
+// or holds one up. A read is bounded in
 // time; a result of nullopt (or false) is a storage failure, logged (summarised when it
 // repeats, so an outage costs a line a second, not a line a request).
 //
@@ -22,6 +23,7 @@
 #include "server/http/repeated_log.h"
 #include "server/scores/connection_pool.h"
 #include "server/scores/sql_connection.h"
+#include "server/scores/write_batches.h"
 
 namespace server {
 
@@ -79,8 +81,12 @@ private:
     template <class F> auto read(F&& f) -> decltype(f(std::declval<Reading&>()));
     std::optional<std::int64_t> count(const char* name);
     bool countBandsOnce(std::string& error);
+    bool writePost(const ScorePost& post);
+
+    using PostBatches = WriteBatches<ScorePost>;
 
     ScoreStoreDef def_;
+    PostBatches posts_{256};
     std::mutex writeMutex_;
     std::unique_ptr<SqlConnection> writer_;
     std::unique_ptr<ConnectionPool> readers_;

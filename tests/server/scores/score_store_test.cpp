@@ -4,9 +4,11 @@
 #include "server/scores/score_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "server/scores/postgres_connection.h"
 #include "server/scores/score_bands.h"
@@ -192,6 +194,45 @@ TEST_P(ScoreStoreTest, ADatabaseMadeBeforeTheCountsGetsThemOnceFromItsRows) {
     // Opened again, the counts are not made twice.
     reopen();
     expectTheReckoning();
+}
+
+// Posts from many threads at once go in batches: every one is stored, each installation's
+// best is its highest, and the ranks the counts give are the places on the board.
+TEST_P(ScoreStoreTest, PostsFromManyThreadsAtOnceAreAllStoredWithTheirCounts) {
+    constexpr int kThreads = 8, kEach = 150;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const int score = 1 + t + kThreads * i; // every score once
+                const std::string uuid = "u-" + std::to_string((t * 7 + i) % 30);
+                if (!store_->addPost({"tobraio", uuid, "P" + std::to_string(score),
+                                      std::to_string(score), static_cast<double>(score),
+                                      kNow - (i % 5) * kDay})) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(store_->postCount(), kThreads * kEach);
+    const auto board = *store_->best("tobraio", 0, 100);
+    ASSERT_EQ(board.size(), 30u);
+    for (const BoardRow& row : board) {
+        SCOPED_TRACE(row.uuid);
+        EXPECT_EQ(text(*store_->bestOf("tobraio", row.uuid, 0)), text({row}));
+        const auto own = *store_->allOf("tobraio", row.uuid, 0, 100);
+        ASSERT_FALSE(own.empty());
+        EXPECT_EQ(own.front().scoreText, row.scoreText);
+        // Every score is posted once: a post's rank is how many scores are at least its own.
+        for (const BoardRow& r : own) {
+            EXPECT_EQ(r.rank, kThreads * kEach + 1 - std::stoll(r.scoreText));
+        }
+    }
 }
 
 TEST(ScoreBands, EveryScoreFallsInTheBandWhoseEdgesHoldIt) {
