@@ -47,6 +47,8 @@
 //   arena_test_read_bytes()    that stored text as hex digits, "-" when absent (a string)
 //   arena_test_end_match()     the hero goes as at its death, and the end panel follows 2 s
 //                              later; -1 while there is no hero
+//   arena_test_set_heroes(n)   the arena keeps n heroes instead of its own number (it adds one
+//                              a second up to it, as usual); n, or -1 outside a match
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -56,6 +58,7 @@
 #include <random>
 #include <string>
 
+#include "arena/arena_population.h"
 #include "core/game_config.h"
 #include "core/names.h"
 #include "game_start.h"
@@ -342,6 +345,19 @@ EMSCRIPTEN_KEEPALIVE int arena_test_end_match() {
         hud->invoke(names::calls::getEnd, 2);
     }
     return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int arena_test_set_heroes(int heroes) {
+    if (!game) {
+        return -1;
+    }
+    for (engine::Entity* root : game->engine->roots()) {
+        if (auto* map = root->getComponent<ArenaPopulation>()) {
+            map->overrideTargets(-1, heroes);
+            return heroes;
+        }
+    }
+    return -1;
 }
 
 EMSCRIPTEN_KEEPALIVE void arena_test_store_marker(int value) {

@@ -5,8 +5,10 @@
 // grow, then time 600 frames one by one. Then the grown rooms: before every frame (untimed)
 // the room is topped up to exactly the heroes named and every vehicle to exactly the parts
 // named, so that each timed frame starts with the whole load; after a short warm-up the frames
-// are timed one by one. Last, the speed of a 12-hero match played by the scripted pilot, in
-// simulated seconds per wall second.
+// are timed one by one. Each grown room also reports its burst of losses: the frame that lost
+// the most parts (a volley of shots from heroes that all fire at once), the parts it lost and
+// its time per lost part (lost_part_us). Last, the speed of a 12-hero match played by the
+// scripted pilot, in simulated seconds per wall second.
 //
 // Times are the CPU time of the benchmark's thread, in which the whole match runs: on a machine
 // shared with other builds they leave out the time the thread waited for a core.
@@ -45,6 +47,9 @@ struct Figures {
     double maxMs = 0;
     double simSpeed = 0;
     std::uint64_t outcome = 0;
+    // The frame that lost the most parts, of those that started with the whole load.
+    int burstLost = 0;
+    double burstMs = 0;
 };
 
 // FNV-1a over the state a match ends in: every hero's place, score and parts with their hit
@@ -171,9 +176,16 @@ Figures measureGrown(int heroes, int parts, int warmFrames, int frames) {
                              match.heroCount(), match.partCount());
             }
         }
+        const bool whole = match.heroCount() == heroes && match.partCount() == heroes * parts;
         const double t0 = cpuNow();
         match.step();
         ms.push_back((cpuNow() - t0) * 1000);
+        // Parts gone in the frame: destroyed ones have left their holders by its end (a hero's
+        // own growth is held at the load, so none came meanwhile).
+        if (const int lost = heroes * parts - match.partCount(); whole && lost > f.burstLost) {
+            f.burstLost = lost;
+            f.burstMs = ms.back();
+        }
     }
     if (off > 0) {
         std::fprintf(stderr, "bench: %d of %d frames did not hold %d heroes of %d parts\n", off,
@@ -238,6 +250,12 @@ int main(int argc, char** argv) {
             std::printf("heroes=%d parts_per_hero=%d frame_ms_median=%.4f frame_ms_p99=%.4f "
                         "frame_ms_max=%.4f\n",
                         f.heroes, f.parts, f.medianMs, f.p99Ms, f.maxMs);
+            if (f.burstLost > 0) {
+                std::printf("heroes=%d parts_per_hero=%d burst_lost_parts=%d burst_frame_ms=%.4f "
+                            "lost_part_us=%.3f\n",
+                            f.heroes, f.parts, f.burstLost, f.burstMs,
+                            f.burstMs * 1000 / f.burstLost);
+            }
             std::fprintf(stderr, "bench: outcome of heroes=%d parts_per_hero=%d: %016llx\n",
                          f.heroes, f.parts, static_cast<unsigned long long>(f.outcome));
             std::fflush(stdout);
