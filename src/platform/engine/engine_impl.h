@@ -121,6 +121,7 @@ private:
     // Components made but not yet awoken (inside a build) and awoken but not yet started.
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> awakeScratch_, startScratch_; // emptied lists, kept for their room
     int buildDepth_ = 0;
 
     // Destroy requests, one queue per kind, each swapped out before it is drained.

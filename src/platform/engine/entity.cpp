@@ -31,17 +31,14 @@ void Entity::setTag(std::string tag) {
 }
 
 void Entity::renewLineage() {
-    const std::uint64_t stamp = ++gLineage;
-    if (children_.empty()) {
-        lineage_ = stamp; // the usual case (a component added to a leaf), without a stack
-        return;
-    }
-    std::vector<Entity*> stack{this};
-    while (!stack.empty()) {
-        Entity* e = stack.back();
-        stack.pop_back();
-        e->lineage_ = stamp;
-        stack.insert(stack.end(), e->children_.begin(), e->children_.end());
+    stampLineage(++gLineage);
+}
+
+// Down the tree by recursion: hierarchies are a few levels deep, and no list is allocated.
+void Entity::stampLineage(std::uint64_t stamp) {
+    lineage_ = stamp;
+    for (Entity* c : children_) {
+        c->stampLineage(stamp);
     }
 }
 
@@ -248,6 +245,9 @@ void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks
     c.entity_ = this;
     c.stepHooks_ = stepHooks;
     c.classKey_ = classKey;
+    if (components_.empty()) {
+        components_.reserve(4); // room for a usual entity's components at once
+    }
     components_.push_back(std::move(component));
     renewLineage();
     engine_->impl().componentAttached(c);

@@ -173,6 +173,7 @@ private:
     void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, TypeKey classKey);
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
+    void stampLineage(std::uint64_t stamp);
     void childrenChanged();
 
     // The kept world transform of an entity with a parent. Invariant: when an entity's is

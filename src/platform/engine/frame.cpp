@@ -109,7 +109,9 @@ void EngineImpl::runStepHook(Component::StepHook which, void (Component::*hook)(
 void EngineImpl::runStarts() {
     // Starting may create components that are ready at once; they start in this slot too.
     for (int pass = 0; pass < 64 && !pendingStart_.empty(); ++pass) {
-        std::vector<Component*> batch;
+        // The list is swapped with a kept empty one, so that neither is grown anew each frame.
+        std::vector<Component*> batch = std::move(startScratch_);
+        batch.clear();
         batch.swap(pendingStart_);
         bool startedAny = false;
         for (Component* c : batch) {
@@ -125,6 +127,8 @@ void EngineImpl::runStarts() {
             c->start();
             notifyStarted(*c);
         }
+        batch.clear();
+        startScratch_ = std::move(batch);
         if (!startedAny) {
             break;
         }
@@ -161,11 +165,15 @@ void EngineImpl::endBuild() {
     if (--buildDepth_ > 0) {
         return;
     }
-    std::vector<Component*> batch;
+    // As in runStarts; a build inside an awake hook simply finds no kept list.
+    std::vector<Component*> batch = std::move(awakeScratch_);
+    batch.clear();
     batch.swap(pendingAwake_);
     for (Component* c : batch) {
         runAwake(*c);
     }
+    batch.clear();
+    awakeScratch_ = std::move(batch);
 }
 
 } // namespace engine
