@@ -433,8 +433,9 @@ void PhysicsWorld::Impl::testPair(std::uint32_t a, std::uint32_t b) {
 // Not every collider goes into the grid. The most numerous layers that meet neither themselves
 // nor one another (the vehicles' parts, which only meet shots, pickups and holes) stay out and
 // look up the cells they cover in the grid of the others instead. Within a bucket a run of
-// entries of a layer that cannot touch the entry at hand is skipped as a whole; a collider
-// whose layer meets no layer present takes no part at all.
+// entries of a layer that cannot touch the entry at hand is skipped as a whole, and so is a run
+// of entries of its own body (a vehicle's parts side by side); a collider whose layer meets no
+// layer present takes no part at all.
 void PhysicsWorld::Impl::findPairs() {
     current.clear();
     large.clear();
@@ -540,6 +541,7 @@ void PhysicsWorld::Impl::findPairs() {
         bucketStart[0] = 0;
     }
     runEnd.resize(entries.size());
+    bodyRunEnd.resize(entries.size());
 
     // A pair of a collider and a grid entry in the cell (cx, cy), tested if it is theirs.
     // A shared cell is the first the two share when it is in the first column of one of them
@@ -552,22 +554,28 @@ void PhysicsWorld::Impl::findPairs() {
             continue;
         }
         for (std::uint32_t i = end; i-- > begin;) {
-            runEnd[i] =
-                i + 1 < end && entries[i + 1].layer == entries[i].layer ? runEnd[i + 1] : i + 1;
+            const bool sameLayer = i + 1 < end && entries[i + 1].layer == entries[i].layer;
+            runEnd[i] = sameLayer ? runEnd[i + 1] : i + 1;
+            bodyRunEnd[i] =
+                sameLayer && entries[i + 1].body == entries[i].body ? bodyRunEnd[i + 1] : i + 1;
         }
         for (std::uint32_t i = begin; i + 1 < end; ++i) {
             const GridEntry ei = entries[i];
             const std::uint32_t row = layerMatrix[ei.layer];
-            for (std::uint32_t j = i + 1; j < end;) {
+            // The rest of its own run is of its own body: none of it can meet it.
+            for (std::uint32_t j = bodyRunEnd[i]; j < end;) {
                 const GridEntry& ej = entries[j];
                 if (!((row >> ej.layer) & 1u)) {
                     j = runEnd[j];
                     continue;
                 }
+                if (ej.body == ei.body) {
+                    j = bodyRunEnd[j];
+                    continue;
+                }
                 ++j;
-                if (ej.body != ei.body && ej.cx == ei.cx && ej.cy == ei.cy &&
-                    (ei.firstX || ej.firstX) && (ei.firstY || ej.firstY) &&
-                    boxesOverlap(ei.box, ej.box)) {
+                if (ej.cx == ei.cx && ej.cy == ei.cy && (ei.firstX || ej.firstX) &&
+                    (ei.firstY || ej.firstY) && boxesOverlap(ei.box, ej.box)) {
                     testPair(ei.proxy, ej.proxy);
                 }
             }

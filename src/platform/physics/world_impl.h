@@ -244,8 +244,9 @@ struct PhysicsWorld::Impl {
     } sums;
     std::vector<std::uint32_t> large; // proxies covering too many cells for the grid
     std::vector<detail::GridEntry> rawEntries;
-    std::vector<std::uint32_t> queries; // proxies that look the grid up instead of entering
-    std::vector<std::uint32_t> runEnd;  // per entry: where its bucket's run of its layer ends
+    std::vector<std::uint32_t> queries;    // proxies that look the grid up instead of entering
+    std::vector<std::uint32_t> runEnd;     // per entry: where its bucket's run of its layer ends
+    std::vector<std::uint32_t> bodyRunEnd; // and its run of its layer and its body
     std::vector<detail::GridEntry> entries;
     std::vector<std::uint32_t> bucketStart;
     float inverseCell = 1;
