@@ -120,7 +120,8 @@ void EngineImpl::destroyTree(Entity& root) {
             continue;
         }
         order.push_back(e);
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) {
+        const std::vector<Entity*>& children = e->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
             stack.push_back(*it);
         }
     }

@@ -37,7 +37,7 @@ void Entity::renewLineage() {
 // Down the tree by recursion: hierarchies are a few levels deep, and no list is allocated.
 void Entity::stampLineage(std::uint64_t stamp) {
     lineage_ = stamp;
-    for (Entity* c : children_) {
+    for (Entity* c : children()) {
         c->stampLineage(stamp);
     }
 }
@@ -74,7 +74,8 @@ void Entity::notifyActiveChanged(bool wasActive) {
             engine_->impl().index.placementChanged();
         }
         e->activeInHierarchy_ = now;
-        stack.insert(stack.end(), e->children_.begin(), e->children_.end());
+        const std::vector<Entity*>& children = e->children();
+        stack.insert(stack.end(), children.begin(), children.end());
     }
     stack.push_back(this);
     while (!stack.empty()) {
@@ -95,7 +96,8 @@ void Entity::notifyActiveChanged(bool wasActive) {
                 c->onDisable();
             }
         }
-        for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) {
+        const std::vector<Entity*>& children = e->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
             stack.push_back(*it);
         }
     }
@@ -131,6 +133,9 @@ void Entity::markWorldStale() {
     ++worldVersion_;
     // Asked for all at once, so that the children's flags arrive together rather than one
     // after another (a moving vehicle marks every part it carries).
+    if (childHoles_ > 0) {
+        closeChildHoles();
+    }
     for (Entity* c : children_) {
         __builtin_prefetch(&c->worldStale_);
     }
@@ -203,8 +208,31 @@ Entity* Entity::child(int index) const {
     return children_[static_cast<std::size_t>(index)];
 }
 
+void Entity::leaveChildren(Entity& child) {
+    std::size_t at = child.childSlot_;
+    if (at >= children_.size() || children_[at] != &child) {
+        at = static_cast<std::size_t>(std::find(children_.begin(), children_.end(), &child) -
+                                      children_.begin());
+        if (at == children_.size()) {
+            return;
+        }
+    }
+    children_[at] = nullptr;
+    if (++childHoles_ * 2 >= children_.size()) {
+        closeChildHoles();
+    }
+}
+
+void Entity::closeChildHoles() const {
+    std::erase(children_, nullptr);
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->childSlot_ = i;
+    }
+    childHoles_ = 0;
+}
+
 Entity* Entity::findChild(std::string_view name) const {
-    for (Entity* c : children_) {
+    for (Entity* c : children()) {
         if (c->name_ == name) {
             return c;
         }
@@ -213,7 +241,7 @@ Entity* Entity::findChild(std::string_view name) const {
 }
 
 int Entity::siblingIndex() const {
-    const auto& siblings = parent_ ? parent_->children_ : engine_->roots();
+    const auto& siblings = parent_ ? parent_->children() : engine_->roots();
     auto it = std::find(siblings.begin(), siblings.end(), this);
     return static_cast<int>(it - siblings.begin());
 }
@@ -223,10 +251,14 @@ void Entity::setSiblingIndex(int index) {
         engine_->impl().index.moveRoot(*this, index);
         return;
     }
+    parent_->children(); // no holes
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        siblings[i]->childSlot_ = i;
+    }
     parent_->childrenChanged();
 }
 

@@ -105,9 +105,14 @@ public:
     // Hierarchy. Children keep their order; a new child goes last.
     Entity* parent() const { return parent_; }
     void setParent(Entity* parent, bool keepWorld = true);
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children().size()); }
     Entity* child(int index) const;
-    const std::vector<Entity*>& children() const { return children_; }
+    const std::vector<Entity*>& children() const {
+        if (childHoles_ > 0) {
+            closeChildHoles();
+        }
+        return children_;
+    }
     // Changes whenever a child comes, goes or moves in the order; 0 for an entity that never
     // had one. Stamps are unique in the process, so what was found among the children of
     // any entity holds while its stamp is the one it was found under.
@@ -148,7 +153,7 @@ public:
         if (T* t = getComponent<T>()) {
             return t;
         }
-        for (Entity* c : children_) {
+        for (Entity* c : children()) {
             if (T* t = c->getComponentInChildren<T>()) {
                 return t;
             }
@@ -173,6 +178,10 @@ private:
     void attach(std::unique_ptr<Component> component, std::uint8_t stepHooks, TypeKey classKey);
     void notifyActiveChanged(bool wasActive);
     void renewLineage();
+    // A leaving child leaves a hole where it stood (see children_), closed when the list is
+    // next read.
+    void leaveChildren(Entity& child);
+    void closeChildHoles() const;
     void stampLineage(std::uint64_t stamp);
     void childrenChanged();
 
@@ -204,7 +213,11 @@ private:
     // shares as few cache lines as it can; names, tags and bookkeeping follow.
     Engine* engine_;
     Entity* parent_ = nullptr;
-    std::vector<Entity*> children_;
+    // Children in order. One that leaves is replaced by nullptr and the holes are closed, all
+    // at once, when the list is next read (or once they are half of it), so that a burst of
+    // children leaving a large parent (a volley of shots expiring) costs one pass, not one
+    // each; whatever reads the list sees it as if each had been taken out at once.
+    mutable std::vector<Entity*> children_;
     std::uint64_t childrenStamp_ = 0; // see childrenStamp()
     bool active_ = true;
     bool activeInHierarchy_ = true; // own flag and every ancestor's
@@ -221,10 +234,12 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
-    std::uint64_t seq_;            // creation order within the engine
-    std::uint64_t lineage_ = 0;    // see lineage()
-    std::size_t slot_ = 0;         // index in the engine's entity list
-    std::ptrdiff_t rootSlot_ = -1; // index in the engine's root list; -1: not a root
+    std::uint64_t seq_;                    // creation order within the engine
+    std::uint64_t lineage_ = 0;            // see lineage()
+    std::size_t slot_ = 0;                 // index in the engine's entity list
+    std::ptrdiff_t rootSlot_ = -1;         // index in the engine's root list; -1: not a root
+    mutable std::size_t childSlot_ = 0;    // index in its parent's children_
+    mutable std::uint32_t childHoles_ = 0; // nullptr entries in children_
 };
 
 } // namespace engine

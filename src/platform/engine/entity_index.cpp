@@ -56,6 +56,7 @@ const std::vector<Component*>& Engine::componentList() const {
 
 void EntityIndex::link(Entity& e) {
     if (e.parent_) {
+        e.childSlot_ = e.parent_->children_.size();
         e.parent_->children_.push_back(&e);
         e.parent_->childrenChanged();
         return;
@@ -66,13 +67,7 @@ void EntityIndex::link(Entity& e) {
 
 void EntityIndex::unlink(Entity& e) {
     if (e.parent_) {
-        // Looked for from the end: what goes in bursts (shots that hit, parts shot off) is
-        // mostly what came last, and the list holds each child once.
-        auto& siblings = e.parent_->children_;
-        const auto at = std::find(siblings.rbegin(), siblings.rend(), &e);
-        if (at != siblings.rend()) {
-            siblings.erase(std::next(at).base());
-        }
+        e.parent_->leaveChildren(e);
         e.parent_->childrenChanged();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -421,6 +422,54 @@ TEST(Transform, WorldVersionSeesEveryChangeThatReachesTheWorldValues) {
                 << c.what << ": reported unchanged, but the world values moved";
         }
     }
+}
+
+// Children that leave in bursts (destroyed, re-parented, in any order) leave the list of the
+// others in order, whichever way it is read.
+TEST(Hierarchy, ChildrenLeavingInBurstsLeaveTheOthersInOrder) {
+    Engine e;
+    Entity* parent = e.createEntity("parent");
+    Entity* other = e.createEntity("other");
+    std::vector<Entity*> kids;
+    for (int i = 0; i < 12; ++i) {
+        kids.push_back(e.createEntity("k" + std::to_string(i), parent));
+    }
+    auto expect = [&](const std::vector<int>& order, const char* when) {
+        ASSERT_EQ(parent->childCount(), static_cast<int>(order.size())) << when;
+        std::vector<std::string> names;
+        for (Entity* c : parent->children()) {
+            names.push_back(c->name());
+        }
+        std::vector<std::string> wanted;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            wanted.push_back("k" + std::to_string(order[i]));
+            Entity* k = kids[static_cast<std::size_t>(order[i])];
+            EXPECT_EQ(parent->child(static_cast<int>(i)), k) << when;
+            EXPECT_EQ(k->siblingIndex(), static_cast<int>(i)) << when;
+            EXPECT_EQ(parent->findChild(k->name()), k) << when;
+        }
+        EXPECT_EQ(names, wanted) << when;
+    };
+    e.destroy(kids[5]);
+    e.destroy(kids[1]);
+    e.destroy(kids[3]);
+    e.runFrame(1 / 60.f);
+    expect({0, 2, 4, 6, 7, 8, 9, 10, 11}, "three destroyed");
+    kids[7]->setParent(other);
+    kids[0]->setParent(other);
+    EXPECT_EQ(parent->findChild("k7"), nullptr);
+    kids[9]->setSiblingIndex(0);
+    expect({9, 2, 4, 6, 8, 10, 11}, "two re-parented, one moved first");
+    Entity* late = e.createEntity("k12", parent);
+    kids.push_back(late);
+    for (int i : {2, 4, 6, 8, 10}) {
+        e.destroy(kids[static_cast<std::size_t>(i)]);
+    }
+    e.runFrame(1 / 60.f);
+    expect({9, 11, 12}, "most destroyed, one added last before");
+    EXPECT_EQ(other->childCount(), 2);
+    EXPECT_EQ(other->child(0), kids[7]);
+    EXPECT_EQ(other->child(1), kids[0]);
 }
 
 TEST(Lookups, TagsAreFoundInCreationOrderThroughRetaggingAndDestruction) {
