@@ -105,18 +105,11 @@ void Entity::notifyActiveChanged(bool wasActive) {
 
 // The same arithmetic, in the same order, as walking the chain afresh: the parent's world
 // position plus its rotation of the scaled local position, and so on up.
-// The parent's world values are fetched once (a root's are its own local ones).
 void Entity::refreshWorld() const {
     const Entity& p = *parent_;
-    if (p.parent_) {
-        const World& pw = p.world();
-        composeWorld(pw.position, pw.rotation, pw.scale);
-    } else {
-        composeWorld(p.localPosition_, p.localRotation_, p.localScale_);
-    }
-}
-
-void Entity::composeWorld(Vec3 pp, Quat pr, Vec3 ps) const {
+    const Vec3 pp = p.position();
+    const Quat pr = p.rotation();
+    const Vec3 ps = p.lossyScale();
     world_.position = pp + pr.rotate(scale(ps, localPosition_));
     world_.rotation = (pr * localRotation_).normalized();
     world_.scale = scale(ps, localScale_);
@@ -133,7 +126,7 @@ void Entity::markWorldStale() {
     ++worldVersion_;
     // Asked for all at once, so that the children's flags arrive together rather than one
     // after another (a moving vehicle marks every part it carries).
-    if (childHoles_ > 0) {
+    if (hasChildHoles_) {
         closeChildHoles();
     }
     for (Entity* c : children_) {
@@ -218,6 +211,7 @@ void Entity::leaveChildren(Entity& child) {
         }
     }
     children_[at] = nullptr;
+    hasChildHoles_ = true;
     if (++childHoles_ * 2 >= children_.size()) {
         closeChildHoles();
     }
@@ -229,6 +223,7 @@ void Entity::closeChildHoles() const {
         children_[i]->childSlot_ = i;
     }
     childHoles_ = 0;
+    hasChildHoles_ = false;
 }
 
 Entity* Entity::findChild(std::string_view name) const {

@@ -108,7 +108,7 @@ public:
     int childCount() const { return static_cast<int>(children().size()); }
     Entity* child(int index) const;
     const std::vector<Entity*>& children() const {
-        if (childHoles_ > 0) {
+        if (hasChildHoles_) {
             closeChildHoles();
         }
         return children_;
@@ -199,7 +199,6 @@ private:
         return world_;
     }
     void refreshWorld() const;
-    void composeWorld(Vec3 parentPosition, Quat parentRotation, Vec3 parentScale) const;
     // A root's own flag means nothing (its world values are its local ones): its children are
     // told every time.
     void worldChanged() {
@@ -224,6 +223,7 @@ private:
     bool destroyRequested_ = false;
     bool dead_ = false;   // its destroy hooks have run; freed at the end of the flush
     bool tagged_ = false; // its tag is indexed (see Engine::placementVersion)
+    mutable bool hasChildHoles_ = false; // children_ holds nullptr entries (childHoles_ of them)
     mutable bool worldStale_ = true;
     std::uint32_t worldVersion_ = 0; // see worldVersion()
     Vec3 localPosition_;

@@ -50,7 +50,7 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
 std::int32_t cellOf(float v, float inverseCell) {
     const float c = std::clamp(v * inverseCell, -1e9f, 1e9f);
     const auto t = static_cast<std::int32_t>(c);
-    return c < static_cast<float>(t) ? t - 1 : t;
+    return t - static_cast<std::int32_t>(c < static_cast<float>(t)); // no branch to mispredict
 }
 
 std::size_t bucketOf(std::int32_t cx, std::int32_t cy, std::size_t mask) {
@@ -375,9 +375,12 @@ void PhysicsWorld::Impl::buildProxies() {
         const Vec2 size = sizeOf(c, s.kind);
         if (!k.shapeKept || !e.worldUnchangedSince(k.worldVersion) ||
             !sameBits(c.offset, k.inputs.offset) || !sameBits(size, k.inputs.size)) {
-            k.inputs = inputsOf(c, s.kind, e);
+            // Made from a copy on the stack: read back from the slot just written, the inputs
+            // would wait on the stores.
+            const ShapeInputs in = inputsOf(c, s.kind, e);
             k.worldVersion = e.worldVersion();
-            k.shape = shapeOf(k.inputs, s.kind);
+            k.shape = shapeOf(in, s.kind);
+            k.inputs = in;
             k.box = boundsOf(k.shape);
             k.shapeKept = true;
             const Aabb& b = k.box;
