@@ -114,6 +114,7 @@ void Entity::refreshWorld() const {
     world_.rotation = (pr * localRotation_).normalized();
     world_.scale = scale(ps, localScale_);
     worldStale_ = false;
+    p.childRefreshed_ = true;
 }
 
 // A tagged entity whose world position may move tells the engine (see placementVersion). One
@@ -124,11 +125,17 @@ void Entity::markWorldStale() {
     }
     worldStale_ = true;
     ++worldVersion_;
-    // Asked for all at once, so that the children's flags arrive together rather than one
-    // after another (a moving vehicle marks every part it carries).
+    // Only a child that was refreshed since the children were last marked can be fresh: the
+    // others (a muzzle whose place is read only when it fires) are not visited at all.
+    if (!childRefreshed_) {
+        return;
+    }
+    childRefreshed_ = false;
     if (hasChildHoles_) {
         closeChildHoles();
     }
+    // Asked for all at once, so that the children's flags arrive together rather than one
+    // after another (a moving vehicle marks every part it carries).
     for (Entity* c : children_) {
         __builtin_prefetch(&c->worldStale_);
     }

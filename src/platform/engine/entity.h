@@ -185,8 +185,10 @@ private:
     void stampLineage(std::uint64_t stamp);
     void childrenChanged();
 
-    // The kept world transform of an entity with a parent. Invariant: when an entity's is
-    // stale, so is every descendant's, so marking stops at the first stale one.
+    // The kept world transform of an entity with a parent. Invariants: when an entity's is
+    // stale, so is every descendant's, so marking stops at the first stale one; and a child is
+    // fresh only if it was refreshed since its parent last marked its children, so marking
+    // visits the children only then (childRefreshed_).
     struct World {
         Vec3 position;
         Quat rotation;
@@ -223,7 +225,8 @@ private:
     bool destroyRequested_ = false;
     bool dead_ = false;   // its destroy hooks have run; freed at the end of the flush
     bool tagged_ = false; // its tag is indexed (see Engine::placementVersion)
-    mutable bool hasChildHoles_ = false; // children_ holds nullptr entries (childHoles_ of them)
+    mutable bool hasChildHoles_ = false;  // children_ holds nullptr entries (childHoles_ of them)
+    mutable bool childRefreshed_ = false; // a child's world was refreshed since they were marked
     mutable bool worldStale_ = true;
     std::uint32_t worldVersion_ = 0; // see worldVersion()
     Vec3 localPosition_;
