@@ -91,6 +91,7 @@ int fill(const std::string& dir, long rows) {
                  " SELECT *, ROW_NUMBER() OVER (PARTITION BY game, uuid ORDER BY score DESC, id)"
                  " AS nth FROM posts) WHERE nth = 1") &&
         exec(db, "DELETE FROM post_bands; DELETE FROM best_bands; DELETE FROM store_version;"
+                 " DELETE FROM window_steps; DELETE FROM step_bands;"
                  " COMMIT");
     sqlite3_close(db);
     // Opened again, the store counts the rows it finds.

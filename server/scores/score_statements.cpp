@@ -23,6 +23,15 @@ namespace {
     "CREATE TABLE IF NOT EXISTS best_bands("                                                       \
     "  game TEXT NOT NULL, band " INTEGER " NOT NULL, n " INTEGER " NOT NULL,"                     \
     "  PRIMARY KEY(game, band));"                                                                  \
+    "CREATE TABLE IF NOT EXISTS window_steps("                                                     \
+    "  game TEXT NOT NULL, uuid TEXT NOT NULL, day " INTEGER " NOT NULL,"                          \
+    "  from_day " INTEGER " NOT NULL, score " REAL " NOT NULL, post_id " INTEGER " NOT NULL,"      \
+    "  PRIMARY KEY(game, uuid, day));"                                                             \
+    "CREATE INDEX IF NOT EXISTS window_steps_ranked"                                               \
+    "  ON window_steps(game, score DESC, post_id, from_day, day);"                                 \
+    "CREATE TABLE IF NOT EXISTS step_bands("                                                       \
+    "  game TEXT NOT NULL, day " INTEGER " NOT NULL, band " INTEGER " NOT NULL,"                   \
+    "  n " INTEGER " NOT NULL, PRIMARY KEY(game, day, band));"                                     \
     "CREATE TABLE IF NOT EXISTS store_version(version " INTEGER " NOT NULL);"                      \
     "CREATE TABLE IF NOT EXISTS saves("                                                            \
     "  id " SERIAL " PRIMARY KEY, name TEXT NOT NULL, score " INTEGER " NOT NULL,"                 \
@@ -73,11 +82,21 @@ const Statement kStatements[] = {
                             " AND score < ?3 AND NOT (score = ?2 AND post_id >= ?4)"},
     {"posts_above_in_band", "SELECT COUNT(*) FROM posts WHERE game = ?1 AND posted_at >= ?2"
                             " AND score >= ?3 AND score < ?4 AND NOT (score = ?3 AND id >= ?5)"},
-    // A window's bests have no counts (an installation counts once however many days it
-    // posted on): the installations above a row are read from the score index.
-    {"installations_above", "SELECT COUNT(DISTINCT uuid) FROM posts WHERE game = ?1"
-                            " AND posted_at >= ?2 AND score >= ?3"
-                            " AND NOT (score = ?3 AND id >= ?4) AND uuid <> ?5"},
+    // A window's bests: the installations' steps (window_bests.h).
+    {"steps_of", "SELECT day, from_day, score, post_id FROM window_steps"
+                 " WHERE game = ?1 AND uuid = ?2 ORDER BY day"},
+    {"drop_step", "DELETE FROM window_steps WHERE game = ?1 AND uuid = ?2 AND day = ?3"},
+    {"add_step", "INSERT INTO window_steps(game, uuid, day, from_day, score, post_id)"
+                 " VALUES(?1, ?2, ?3, ?4, ?5, ?6)"},
+    {"move_step", "UPDATE window_steps SET from_day = ?4"
+                  " WHERE game = ?1 AND uuid = ?2 AND day = ?3"},
+    {"count_step", "INSERT INTO step_bands(game, day, band, n) VALUES(?1, ?2, ?3, ?4)"
+                   " ON CONFLICT(game, day, band) DO UPDATE SET n = step_bands.n + excluded.n"},
+    {"step_bands_after", "SELECT band, SUM(n) FROM step_bands WHERE game = ?1 AND day > ?2"
+                         " GROUP BY band"},
+    {"steps_above_in_band", "SELECT COUNT(*) FROM window_steps WHERE game = ?1 AND score >= ?2"
+                            " AND score < ?3 AND NOT (score = ?2 AND post_id >= ?4)"
+                            " AND from_day <= ?5 AND day >= ?5"},
     {"insert_save", "INSERT INTO saves(name, score, saved_at) VALUES(?1, ?2, ?3)"},
     {"count_posts", "SELECT COUNT(*) FROM posts"},
     {"count_saves", "SELECT COUNT(*) FROM saves"},
@@ -87,6 +106,10 @@ const Statement kStatements[] = {
     {"posts_by_day_and_score", "SELECT game, posted_at / 86400, score, COUNT(*) FROM posts"
                                " GROUP BY game, posted_at / 86400, score"},
     {"bests_by_score", "SELECT game, score, COUNT(*) FROM best GROUP BY game, score"},
+    {"installations_after", "SELECT game, uuid FROM best WHERE game > ?1"
+                            " OR (game = ?1 AND uuid > ?2) ORDER BY game, uuid LIMIT ?3"},
+    {"posts_of_installations", "SELECT uuid, posted_at / 86400, score, id FROM posts"
+                               " WHERE game = ?1 AND uuid >= ?2 AND uuid <= ?3"},
 };
 
 } // namespace

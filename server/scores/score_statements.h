@@ -12,8 +12,9 @@ namespace server {
 // The tables and indexes, made when missing. Every index serves a query of the boards:
 // posts by game and score (the top lists, and what is above a row: its time and installation
 // ride along, so windows and distinct installations are read from the index alone), by game
-// and installation (its own rows), the bests by game and score, and the counts per band of
-// scores by game and day (the ranks, score_bands.h).
+// and installation (its own rows), the bests by game and score, the counts per band of
+// scores by game and day (the ranks, score_bands.h), and the installations' window steps by
+// game and score (the ranks among a window's bests, window_bests.h).
 const char* schemaOf(SqlDialect dialect);
 
 struct Statement {
@@ -22,8 +23,8 @@ struct Statement {
 };
 std::span<const Statement> storeStatements();
 
-// The counts per band a database made before them lacks are made once, from its rows; the
-// store's version in the database says whether they are there.
-inline constexpr int kStoreVersion = 2;
+// The counts per band (version 2) and the window steps (version 3) a database made before them
+// lacks are made once, from its rows; the store's version in the database says what it has.
+inline constexpr int kStoreVersion = 3;
 
 } // namespace server

@@ -8,6 +8,7 @@
 
 #include "server/scores/score_bands.h"
 #include "server/scores/score_statements.h"
+#include "server/scores/window_bests.h"
 
 namespace server {
 namespace {
@@ -143,7 +144,8 @@ std::unique_ptr<ScoreStore> ScoreStore::open(const Connect& connect, ScoreStoreD
     return store;
 }
 
-// A database made before the counts per band: they are made from its rows, once.
+// A database made before the counts per band or the window steps: they are made from its
+// rows, once.
 bool ScoreStore::countBandsOnce(std::string& error) {
     std::lock_guard lock(writeMutex_);
     const auto version = writer_->run("store_version", {});
@@ -151,13 +153,30 @@ bool ScoreStore::countBandsOnce(std::string& error) {
         error = "cannot read the store's version: " + writer_->lastError();
         return false;
     }
-    if (toInt(version->front().at(0)) >= kStoreVersion) {
+    const std::int64_t have = toInt(version->front().at(0));
+    if (have >= kStoreVersion) {
         return true;
     }
+    bool ok = writer_->run("begin", {}).has_value();
+    if (ok && have < 2) {
+        ok = bandsOnce();
+    }
+    if (ok && have < 3) {
+        ok = stepsOnce();
+    }
+    ok = ok && writer_->run("set_store_version", {std::int64_t{kStoreVersion}}) &&
+         writer_->run("commit", {});
+    if (!ok) {
+        error = "cannot count the boards: " + writer_->lastError();
+        writer_->run("rollback", {});
+    }
+    return ok;
+}
+
+bool ScoreStore::bandsOnce() {
     const auto posts = writer_->run("posts_by_day_and_score", {});
     const auto bests = writer_->run("bests_by_score", {});
     if (!posts || !bests) {
-        error = "cannot count the boards: " + writer_->lastError();
         return false;
     }
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::int64_t> postCounts;
@@ -171,7 +190,7 @@ bool ScoreStore::countBandsOnce(std::string& error) {
     for (const SqlRow& r : *bests) {
         bestCounts[{r.at(0), scoreBand(toDouble(r.at(1)))}] += toInt(r.at(2));
     }
-    bool ok = writer_->run("begin", {}).has_value();
+    bool ok = true;
     for (auto it = postCounts.begin(); ok && it != postCounts.end(); ++it) {
         const auto& [game, day, band] = it->first;
         ok = writer_->run("count_post", {game, day, band, it->second}).has_value();
@@ -180,13 +199,50 @@ bool ScoreStore::countBandsOnce(std::string& error) {
         ok =
             writer_->run("count_best", {it->first.first, it->first.second, it->second}).has_value();
     }
-    ok = ok && writer_->run("set_store_version", {std::int64_t{kStoreVersion}}) &&
-         writer_->run("commit", {});
-    if (!ok) {
-        error = "cannot count the boards: " + writer_->lastError();
-        writer_->run("rollback", {});
-    }
     return ok;
+}
+
+// Every installation's steps from its posts, a few hundred installations at a time.
+bool ScoreStore::stepsOnce() {
+    constexpr std::int64_t kInstallations = 500;
+    std::string game, uuid;
+    for (;;) {
+        const auto chunk = write("installations_after", {game, uuid, kInstallations});
+        if (!chunk) {
+            return false;
+        }
+        if (chunk->empty()) {
+            return true;
+        }
+        // The chunk's installations, game by game.
+        for (std::size_t i = 0; i < chunk->size();) {
+            std::size_t j = i;
+            while (j < chunk->size() && chunk->at(j).at(0) == chunk->at(i).at(0)) {
+                ++j;
+            }
+            const std::string& g = chunk->at(i).at(0);
+            const auto posts =
+                write("posts_of_installations", {g, chunk->at(i).at(1), chunk->at(j - 1).at(1)});
+            if (!posts) {
+                return false;
+            }
+            std::map<std::string, std::vector<WindowStep>> byUuid;
+            for (const SqlRow& r : *posts) {
+                byUuid[r.at(0)].push_back({toInt(r.at(1)), 0, toDouble(r.at(2)), toInt(r.at(3))});
+            }
+            for (auto& [u, own] : byUuid) {
+                for (const WindowStep& step : stepsOf(std::move(own))) {
+                    if (!write("add_step", {g, u, step.day, step.from, step.score, step.id}) ||
+                        !countStep(g, step, 1)) {
+                        return false;
+                    }
+                }
+            }
+            i = j;
+        }
+        game = chunk->back().at(0);
+        uuid = chunk->back().at(1);
+    }
 }
 
 std::optional<SqlRows> ScoreStore::write(const char* name, const std::vector<SqlValue>& values) {
@@ -248,7 +304,7 @@ bool ScoreStore::writePost(const ScorePost& p) {
               write("count_post", {p.game, dayOf(p.postedAt), band, std::int64_t{1}}) &&
               write("count_post", {p.game, std::int64_t{-1}, band, std::int64_t{1}});
     const auto previous = ok ? write("best_score_of", {p.game, p.uuid}) : std::nullopt;
-    if (!ok || !previous) {
+    if (!ok || !previous || !writeStep(p, toInt(inserted->front().at(0)))) {
         return false;
     }
     if (!previous->empty() && p.score <= toDouble(previous->front().at(0))) {
@@ -260,6 +316,43 @@ bool ScoreStore::writePost(const ScorePost& p) {
            (previous->empty() ||
             write("count_best",
                   {p.game, scoreBand(toDouble(previous->front().at(0))), std::int64_t{-1}}));
+}
+
+// A step's windows, counted in its band: `n` more from its first day, `n` fewer after its day.
+bool ScoreStore::countStep(const std::string& game, const WindowStep& step, std::int64_t n) {
+    const std::int64_t band = scoreBand(step.score);
+    return write("count_step", {game, step.from, band, n}) &&
+           write("count_step", {game, step.day + 1, band, -n});
+}
+
+// The post among its installation's window steps (window_bests.h).
+bool ScoreStore::writeStep(const ScorePost& p, std::int64_t id) {
+    const auto rows = write("steps_of", {p.game, p.uuid});
+    if (!rows) {
+        return false;
+    }
+    std::vector<WindowStep> steps;
+    for (const SqlRow& r : *rows) {
+        steps.push_back({toInt(r.at(0)), toInt(r.at(1)), toDouble(r.at(2)), toInt(r.at(3))});
+    }
+    const StepChange change = stepChangeOf(steps, p.score, id, dayOf(p.postedAt));
+    bool ok = true;
+    for (const WindowStep& r : change.removed) {
+        ok = ok && write("drop_step", {p.game, p.uuid, r.day}) && countStep(p.game, r, -1);
+    }
+    if (ok && change.movedBefore && change.movedBefore->from != change.movedFrom) {
+        WindowStep moved = *change.movedBefore;
+        moved.from = change.movedFrom;
+        ok = countStep(p.game, *change.movedBefore, -1) &&
+             write("move_step", {p.game, p.uuid, moved.day, moved.from}) &&
+             countStep(p.game, moved, 1);
+    }
+    if (ok && change.added) {
+        const WindowStep& a = *change.added;
+        ok = write("add_step", {p.game, p.uuid, a.day, a.from, a.score, a.id}) &&
+             countStep(p.game, a, 1);
+    }
+    return ok;
 }
 
 std::optional<std::vector<BoardRow>> ScoreStore::best(const std::string& game, std::int64_t since,
@@ -326,7 +419,16 @@ ScoreStore::bestOf(const std::string& game, const std::string& uuid, std::int64_
                 above = BandsAbove(*bands).above(band) + *inBand;
             }
         } else {
-            above = r.number("installations_above", {game, since, c.score, c.id, uuid});
+            // The steps whose windows hold the window's first day: the sums of their counts
+            // after that day are their ends still to come, each a step that holds it.
+            const std::int64_t first = dayOf(since);
+            const auto ends = r.run("step_bands_after", {game, first});
+            const std::int64_t band = scoreBand(c.score);
+            const auto inBand =
+                r.number("steps_above_in_band", {game, c.score, bandFloor(band + 1), c.id, first});
+            if (ends && inBand) {
+                above = -BandsAbove(*ends).above(band) + *inBand;
+            }
         }
         if (!above) {
             return std::nullopt;

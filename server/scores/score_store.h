@@ -9,7 +9,8 @@
 // is every post; both highest score first, and both only over posts made at or after `since`
 // (Unix seconds; 0 for all time; a window starts at the start of a day). A rank is the row's
 // place in that board's order, from 1. Ranks come from counts kept per band of scores and
-// day beside the rows (score_bands.h), so they cost the same on a board of a million rows.
+// day beside the rows (score_bands.h; for a window's bests, window_bests.h), so they cost the
+// same on a board of a million rows.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "server/http/repeated_log.h"
 #include "server/scores/connection_pool.h"
 #include "server/scores/sql_connection.h"
+#include "server/scores/window_bests.h"
 #include "server/scores/write_batches.h"
 
 namespace server {
@@ -82,6 +84,10 @@ private:
     std::optional<std::int64_t> count(const char* name);
     bool countBandsOnce(std::string& error);
     bool writePost(const ScorePost& post);
+    bool writeStep(const ScorePost& post, std::int64_t id);
+    bool countStep(const std::string& game, const WindowStep& step, std::int64_t n);
+    bool bandsOnce();
+    bool stepsOnce();
 
     using PostBatches = WriteBatches<ScorePost>;
 

@@ -64,7 +64,8 @@ protected:
             auto fresh = PostgresConnection::open(cluster_->conninfo(), error);
             ASSERT_TRUE(fresh) << error;
             ASSERT_TRUE(fresh->execute(
-                "DROP TABLE IF EXISTS posts, best, saves, post_bands, best_bands, store_version"));
+                "DROP TABLE IF EXISTS posts, best, saves, post_bands, best_bands, store_version, "
+                "window_steps, step_bands"));
             connect = [](bool, std::string& why) -> std::unique_ptr<SqlConnection> {
                 return PostgresConnection::open(cluster_->conninfo(), why);
             };

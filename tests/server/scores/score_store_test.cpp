@@ -109,7 +109,8 @@ protected:
             auto fresh = connect_(false, error);
             ASSERT_TRUE(fresh) << error;
             ASSERT_TRUE(fresh->execute(
-                "DROP TABLE IF EXISTS posts, best, saves, post_bands, best_bands, store_version"));
+                "DROP TABLE IF EXISTS posts, best, saves, post_bands, best_bands, store_version, "
+                "window_steps, step_bands"));
         }
         reopen();
     }
@@ -186,8 +187,9 @@ TEST_P(ScoreStoreTest, ADatabaseMadeBeforeTheCountsGetsThemOnceFromItsRows) {
     std::string error;
     auto raw = connect_(false, error);
     ASSERT_TRUE(raw) << error;
-    ASSERT_TRUE(raw->execute("DELETE FROM post_bands; DELETE FROM best_bands; "
-                             "DELETE FROM store_version"));
+    ASSERT_TRUE(
+        raw->execute("DELETE FROM post_bands; DELETE FROM best_bands; DELETE FROM store_version; "
+                     "DELETE FROM window_steps; DELETE FROM step_bands"));
     raw.reset();
     reopen();
     expectTheReckoning();
