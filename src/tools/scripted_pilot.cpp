@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "balance/balance.h"
 #include "content/game/scenes.h"
@@ -31,21 +33,33 @@ ScriptedPilot::~ScriptedPilot() {
 
 namespace {
 
+// The active entities with the tag, in creation order, read from the engine's own list
+// (what findAllWithTag copies out), since the pilot asks every frame.
+template <class F> void forEachTagged(engine::Engine& e, std::string_view tag, F&& f) {
+    if (const std::vector<engine::Entity*>* list = e.tagged(tag)) {
+        for (engine::Entity* c : *list) {
+            if (c->activeInHierarchy()) {
+                f(c);
+            }
+        }
+    }
+}
+
 // The nearest entity with the tag, skipping `self`.
 engine::Entity* nearest(engine::Engine& e, std::string_view tag, engine::Vec3 from,
                         const engine::Entity* self) {
     engine::Entity* best = nullptr;
     float bestD = 0;
-    for (engine::Entity* c : e.findAllWithTag(tag)) {
+    forEachTagged(e, tag, [&](engine::Entity* c) {
         if (c == self) {
-            continue;
+            return;
         }
         const float d = (c->position() - from).xy().lengthSquared();
         if (!best || d < bestD) {
             best = c;
             bestD = d;
         }
-    }
+    });
     return best;
 }
 
@@ -85,11 +99,11 @@ void ScriptedPilot::drive(engine::Engine& e) {
     if (std::abs(here.x) > 68 || std::abs(here.y) > 68) {
         aim = {0, 0, 0};
     }
-    for (engine::Entity* hole : e.findAllWithTag(names::tags::Hole)) {
+    forEachTagged(e, names::tags::Hole, [&](engine::Entity* hole) {
         if (distance(hole->position(), here) < 5) {
             aim = here + (here - hole->position());
         }
-    }
+    });
     s.wobblePhase += e.time().deltaTime;
     const engine::Vec3 screenHero = camera->worldToScreenPoint(here);
     engine::Vec3 screenAim = camera->worldToScreenPoint(aim);
