@@ -4,15 +4,18 @@
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+const ObjectSlot* gObjectSlots = nullptr;
+std::size_t gObjectSlotCount = 0;
+} // namespace detail
+
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using detail::ObjectSlot;
 
 struct Registry {
-    std::vector<Slot> slots{Slot{}}; // slot 0 stays empty
+    std::vector<ObjectSlot> slots{ObjectSlot{}}; // slot 0 stays empty
     std::vector<std::uint32_t> free;
 };
 
@@ -32,6 +35,8 @@ Object::Object() {
     } else {
         index = static_cast<std::uint32_t>(r.slots.size());
         r.slots.push_back({});
+        detail::gObjectSlots = r.slots.data();
+        detail::gObjectSlotCount = r.slots.size();
     }
     r.slots[index].object = this;
     id_ = {index, r.slots[index].generation};
@@ -39,23 +44,11 @@ Object::Object() {
 
 Object::~Object() {
     Registry& r = registry();
-    Slot& slot = r.slots[id_.index];
+    ObjectSlot& slot = r.slots[id_.index];
     assert(slot.object == this);
     slot.object = nullptr;
     ++slot.generation;
     r.free.push_back(id_.index);
-}
-
-Object* resolveObject(ObjectId id) {
-    if (!id) {
-        return nullptr;
-    }
-    const Registry& r = registry();
-    if (id.index >= r.slots.size()) {
-        return nullptr;
-    }
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 } // namespace engine

@@ -33,8 +33,26 @@ private:
     ObjectId id_;
 };
 
+namespace detail {
+// The registry's slots as resolveObject reads them (kept by object.cpp; slot 0 is never used,
+// and its generation never matches the empty id's).
+struct ObjectSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+extern const ObjectSlot* gObjectSlots;
+extern std::size_t gObjectSlotCount;
+} // namespace detail
+
 // The live object behind an id, or nullptr once it has been freed (or for the empty id).
-Object* resolveObject(ObjectId id);
+// Inlined: every Ref read goes through it.
+inline Object* resolveObject(ObjectId id) {
+    if (id.index >= detail::gObjectSlotCount) {
+        return nullptr;
+    }
+    const detail::ObjectSlot& slot = detail::gObjectSlots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
 
 template <class T> class Ref {
 public:
