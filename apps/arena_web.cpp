@@ -47,8 +47,8 @@
 //   arena_test_read_bytes()    that stored text as hex digits, "-" when absent (a string)
 //   arena_test_end_match()     the hero goes as at its death, and the end panel follows 2 s
 //                              later; -1 while there is no hero
-//   arena_test_set_heroes(n)   the arena keeps n heroes instead of its own number (it adds one
-//                              a second up to it, as usual); n, or -1 outside a match
+//   arena_test_set_heroes(n)   the arena keeps n heroes instead of its own number, and adds
+//                              the missing ones at once; n, or -1 outside a match
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -354,6 +354,7 @@ EMSCRIPTEN_KEEPALIVE int arena_test_set_heroes(int heroes) {
     for (engine::Entity* root : game->engine->roots()) {
         if (auto* map = root->getComponent<ArenaPopulation>()) {
             map->overrideTargets(-1, heroes);
+            map->fillToTarget();
             return heroes;
         }
     }

@@ -60,20 +60,34 @@ engine::Routine ArenaPopulation::keepPopulated() {
         if (e.countWithTag(names::tags::BoxI) < pickupTarget_) {
             addPickup();
         }
-        net::NetworkService& service = net::NetworkService::of(e);
-        if (service.inRoom() && service.isMasterClient() &&
-            e.countWithTag(names::tags::Player) < heroTarget_) {
-            const int n = e.random().range(balance::population.botNumberMin,
-                                           balance::population.botNumberMax);
-            net::InstantiationData data{"gust" + std::to_string(n), 1};
-            const int x =
-                e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
-            const int y =
-                e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
-            service.instantiateRoomObject(names::templates::Player,
-                                          {static_cast<float>(x), static_cast<float>(y), 0}, {}, 0,
-                                          std::move(data));
+        if (mayAddBot()) {
+            addBot();
         }
         co_await engine::WaitSeconds{balance::population.refillSeconds};
+    }
+}
+
+bool ArenaPopulation::mayAddBot() const {
+    engine::Engine& e = engine();
+    net::NetworkService& service = net::NetworkService::of(e);
+    return service.inRoom() && service.isMasterClient() &&
+           e.countWithTag(names::tags::Player) < heroTarget_;
+}
+
+void ArenaPopulation::addBot() {
+    engine::Engine& e = engine();
+    const int n =
+        e.random().range(balance::population.botNumberMin, balance::population.botNumberMax);
+    net::InstantiationData data{"gust" + std::to_string(n), 1};
+    const int x = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
+    const int y = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
+    net::NetworkService::of(e).instantiateRoomObject(
+        names::templates::Player, {static_cast<float>(x), static_cast<float>(y), 0}, {}, 0,
+        std::move(data));
+}
+
+void ArenaPopulation::fillToTarget() {
+    for (int guard = heroTarget_; guard > 0 && mayAddBot(); --guard) {
+        addBot();
     }
 }

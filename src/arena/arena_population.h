@@ -11,12 +11,17 @@ public:
 
     // Replace the two targets (benchmarks only; a match never calls these).
     void overrideTargets(int pickups, int heroes);
+    // Adds bots at once, each as the population adds one, until the room holds its hero
+    // target (benchmarks only; on the master client in a room, like the population's own).
+    void fillToTarget();
     int pickupTarget() const { return pickupTarget_; }
     int heroTarget() const { return heroTarget_; }
 
 private:
     engine::Routine keepPopulated();
     void addPickup();
+    bool mayAddBot() const;
+    void addBot();
 
     int pickupTarget_ = 0;
     int heroTarget_ = 0;

@@ -159,6 +159,41 @@ TEST(ArenaPopulation, OnlyTheMasterCreatesBotsAndANewMasterCarriesOn) {
     EXPECT_EQ(b.stats->botsCreated, 3);
 }
 
+// What the benchmarks use to fill a room at once.
+TEST(ArenaPopulation, FillingToARaisedTargetAddsTheMissingBotsAtOnceOnTheMasterOnly) {
+    engine::LogCapture quiet;
+    gametest::Room room;
+    gametest::Client& a = room.join(41, -1, 0);
+    gametest::Client& b = room.join(42, -1, 0);
+    room.frames(6);
+    ASSERT_TRUE(a.net().isMasterClient());
+    auto population = [](gametest::Client& c) {
+        ArenaPopulation* found = nullptr;
+        for (Entity* root : c.e().roots()) {
+            if (auto* p = root->getComponent<ArenaPopulation>()) {
+                found = p;
+            }
+        }
+        return found;
+    };
+    ASSERT_NE(population(a), nullptr);
+    ASSERT_NE(population(b), nullptr);
+    population(b)->overrideTargets(-1, 9);
+    population(b)->fillToTarget();
+    room.frames(2);
+    EXPECT_EQ(b.stats->botsCreated, 0) << "not the master";
+    EXPECT_EQ(heroes(a), 2);
+    population(a)->overrideTargets(-1, 9);
+    population(a)->fillToTarget();
+    room.frames(2); // far less than the second a bot takes otherwise
+    EXPECT_EQ(heroes(a), 9);
+    EXPECT_EQ(heroes(b), 9);
+    EXPECT_EQ(a.stats->botsCreated, 7);
+    population(a)->fillToTarget();
+    room.frames(2);
+    EXPECT_EQ(a.stats->botsCreated, 7) << "a full room gets none";
+}
+
 TEST(ArenaPopulation, PickupsAndBotsAreBornOnWholeUnitsInsideTheirSquares) {
     engine::LogCapture quiet;
     gametest::Client c(8);
