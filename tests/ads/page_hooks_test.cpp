@@ -1,10 +1,13 @@
 // The host page hooks call the page once per creation of their scene, each with its one
-// argument; the placeholders make no call at all; and the game's scenes carry the hooks where
-// a page wants to hear of the moment.
+// argument; the scenes that carry the placeholders make only the calls the game's tables of
+// page and ad calls list; and the game's scenes carry the hooks where a page wants to hear of
+// the moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ads/page_hooks.h"
 #include "ads/placeholders.h"
@@ -57,23 +60,52 @@ TEST(PageHooks, WithoutAPageTheCallIsLoggedAndDoesNothingElse) {
     EXPECT_TRUE(log.contains("page: no page to call onVideoAds(\"onVideo\")"));
 }
 
-TEST(PagePlaceholders, MakeNoCallAtAll) {
-    const std::function<void(Client&, int)> loads[] = {
-        loadSceneWith<BannerAdPlaceholder>, loadSceneWith<PopupAdPlaceholder>,
-        loadSceneWith<RemoveAdsPlaceholder>, loadSceneWith<PageCheckPlaceholder>};
-    for (const auto& load : loads) {
+// Whether an entity of the scene carries a T.
+template <class T> bool sceneCarries(Client& c) {
+    for (engine::Entity* root : c.e().roots()) {
+        if (root->getComponentInChildren<T>()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The placeholders sit in the opening scene and the lobby, where a banner, a pop-up, the
+// removal of ads and a check of the page would go: those scenes make the calls of the tables
+// of page and ad calls and none else, over the seconds before the opening passes on.
+TEST(PagePlaceholders, TheScenesThatCarryThemMakeOnlyTheTablesCalls) {
+    struct Case {
+        std::string_view scene;
+        std::function<bool(Client&)> carriesPlaceholders;
+        fakes::Calls calls;
+    };
+    const Case cases[] = {
+        {names::scenes::room_start,
+         [](Client& c) {
+             return sceneCarries<PopupAdPlaceholder>(c) && sceneCarries<PageCheckPlaceholder>(c);
+         },
+         {"ads initialize", "call onFacebookload(onFacebookload)"}},
+        {names::scenes::room_name,
+         [](Client& c) {
+             return sceneCarries<BannerAdPlaceholder>(c) && sceneCarries<RemoveAdsPlaceholder>(c);
+         },
+         {"call onVideoAds(onVideo)"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.scene);
         fakes::Calls calls;
         fakes::RecordingHostPage page(calls);
         fakes::RecordingAdService ads(calls);
         fakes::FakeDevice device;
         Client c;
-        engine::LogCapture log;
-        load(c, 2);
-        EXPECT_TRUE(calls.empty()) << calls.front();
+        c.e().loadSceneNow(k.scene);
+        c.seconds(2.5f);
+        ASSERT_EQ(c.e().sceneName(), k.scene);
+        EXPECT_TRUE(k.carriesPlaceholders(c));
+        std::sort(calls.begin(), calls.end()); // in whatever order the scene's entities start
+        EXPECT_EQ(calls, k.calls);
         EXPECT_TRUE(device.opened.empty());
         EXPECT_EQ(device.masterVolume(), 1.0f);
-        EXPECT_FALSE(c.e().settings().dirty()) << "nothing stored";
-        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     }
 }
 

@@ -203,11 +203,12 @@ TEST_F(BotsTest, ABotTurnsTowardsTheWholeDegreesOfItsDestinationByFiveTimesTheFr
         float dt;
         float want; // degrees after one frame from facing +x
     };
-    const float partial = engine::nlerp({}, engine::Quat::fromZ(45), 5 * (1 / 60.0f)).zDegrees();
     const Case cases[] = {
         {{5, 5.15f, 0}, 0.25f, 45},   // 45.85 degrees, truncated; the fraction 1.25 clamped
         {{5, -5.15f, 0}, 0.25f, -45}, // truncated towards zero
-        {{5, 5.15f, 0}, 1 / 60.0f, partial},
+        // A twelfth of the way to 45 by normalised linear interpolation of the rotations:
+        // 2 atan(sin 22.5 / (11 + cos 22.5)).
+        {{5, 5.15f, 0}, 1 / 60.0f, 3.6764f},
     };
     float x = -50;
     for (const Case& k : cases) {

@@ -292,11 +292,9 @@ TEST(HeroSteering, TheTurnCoversTheTurningFractionOfTheWay) {
     s.hero->turnBonus = 3; // 6 x 1/60: a tenth of the way in one frame
     const engine::Vec2 mouse = s.heroOnScreen() + engine::Vec2{0, 120};
     s.c->frame([mouse](engine::Input& in) { in.setMousePosition(mouse); });
-    const engine::Quat expected =
-        engine::nlerp(engine::Quat::identity(), engine::Quat::fromZ(90), 6 * gametest::kFrame);
-    EXPECT_NEAR(s.body().rotation().zDegrees(), expected.zDegrees(), 1e-3f);
-    EXPECT_GT(s.body().rotation().zDegrees(), 5.0f);
-    EXPECT_LT(s.body().rotation().zDegrees(), 15.0f);
+    // A tenth of the way from 0 to 90 degrees by normalised linear interpolation of the two
+    // rotations: 2 atan(0.1 sin 45 / (0.9 + 0.1 cos 45)), less than the 9 of a steady turn.
+    EXPECT_NEAR(s.body().rotation().zDegrees(), 8.3326f, 1e-3f);
 }
 
 TEST(HeroSteering, TheForwardStepMovesAtMostOneUnitAlongTheFacing) {

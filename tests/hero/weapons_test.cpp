@@ -2,6 +2,7 @@
 // they live, which layer they take on each client, and when a jet shows its exhaust.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -36,9 +37,24 @@ std::vector<engine::Entity*> newShots(engine::Engine& e, Seen& seen) {
     return out;
 }
 
+// The angle between two turns about z, in degrees, the shorter way.
+float degreesBetween(float a, float b) {
+    return std::fabs(std::remainder(a - b, 360.0f));
+}
+
 float angleBetween(engine::Quat a, engine::Quat b) {
-    float d = std::fabs(a.zDegrees() - b.zDegrees());
-    return std::min(d, 360.0f - d);
+    return degreesBetween(a.zDegrees(), b.zDegrees());
+}
+
+// Where the normalised linear interpolation from a turn of `from` degrees about z towards one
+// of `to` lands with the fraction t: of the angle d between them, the shorter way, it covers
+// 2 atan(t sin(d/2) / (1 - t + t cos(d/2))), as the sum of the two quaternions weighted by
+// 1 - t and t points.
+float interpolatedTurn(float from, float to, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float half = std::remainder(to - from, 360.0f) * engine::kDegToRad / 2;
+    return from +
+           2 * std::atan2(t * std::sin(half), 1 - t + t * std::cos(half)) * engine::kRadToDeg;
 }
 
 // A hero standing still at the origin with one gun; it attacks in the frames in which it is
@@ -147,9 +163,9 @@ TEST(Weapons, AShotFliesAlongTheTurretsRotationOfThePreviousFrame) {
         const engine::Vec2 along = before.rotate({1, 0, 0}).xy() * speed;
         EXPECT_NEAR(v.x, along.x, 1e-3f) << "the spread is along world y only";
         // The turret then turns towards the aim at seven times the frame's fraction.
-        const engine::Quat aim = engine::Quat::fromZ(static_cast<float>(a.hero->aimAngle));
-        const engine::Quat turned = engine::nlerp(before, aim, 7 * a.dt());
-        EXPECT_LT(angleBetween(a.turret->rotation(), turned), 0.01f);
+        const float turned =
+            interpolatedTurn(before.zDegrees(), static_cast<float>(a.hero->aimAngle), 7 * a.dt());
+        EXPECT_LT(degreesBetween(a.turret->rotation().zDegrees(), turned), 0.01f);
         EXPECT_GT(angleBetween(a.turret->rotation(), before), 0.1f);
     }
 }

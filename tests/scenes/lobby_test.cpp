@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "balance/balance.h"
 #include "hero/hero_controller.h"
 #include "platform/device/page_messages.h"
 #include "platform/engine/log.h"
@@ -133,10 +132,26 @@ TEST(LobbyArrival, TheServiceGoesOfflineAndItsStateIsShown) {
     EXPECT_FALSE(lobby->statusLabel->text.empty());
 }
 
-TEST(LobbyArrival, TheNameFieldTakesAtMostTheLabelsLength) {
-    auto c = inLobby();
-    EXPECT_EQ(lobbyOf(*c)->nameInput->characterLimit, balance::lobby::kNameLimit);
-    EXPECT_GT(balance::lobby::kNameLimit, 9) << "a fresh name always fits";
+TEST(LobbyArrival, TheNameFieldKeepsTwelveCharactersOfWhatIsTyped) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Player999", "Player999"}, // the longest fresh name fits whole
+        {"Player123456789", "Player123456"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xe2\x82\xac \xf0\x9f\x99\x82 long enough",
+         "\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xe2\x82\xac \xf0\x9f\x99\x82 lon"}, // letters, not bytes
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        auto c = inLobby();
+        Lobby* lobby = lobbyOf(*c);
+        lobby->nameInput->text.clear();
+        ASSERT_TRUE(click(*c, "inputName"));
+        gametest::type(*c, k.typed);
+        EXPECT_EQ(lobby->nameInput->text, k.kept);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // game back here, and from here to the lobby again.
 #include <gtest/gtest.h>
 
+#include "game_start.h"
+#include "platform/backend/backend.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "support/fake_services.h"
@@ -12,8 +14,49 @@ namespace {
 
 using gametest::kFrame;
 
+// The backend side of a program as startGame sees it: only its device, here of a platform
+// of the test's choosing.
+class DeviceOnlyApp final : public backend::App {
+public:
+    explicit DeviceOnlyApp(device::Platform platform) : device_(platform) {}
+    int run() override { return 0; }
+    bool ended() const override { return false; }
+    long long frames() const override { return 0; }
+    device::Device& device() override { return device_; }
+
+private:
+    fakes::FakeDevice device_;
+};
+
+// The programs start the game through startGame: without a scene asked for, or with one
+// that does not exist, the game opens on the opening scene, whatever the device says it is,
+// and the opening scene's own start runs in its first frame.
 TEST(OpeningScene, TheGameStartsHereOnEveryPlatform) {
-    EXPECT_EQ(content::firstScene(), names::scenes::room_start);
+    struct Case {
+        device::Platform platform;
+        const char* asked; // the scene a developer's shortcut asked for
+        bool known;
+    };
+    const Case cases[] = {
+        {device::Platform::Android, "", true},
+        {device::Platform::IPhone, "", true},
+        {device::Platform::Other, "", true},
+        {device::Platform::Other, "room_nowhere", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(k.platform) << " " << k.asked);
+        engine::LogCapture log;
+        DeviceOnlyApp app(k.platform);
+        engine::Engine e({.seed = 1});
+        e.settings().setInt(names::keys::adsadin, 17);
+        EXPECT_EQ(apps::startGame(app, e, k.asked), k.known);
+        EXPECT_EQ(e.sceneName(), names::scenes::room_start);
+        e.runFrame(kFrame);
+        EXPECT_EQ(e.settings().getInt(names::keys::adsadin), 0) << "the opening's start ran";
+        EXPECT_EQ(
+            log.contains("arena: there is no scene named \"room_nowhere\"; opening room_start"),
+            !k.known);
+    }
 }
 
 TEST(OpeningScene, ResetsTheCountersKeptSinceTheOpening) {
