@@ -4,6 +4,7 @@
 // match only. With --json standard output carries one JSON object and nothing else. With
 // --online it plays its first match in a room of a room server, in real time.
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,13 @@ struct Heard {
 };
 Heard heard;
 
+// SIGINT or SIGTERM: the run ends at the end of its frame as if its time were up, with its
+// report (a test ends an online player so when it has seen what it waits for).
+volatile std::sig_atomic_t stopAsked = 0;
+extern "C" void askToStop(int) {
+    stopAsked = 1;
+}
+
 [[noreturn]] void usage(int code) {
     std::fprintf(
         code ? stderr : stdout,
@@ -91,7 +99,8 @@ Heard heard;
         "  --post-scores      posts the matches' scores to the local server (127.0.0.1, port\n"
         "                     ARENA_LOCAL_SERVER_PORT or 8787) where ARENA_LEADERBOARD_URL and\n"
         "                     ARENA_SCORE_URL do not name servers; without either, none are "
-        "posted\n");
+        "posted\n"
+        "  SIGINT or SIGTERM ends the run at the end of its frame, with its report\n");
     std::exit(code);
 }
 
@@ -198,7 +207,8 @@ std::string share(double v) {
 
 // Where an online run stands: the keys both its status lines and its closing object carry.
 // An event line also says what the closing object says among its other keys: the player's
-// kills, and whether its vehicle is still in play.
+// kills, whether its vehicle is still in play, the players in the room now (the keeper not
+// counted) and the other players' heroes and the room's bots seen so far.
 std::string onlineState(tools::MatchRunner& match, double joinedAfter, bool event) {
     const tools::OnlineSeen& seen = match.online();
     net::NetworkService& service = net::NetworkService::of(match.engine());
@@ -212,7 +222,10 @@ std::string onlineState(tools::MatchRunner& match, double joinedAfter, bool even
            ", \"connect_failed_cause\": " + jsonText(heard.connectFailedCause) +
            ", \"disconnect_cause\": " + jsonText(heard.lostCause) +
            (event ? ", \"kills_by_player\": " + std::to_string(match.stats().killsByPlayer) +
-                        ", \"player_alive\": " + (match.player() ? "true" : "false")
+                        ", \"player_alive\": " + (match.player() ? "true" : "false") +
+                        ", \"players_now\": " + std::to_string(seen.playersNow) +
+                        ", \"remote_heroes_seen\": " + std::to_string(seen.remoteHeroesSeen) +
+                        ", \"remote_bots_seen\": " + std::to_string(seen.remoteBotsSeen)
                   : std::string()) +
            ", \"kills_without_victim\": " + std::to_string(match.stats().killsWithoutVictim()) +
            ", \"remote_frames\": " + std::to_string(seen.remoteFrames) +
@@ -253,6 +266,8 @@ int main(int argc, char** argv) {
     // A line at a time, also into a pipe: whoever watches a long run sees it as it goes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options o = parse(argc, argv);
+    std::signal(SIGINT, askToStop);
+    std::signal(SIGTERM, askToStop);
     // Scores reach only a server the tool is pointed at: a setting, or the local one.
     if (o.postScores) {
         config::useLocalServerByDefault();
@@ -311,7 +326,7 @@ int main(int argc, char** argv) {
     bool wasInRoom = false;
     int failuresReported = 0;
     double nextStatus = 1;
-    while (ran < frames) {
+    while (ran < frames && !stopAsked) {
         const bool still = firstMatchOnly ? match.step() : match.stepThrough();
         ++ran;
         if (!o.online.empty()) {

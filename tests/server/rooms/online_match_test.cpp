@@ -1,6 +1,7 @@
 // The game online for real: arena-server on 127.0.0.1 with its room keeper, and headless
-// clients (the headless tool) in separate processes playing in real time in one room; then a
-// server that dies in the middle of a match.
+// clients (the headless tool) in separate processes playing in real time in one room, each
+// stopped when the others have seen what the test waits for; then a server that dies in the
+// middle of a match.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -40,41 +41,88 @@ int number(const std::map<std::string, std::string>& json, const std::string& ke
     return it == json.end() ? -1 : std::stoi(it->second);
 }
 
+// Whether a line is one of the headless tool's event lines of that kind.
+bool isEvent(const std::string& line, const char* name) {
+    return line.find(std::string("{\"event\": \"") + name + "\"") == 0;
+}
+
+// A player of the headless tool in the room that plays until it is told to stop (SIGTERM), so
+// that what the test checks waits for what the players saw, never for how long they take to
+// get there on a busy machine.
+struct OnlinePlayer {
+    ChildProcess process;
+    std::map<std::string, std::string> end; // its closing object, once stopped
+
+    bool start(const ArenaServerProcess& server, int seed) {
+        return process.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
+                              kLongRun, "--seed", std::to_string(seed), "--json", "--events"});
+    }
+    // Waits for a status line that says `players` are in its room now (the keeper not counted),
+    // with the keeper's bots seen; false when none comes within the bound.
+    bool seesPlayers(int players) {
+        return !process
+                    .waitForLine(
+                        [players](const std::string& l) {
+                            if (!isEvent(l, "status")) {
+                                return false;
+                            }
+                            const auto s = jsonOf(l);
+                            return number(s, "players_now") == players &&
+                                   number(s, "remote_bots_seen") >= 1;
+                        },
+                        std::chrono::seconds(180))
+                    .empty();
+    }
+    // Stops it; its exit code (0: it ended with its report).
+    int stop() {
+        ::kill(process.pid(), SIGTERM);
+        const int code = process.waitExit(std::chrono::seconds(60));
+        end = jsonOf(process.output());
+        return code;
+    }
+
+    static constexpr const char* kLongRun = "900"; // a bound: the test stops it long before
+};
+
 } // namespace
 
 TEST(OnlineMatch, HeadlessClientsInSeparateProcessesMeetTheKeepersBotsAndSeeOneLeave) {
     ArenaServerProcess server;
     ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
         << server.output();
-    struct Run {
-        const char* seconds;
-        ChildProcess process;
-        std::map<std::string, std::string> json;
-    };
-    // They end 2 s apart: the one of 14 s sees the longer one still there and the short one
-    // gone; the longest sees itself alone at the end.
-    Run runs[3] = {{"14"}, {"16"}, {"6"}};
+    OnlinePlayer players[3];
     int seed = 1;
-    for (Run& r : runs) {
-        ASSERT_TRUE(r.process.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
-                                     r.seconds, "--seed", std::to_string(seed++), "--json"}));
+    for (OnlinePlayer& p : players) {
+        ASSERT_TRUE(p.start(server, seed++));
     }
-    for (Run& r : runs) {
-        EXPECT_EQ(r.process.waitExit(std::chrono::seconds(60)), 0) << r.process.output();
-        r.json = jsonOf(r.process.output());
-        SCOPED_TRACE(r.process.output());
-        EXPECT_EQ(r.json["online"], "\"" + roomsUrl(server) + "\"");
-        EXPECT_EQ(r.json["room"], runs[0].json["room"]) << "one room for all";
-        EXPECT_EQ(number(r.json, "players_in_room"), 3);
-        EXPECT_EQ(number(r.json, "remote_heroes_seen"), 2) << "the other two players";
-        EXPECT_GE(number(r.json, "remote_bots_seen"), 1) << "the keeper's bots";
-        EXPECT_EQ(r.json["keeper_seen"], "true");
-        EXPECT_EQ(number(r.json, "forged_refused"), 0);
-        EXPECT_EQ(number(r.json, "bots_created"), 0) << "bots are the keeper's work";
-        EXPECT_EQ(r.json["scene"], "\"room_game\"");
+    // All three in one room with the keeper's bots, as each of them sees it.
+    for (OnlinePlayer& p : players) {
+        ASSERT_TRUE(p.seesPlayers(3)) << p.process.output();
     }
-    EXPECT_EQ(number(runs[0].json, "players_at_end"), 2) << "the short run left the room";
-    EXPECT_EQ(number(runs[1].json, "players_at_end"), 1);
+    // The third leaves: the other two see the room of two, then the second leaves too.
+    EXPECT_EQ(players[2].stop(), 0) << players[2].process.output();
+    for (OnlinePlayer* p : {&players[0], &players[1]}) {
+        EXPECT_TRUE(p->seesPlayers(2)) << p->process.output();
+    }
+    EXPECT_EQ(players[0].stop(), 0) << players[0].process.output();
+    EXPECT_TRUE(players[1].seesPlayers(1)) << players[1].process.output();
+    EXPECT_EQ(players[1].stop(), 0) << players[1].process.output();
+
+    for (OnlinePlayer& p : players) {
+        SCOPED_TRACE(p.process.output());
+        EXPECT_EQ(p.end["online"], "\"" + roomsUrl(server) + "\"");
+        EXPECT_EQ(p.end["room"], players[0].end["room"]) << "one room for all";
+        EXPECT_EQ(number(p.end, "players_in_room"), 3);
+        EXPECT_EQ(number(p.end, "remote_heroes_seen"), 2) << "the other two players";
+        EXPECT_GE(number(p.end, "remote_bots_seen"), 1) << "the keeper's bots";
+        EXPECT_EQ(p.end["keeper_seen"], "true");
+        EXPECT_EQ(number(p.end, "forged_refused"), 0);
+        EXPECT_EQ(number(p.end, "bots_created"), 0) << "bots are the keeper's work";
+        EXPECT_EQ(p.end["scene"], "\"room_game\"");
+    }
+    EXPECT_EQ(number(players[2].end, "players_at_end"), 3) << "it left a room of three";
+    EXPECT_EQ(number(players[0].end, "players_at_end"), 2) << "the third had left";
+    EXPECT_EQ(number(players[1].end, "players_at_end"), 1) << "alone at the end";
 }
 
 TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobby) {
@@ -82,13 +130,14 @@ TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobb
     ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
         << server.output();
     ChildProcess sim;
-    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "40"}));
+    ASSERT_TRUE(sim.start(
+        {ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", OnlinePlayer::kLongRun}));
     // The status line of a player in the match, then the server is killed.
     const std::string line = sim.waitForLine(
         [](const std::string& l) { return l.find("player at") != std::string::npos; });
     ASSERT_FALSE(line.empty()) << sim.output();
     ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
-    EXPECT_EQ(sim.waitExit(std::chrono::seconds(25)), 0) << "long before its 40 s";
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(120)), 0) << "long before its time is up";
     EXPECT_NE(sim.output().find("scene room_name"), std::string::npos) << sim.output();
 }
 
@@ -100,12 +149,10 @@ TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
     ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
         << server.output();
     ChildProcess sim;
-    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "60",
-                           "--json", "--events"}));
+    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
+                           OnlinePlayer::kLongRun, "--json", "--events"}));
     const auto event = [](const char* name) {
-        return [name](const std::string& l) {
-            return l.find(std::string("{\"event\": \"") + name + "\"") == 0;
-        };
+        return [name](const std::string& l) { return isEvent(l, name); };
     };
     const std::string joined = sim.waitForLine(event("joined"));
     ASSERT_FALSE(joined.empty()) << sim.output();
@@ -116,20 +163,22 @@ TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
     EXPECT_GE(std::stod(j.at("joined_after_s")), 0);
     // Hundreds of frames of the keeper's bots gliding between updates at 60 frames a second:
     // taking each update as it came would leave them still in two frames of three.
-    const std::string status = sim.waitForLine([&](const std::string& l) {
-        if (!event("status")(l)) {
-            return false;
-        }
-        const std::map<std::string, std::string> s = jsonOf(l);
-        return s.count("remote_frames") && std::stol(s.at("remote_frames")) >= 600;
-    });
+    const std::string status = sim.waitForLine(
+        [&](const std::string& l) {
+            if (!event("status")(l)) {
+                return false;
+            }
+            const std::map<std::string, std::string> s = jsonOf(l);
+            return s.count("remote_frames") && std::stol(s.at("remote_frames")) >= 600;
+        },
+        std::chrono::seconds(240));
     ASSERT_FALSE(status.empty()) << sim.output();
     EXPECT_LT(std::stod(jsonOf(status).at("remote_still_share")), 0.3) << status;
     EXPECT_EQ(jsonOf(status).at("kills_without_victim"), "0");
 
     ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
-    EXPECT_FALSE(sim.waitForLine(event("left"), std::chrono::seconds(25)).empty()) << sim.output();
-    EXPECT_EQ(sim.waitExit(std::chrono::seconds(25)), 0) << "long before its 60 s";
+    EXPECT_FALSE(sim.waitForLine(event("left"), std::chrono::seconds(120)).empty()) << sim.output();
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(120)), 0) << "long before its time is up";
     const std::map<std::string, std::string> end = jsonOf(sim.output());
     EXPECT_EQ(end.at("scene"), "\"room_name\"") << sim.output();
     EXPECT_EQ(end.at("in_room"), "false");
@@ -142,7 +191,7 @@ TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
     ASSERT_TRUE(late.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", "30",
                             "--json", "--events"}));
     EXPECT_FALSE(late.waitForLine(event("connect_failed")).empty()) << late.output();
-    EXPECT_EQ(late.waitExit(std::chrono::seconds(40)), 0);
+    EXPECT_EQ(late.waitExit(std::chrono::seconds(120)), 0);
     const std::map<std::string, std::string> never = jsonOf(late.output());
     EXPECT_NE(never.at("connect_failed_cause"), "\"\"") << late.output();
     EXPECT_EQ(never.at("joined_after_s"), "-1.000");
