@@ -1,6 +1,7 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,10 +103,16 @@ struct RoomService::Impl final : JoinSteps {
         }
         const int holder = c->worker;
         if (holder != w.index()) {
-            // It moved while this was on its way here: after what moved it, in order.
-            worker(holder).post([this, c, b = std::move(bytes)]() mutable {
-                handle(worker(c->worker), c, std::move(b));
+            // It moved while this was on its way here: after what moved it, in order, on the
+            // thread of the worker it went to (which checks again: it may have moved on).
+            worker(holder).post([this, c, holder, b = std::move(bytes)]() mutable {
+                handle(worker(holder), c, std::move(b));
             });
+            return;
+        }
+        if (!w.holds(*c)) {
+            // Moved here, but its arrival is still queued on this worker, ahead of this.
+            w.post([this, c, &w, b = std::move(bytes)]() mutable { handle(w, c, std::move(b)); });
             return;
         }
         if (c->placing) {
@@ -136,6 +143,23 @@ struct RoomService::Impl final : JoinSteps {
         w.host().receive(c->hostConnection, bytes);
     }
 
+    // A client whose link went leaves the worker that holds it, on that worker's thread, after
+    // whatever it sent before it went (which may have moved it on meanwhile).
+    void leave(const std::shared_ptr<RoomClient>& c, int at) {
+        worker(at).post([this, c, at] {
+            if (c->worker != at) {
+                leave(c, c->worker);
+                return;
+            }
+            RoomWorker& w = worker(at);
+            if (w.holds(*c)) {
+                w.unbind(*c);
+            }
+            c->gone = true;
+            loseSeat(*c);
+        });
+    }
+
     void onHolder(const std::shared_ptr<RoomClient>& c, int at,
                   std::function<void(RoomWorker&)> then, std::function<void()> ifGone) override {
         worker(at).post(
@@ -146,7 +170,8 @@ struct RoomService::Impl final : JoinSteps {
                     }
                     return;
                 }
-                if (c->worker != at) {
+                if (c->worker != at || !worker(at).holds(*c)) {
+                    // It moved on, or its arrival here is still queued ahead of this.
                     onHolder(c, c->worker, std::move(then), std::move(ifGone));
                     return;
                 }
@@ -326,24 +351,34 @@ void RoomService::closed(int connection) {
     if (!c) {
         return;
     }
-    // On the worker that holds it, after whatever it sent before it went.
-    std::function<void()> leave;
-    leave = [&m, c] {
-        RoomWorker& w = m.worker(c->worker);
-        if (w.holds(*c)) {
-            w.unbind(*c);
+    m.leave(c, c->worker);
+}
+
+void RoomService::settle() {
+    Impl& m = *impl_;
+    const auto posted = [&m] {
+        std::uint64_t n = 0;
+        for (const auto& w : m.workers) {
+            n += w->posted();
         }
-        c->gone = true;
-        m.loseSeat(*c);
+        return n;
     };
-    const int worker = c->worker;
-    m.worker(worker).post([&m, c, worker, leave] {
-        if (c->worker != worker) {
-            m.worker(c->worker).post(leave); // it moved meanwhile
+    // A round of markers, one a worker, until no other task was posted while they went through;
+    // each marker sends what its worker's clients were given.
+    for (;;) {
+        const std::uint64_t before = posted();
+        std::latch done(static_cast<std::ptrdiff_t>(m.workers.size()));
+        for (auto& w : m.workers) {
+            w->post([&done, &worker = *w] {
+                worker.flush();
+                done.count_down();
+            });
+        }
+        done.wait();
+        if (posted() == before + m.workers.size()) {
             return;
         }
-        leave();
-    });
+    }
 }
 
 bool RoomService::inRoom(int connection) const {

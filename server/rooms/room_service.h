@@ -61,6 +61,11 @@ public:
     void closed(int connection);
     // Whether the connection's client is in a room now; from any thread.
     bool inRoom(int connection) const;
+    // Returns once the workers have handled what was handed to them before the call, and
+    // what that handed on in turn (a client moved between workers, a message forwarded after
+    // it), and have sent what came of it. While the service runs; for tests and the fuzzer,
+    // which check what came of it.
+    void settle();
 
     const RoomDirectory& directory() const { return *directory_; }
     int workerCount() const;

@@ -65,6 +65,7 @@ void RoomWorker::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        ++posted_;
     }
     wake_.notify_one();
 }
@@ -155,7 +156,9 @@ void RoomWorker::unbind(RoomClient& c) {
 }
 
 bool RoomWorker::holds(const RoomClient& c) const {
-    return c.hostConnection != 0 && byHost_.count(c.hostConnection) > 0;
+    // Host connection ids are the host's own: another worker's client may have the same one.
+    const auto it = byHost_.find(c.hostConnection);
+    return c.hostConnection != 0 && it != byHost_.end() && it->second.get() == &c;
 }
 
 void RoomWorker::give(const std::shared_ptr<RoomClient>& c, RoomClient::Bytes bytes) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -50,6 +51,8 @@ public:
 
     // From any thread: runs on the worker's thread, after what was posted before.
     void post(std::function<void()> task);
+    // Tasks posted so far (from any thread).
+    std::uint64_t posted() const { return posted_; }
 
     // The rest on the worker's thread only.
     net::RoomHost& host() { return *host_; }
@@ -63,10 +66,11 @@ public:
     void give(const std::shared_ptr<RoomClient>& client, RoomClient::Bytes bytes);
     // Sends what the client was given now, for a client about to leave this worker.
     void shipNow(const std::shared_ptr<RoomClient>& client);
+    // Sends every client what it was given so far, each as one batch.
+    void flush();
 
 private:
     void run();
-    void flush();
     void publish();
 
     const int index_;
@@ -76,6 +80,7 @@ private:
     Deliver deliver_;
     std::map<int, std::shared_ptr<RoomClient>> byHost_; // by host connection
     std::atomic<int> load_{0};
+    std::atomic<std::uint64_t> posted_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
