@@ -1,6 +1,7 @@
 // A crowd of clients arriving at once on a room service of several workers: each is greeted
 // on the worker it began on and moved to the worker holding its room, and what the first
-// worker still had for it must go out before, and apart from, what the second one sends.
+// worker still had for it must go out before, and apart from, what the second one sends; and
+// a settled service has sent every answer to what it was handed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,4 +89,18 @@ TEST(RoomServiceMoves, ACrowdMovedToItsRoomsWorkersIsGreetedOnceThenJoinsInOrder
         EXPECT_EQ(std::count(k.begin(), k.end(), Kind::Welcome), 1);
         EXPECT_EQ(std::count(k.begin(), k.end(), Kind::Joined), 1);
     }
+}
+
+// Settling returns once what was handed to the service has been handled and answered: the
+// answers are there at once, with no wait for them.
+TEST(RoomServiceMoves, SettlingLeavesEveryAnswerSent) {
+    server::RoomService service({.workers = 2});
+    Inbox inbox;
+    const int id = service.open([&inbox](std::vector<std::uint8_t> b) { take(inbox, b); }, [] {});
+    service.receive(id, encode(Hello{"eu", "1", ""}));
+    service.receive(id, encode(JoinRandom{"ann", {}}));
+    service.receive(id, encode(CreateRoom{"", true, true, 10, "ann", {}}));
+    service.settle();
+    std::lock_guard lock(inbox.mutex);
+    EXPECT_EQ(inbox.kinds, (std::vector<Kind>{Kind::Welcome, Kind::JoinFailed, Kind::Joined}));
 }
