@@ -163,6 +163,9 @@ struct BodyEntry {
     std::uint32_t serial = 0;
 };
 
+// Extents above this do not pull the grid's cell size up (big static hazards are few).
+constexpr float kExtentCap = 8.0f;
+
 // One collider taking part in this step.
 struct Proxy {
     Aabb box;
