@@ -12,6 +12,7 @@
 #include "platform/ui/dropdown.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
+#include "scenes/connection_line.h"
 #include "scenes/match_start.h"
 
 namespace {
@@ -73,6 +74,20 @@ void Lobby::start() {
     }
     if (ui::TextInput* field = nameInput.get()) {
         field->text = store.getString(names::keys::name);
+        // Enter, or a press anywhere else, keeps what was typed.
+        engine::Ref<Lobby> self(this);
+        field->addEndEditListener([self](const std::string&) {
+            if (Lobby* lobby = self.get()) {
+                lobby->keepTypedName();
+            }
+        });
+    }
+}
+
+void Lobby::keepTypedName() {
+    const ui::TextInput* field = nameInput.get();
+    if (field && !field->text.empty()) {
+        engine().settings().setString(names::keys::name, field->text);
     }
 }
 
@@ -99,16 +114,18 @@ void Lobby::update() {
                panel && panel->activeSelf() && service.insideLobby()) {
         panel->setActive(false);
     }
-    const std::string state = service.stateName();
+    const std::string line =
+        scenes::connectionLine(scenes::connectionFacts(service, region, failure_));
     if (ui::Label* l = statusLabel.get()) {
-        l->text = state;
+        l->text = line;
     }
     if (ui::Label* l = connectingLabel.get()) {
-        l->text = state;
+        l->text = line;
     }
 }
 
 void Lobby::chooseRegion(ui::Dropdown& dropdown) {
+    keepTypedName(); // the lobby is loaded again for the new region
     engine::SettingsStore& store = engine().settings();
     switch (dropdown.value) {
     case 2:
@@ -137,7 +154,16 @@ void Lobby::reconnect() {
     net::NetworkService::of(engine()).disconnect();
 }
 
+void Lobby::onConnectedToMaster() {
+    failure_ = net::DisconnectCause::None;
+}
+
+void Lobby::onConnectFailed(net::DisconnectCause cause) {
+    failure_ = cause;
+}
+
 void Lobby::onJoinedLobby() {
+    failure_ = net::DisconnectCause::None;
     if (engine::Entity* panel = connectingPanel.get()) {
         panel->setActive(false);
     }
@@ -180,5 +206,6 @@ void Lobby::startMatch() {
 }
 
 void Lobby::openWorkshop() {
+    keepTypedName();
     engine().loadScene(names::scenes::room_craft);
 }

@@ -1,8 +1,8 @@
 // The lobby's component: shows the points gathered over all matches, keeps the player's name
 // and server region, keeps the network service connected (offline mode, as configured) and
-// shows its state, and starts a match ("room_game") or the workshop ("room_craft"). On the web,
-// with "facebookgame" 0, every fifth press of play asks the host page for an ad instead; the
-// page answers with the message "videocompleted", which starts the match.
+// shows how it stands in words, and starts a match ("room_game") or the workshop ("room_craft"). On
+// the web, with "facebookgame" 0, every fifth press of play asks the host page for an ad instead;
+// the page answers with the message "videocompleted", which starts the match.
 #pragma once
 
 #include <string>
@@ -37,10 +37,16 @@ public:
     // The region drop-down's choice: stored, and the connection made again in its region.
     void chooseRegion(ui::Dropdown& dropdown);
     void reconnect(); // "reLobby"
+    void onConnectedToMaster() override;
+    void onConnectFailed(net::DisconnectCause cause) override;
     void onJoinedLobby() override;
     void onDisconnected(net::DisconnectCause cause) override;
     void play(); // the play button
     void openWorkshop();
+    // The name in the field, stored as the player's name (an empty field keeps the stored
+    // one), so that what was typed outlives the end of the editing, a change of region (which
+    // loads the lobby again) and a visit to the workshop.
+    void keepTypedName();
 
 private:
     void startMatchAfterAd(); // "videocompleted", called by the host page
@@ -49,4 +55,6 @@ private:
     void startMatch();
 
     bool connectAsked_ = false; // the connection to the region has been asked for
+    // Why the last attempt to connect failed (shown in the status line); None once connected.
+    net::DisconnectCause failure_ = net::DisconnectCause::None;
 };

@@ -3,15 +3,19 @@
 // disconnection leads, the workshop button, and the way back from a match.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hero/hero_controller.h"
 #include "platform/device/page_messages.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "platform/net/network_service.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
@@ -127,9 +131,31 @@ TEST(LobbyArrival, TheServiceGoesOfflineAndItsStateIsShown) {
     EXPECT_EQ(c->net().backgroundTimeout(), 200.0f);
     EXPECT_FALSE(lobby->connectingPanel->activeSelf()) << "connected at once: no panel";
     c->frames(2);
-    EXPECT_EQ(lobby->statusLabel->text, c->net().stateName());
-    EXPECT_EQ(lobby->connectingLabel->text, c->net().stateName());
-    EXPECT_FALSE(lobby->statusLabel->text.empty());
+    // In words, not the service's state name: offline mode is connected, and offline.
+    EXPECT_EQ(lobby->statusLabel->text, "offline");
+    EXPECT_EQ(lobby->connectingLabel->text, "offline");
+}
+
+// A client deployed online whose server does not answer: the line says it is connecting, then
+// that it is offline and why, in words.
+TEST(LobbyArrival, AFailedConnectionIsShownWithItsCauseInWords) {
+    engine::LogCapture quiet;
+    auto c = std::make_unique<Client>(3);
+    c->net().useRoomServer("ws://127.0.0.1:9/rooms"); // nothing listens on port 9
+    gametest::enterLobby(*c);
+    Lobby* lobby = lobbyOf(*c);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->statusLabel->text, "connecting\u2026");
+    // The refusal comes back from the network thread: wait for it, with a generous bound.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (c->net().state() != net::ClientState::Disconnected &&
+           std::chrono::steady_clock::now() < end) {
+        c->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    c->frame();
+    EXPECT_EQ(lobby->statusLabel->text, "offline \u2014 the server could not be reached");
+    EXPECT_EQ(lobby->connectingLabel->text, lobby->statusLabel->text);
 }
 
 TEST(LobbyArrival, TheNameFieldKeepsTwelveCharactersOfWhatIsTyped) {
@@ -329,6 +355,65 @@ TEST(LobbyRegion, ChoosingUsFromTheListWithTheMouse) {
     c->frames(2);
     ASSERT_NE(lobbyOf(*c), nullptr);
     EXPECT_EQ(lobbyOf(*c)->region, "us");
+}
+
+// A name typed but not yet stored outlives the lobby's reload for the new region (the field is
+// still being edited when the list is opened) and a visit to the workshop; Enter stores it.
+TEST(LobbyRegion, ATypedNameIsKeptThroughAChangeOfRegion) {
+    fakes::FakeDevice device;
+    auto c = lobbyWith({{std::string(names::keys::name), "Ada"}});
+    Lobby* lobby = lobbyOf(*c);
+    engine::Ref<Lobby> first = lobby;
+    ASSERT_TRUE(click(*c, "inputName"));
+    gametest::type(*c, "lace");
+    ASSERT_EQ(lobby->nameInput->text, "Adalace");
+    ui::Dropdown* list = lobby->regionDropdown.get();
+    ASSERT_TRUE(click(*c, "dropboxSV"));
+    ASSERT_TRUE(list->expanded());
+    const engine::Vec2 us = list->optionRect(1).center();
+    c->frame([us](engine::Input& in) {
+        in.addPointerEvent({0, engine::PointerPhase::Down, us});
+        in.addPointerEvent({0, engine::PointerPhase::Up, us});
+    });
+    c->frames(2); // the lobby again, for "us"
+    Lobby* again = lobbyOf(*c);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(first) << "a new lobby";
+    EXPECT_EQ(again->region, "us");
+    EXPECT_EQ(again->nameInput->text, "Adalace");
+    EXPECT_EQ(c->e().settings().getString(names::keys::name), "Adalace");
+}
+
+TEST(LobbyRegion, ATypedNameIsStoredByEnterAndBeforeTheWorkshop) {
+    struct Case {
+        const char* what;
+        std::function<void(Client&)> then;
+    };
+    const Case cases[] = {
+        {"Enter",
+         [](Client& c) { c.frame([](engine::Input& in) { in.pressKey(engine::Key::Enter); }); }},
+        {"the workshop", [](Client& c) { EXPECT_TRUE(click(c, "btn_craft")); }},
+        {"a region chosen in code",
+         [](Client& c) {
+             engine::Engine::Scope scope(c.e());
+             lobbyOf(c)->regionDropdown->select(2);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fakes::FakeDevice device;
+        auto c = lobbyWith({{std::string(names::keys::name), "Ada"}});
+        ASSERT_TRUE(click(*c, "inputName"));
+        gametest::type(*c, "m");
+        EXPECT_EQ(c->e().settings().getString(names::keys::name), "Ada") << "not while typing";
+        k.then(*c);
+        EXPECT_EQ(c->e().settings().getString(names::keys::name), "Adam");
+    }
+    // An emptied field keeps the stored name.
+    auto c = lobbyWith({{std::string(names::keys::name), "Ada"}});
+    lobbyOf(*c)->nameInput->text.clear();
+    ASSERT_TRUE(click(*c, "btn_craft"));
+    EXPECT_EQ(c->e().settings().getString(names::keys::name), "Ada");
 }
 
 TEST(LobbyRegion, WithoutInternetAChangeOfRegionLeadsToTheOpeningScene) {

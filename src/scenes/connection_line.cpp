@@ -1,0 +1,67 @@
+#include "scenes/connection_line.h"
+
+#include "platform/net/network_service.h"
+
+namespace scenes {
+
+using net::ClientState;
+using net::DisconnectCause;
+
+std::string_view regionShown(std::string_view serverCode) {
+    return serverCode == "asie" ? std::string_view("asia") : serverCode;
+}
+
+ConnectionFacts connectionFacts(const net::NetworkService& service, std::string_view serverCode,
+                                DisconnectCause failure) {
+    return {service.state(), service.offlineMode(), std::string(regionShown(serverCode)), failure};
+}
+
+std::string_view failureInWords(DisconnectCause cause) {
+    switch (cause) {
+    case DisconnectCause::ExceptionOnConnect:
+        return "the server could not be reached";
+    case DisconnectCause::ServerTimeout:
+        return "the server stopped answering";
+    case DisconnectCause::ClientTimeout:
+        return "the connection timed out";
+    case DisconnectCause::DisconnectByServer:
+        return "the server closed the connection";
+    case DisconnectCause::InvalidRegion:
+        return "no server for this region";
+    case DisconnectCause::MaxCcuReached:
+        return "the server is full";
+    case DisconnectCause::None:
+    case DisconnectCause::DisconnectByClient:
+        break;
+    }
+    return {};
+}
+
+std::string connectionLine(const ConnectionFacts& facts) {
+    switch (facts.state) {
+    case ClientState::ConnectingToMasterServer:
+    case ClientState::JoiningLobby:
+        return "connecting\u2026";
+    case ClientState::Joining:
+        if (!facts.offlineMode) {
+            return "joining a room\u2026";
+        }
+        [[fallthrough]];
+    case ClientState::ConnectedToMasterServer:
+    case ClientState::JoinedLobby:
+    case ClientState::Joined:
+    case ClientState::Leaving:
+        if (facts.offlineMode) {
+            return "offline";
+        }
+        return facts.region.empty() ? std::string("online") : "online \u00b7 " + facts.region;
+    case ClientState::PeerCreated:
+    case ClientState::Disconnecting:
+    case ClientState::Disconnected:
+        break;
+    }
+    const std::string_view why = failureInWords(facts.failure);
+    return why.empty() ? std::string("offline") : "offline \u2014 " + std::string(why);
+}
+
+} // namespace scenes
