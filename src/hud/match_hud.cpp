@@ -43,6 +43,11 @@ void MatchHud::update() {
         return;
     }
     finalScore_ = shownHero->score;
+    // The part counter follows every part added or lost, not only the hero's periodic refresh.
+    if (const engine::Entity* holder = shownHero->partHolder.get();
+        holder && (holder->childCount() != shownParts_ || shownHero->maxParts != shownMaxParts_)) {
+        showPartCount(holder->childCount(), shownHero->maxParts);
+    }
     if (engine().time().frameCount % 30 != 0) {
         return;
     }
@@ -67,6 +72,8 @@ void MatchHud::bindHero(engine::Entity& heroEntity) {
 }
 
 void MatchHud::showPartCount(int parts, int maxParts) {
+    shownParts_ = parts;
+    shownMaxParts_ = maxParts;
     if (partCountLabel) {
         partCountLabel->text = std::to_string(parts) + "/" + std::to_string(maxParts);
     }

@@ -52,6 +52,8 @@ public:
 
 private:
     int finalScore_ = 0;
+    int shownParts_ = -1; // what the part counter shows; -1: nothing yet
+    int shownMaxParts_ = -1;
     HeroDeath death_;
     bool died_ = false;
 };

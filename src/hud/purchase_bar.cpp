@@ -34,6 +34,7 @@ void PurchaseBar::update() {
             state_[i].refusalsSeen = hero ? hero->refusedPurchases(static_cast<int>(i) + 1) : 0;
         }
     }
+    const bool dead = hud && hud->death();
     const double now = engine().time().time;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         ButtonState& s = state_[i];
@@ -46,8 +47,9 @@ void PurchaseBar::update() {
             s.flashedAt < 0
                 ? 1.0f
                 : std::clamp(static_cast<float>(now - s.flashedAt) / kFlashSeconds, 0.0f, 1.0f);
-        // Before the hero has started (and after it is gone) the bar looks as authored.
-        s.dimmed = hero && hero->score < balance::purchases[i].buttonPrice;
+        // Before the hero has started the bar looks as authored; once the player's vehicle is
+        // destroyed nothing can be bought, and the whole bar says so.
+        s.dimmed = dead || (hero && hero->score < balance::purchases[i].buttonPrice);
 
         ui::Button* b = buttons[i].get();
         if (!b) {

@@ -1,4 +1,5 @@
-// One ranked entry of the room score table: a display name and a score.
+// One ranked entry of the room score table: a display name, a score, and whether it is the
+// local player's own.
 #pragma once
 
 #include <string>
@@ -6,4 +7,5 @@
 struct RoomScoreEntry {
     std::string name;
     int score = 0;
+    bool own = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/log.h"
 #include "platform/frame/scene_renderer.h"
+#include "platform/net/network_service.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_target.h"
 #include "platform/render/text_estimate.h"
@@ -114,6 +115,35 @@ TEST(MatchHud, TheLabelsRefreshOnEveryThirtiethFrameOnly) {
     EXPECT_EQ(hud->hero.get(), nullptr);
     EXPECT_EQ(labels(), (std::vector<std::string>{"5", "5", "7", "Zed"}));
     EXPECT_EQ(linesStartingWith(log, "ErSCOROOREEE"), 2);
+}
+
+// The part counter does not wait for the hero's periodic refresh: a part bought, picked up or
+// lost shows by the next frame.
+TEST(MatchHud, ThePartCounterFollowsEveryPartAddedOrLost) {
+    auto c = gametest::offlineMatch(64, 0, 0);
+    MatchHud* hud = c->e().published<MatchHud>();
+    HeroController* hero = c->localHero();
+    ASSERT_NE(hero, nullptr);
+    const std::string cap = "/" + std::to_string(hero->maxParts);
+    c->frame();
+    ASSERT_EQ(hud->partCountLabel->text, "0" + cap);
+    hero->score = 1000;
+    c->frame([](engine::Input& in) { in.pressKey(engine::Key::Digit1); }); // a jet, by key
+    c->frame();
+    EXPECT_EQ(hud->partCountLabel->text, "1" + cap);
+    {
+        engine::Engine::Scope scope(c->e());
+        hero->grow(); // as a pickup grows it
+        hero->grow();
+    }
+    c->frame();
+    EXPECT_EQ(hud->partCountLabel->text, "3" + cap);
+    {
+        engine::Engine::Scope scope(c->e());
+        net::NetworkService::of(c->e()).destroy(hero->partHolder->child(0)); // shot off
+    }
+    c->frames(2);
+    EXPECT_EQ(hud->partCountLabel->text, "2" + cap);
 }
 
 // Changes the hero's score after every per-frame step has run, then destroys the hero.

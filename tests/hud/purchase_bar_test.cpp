@@ -5,6 +5,7 @@
 #include <string>
 
 #include "balance/balance.h"
+#include "hud/match_hud.h"
 #include "hud/purchase_bar.h"
 #include "platform/engine/log.h"
 #include "platform/ui/button.h"
@@ -77,6 +78,30 @@ TEST(PurchaseBar, AButtonWhosePriceTheScoreDoesNotReachIsDimmed) {
             EXPECT_LT(be.findChild("refusal")->siblingIndex(),
                       be.findChild("price")->siblingIndex());
         }
+    }
+}
+
+// Once the player's vehicle is destroyed nothing can be bought: the whole bar is dimmed,
+// whatever the final score was.
+TEST(PurchaseBar, AfterTheVehicleIsDestroyedTheWholeBarIsDimmed) {
+    Bar b;
+    b.hero->score = 1000;
+    b.c->frame();
+    for (int choice = 1; choice <= 6; ++choice) {
+        ASSERT_FALSE(b.bar->dimmed(choice));
+    }
+    MatchHud* hud = b.c->e().published<MatchHud>();
+    {
+        engine::Engine::Scope scope(b.c->e());
+        hud->heroDied({"gust100", true, 12.0f}); // as the hero's core goes
+        b.c->e().destroy(&b.hero->entity());
+    }
+    b.c->frames(2);
+    ASSERT_EQ(hud->hero.get(), nullptr);
+    for (int choice = 1; choice <= 6; ++choice) {
+        SCOPED_TRACE(choice);
+        EXPECT_TRUE(b.bar->dimmed(choice));
+        EXPECT_LT(b.button(choice).color.r, 0.6f);
     }
 }
 

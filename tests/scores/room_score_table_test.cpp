@@ -6,6 +6,7 @@
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/settings.h"
 #include "platform/net/net_types.h"
 #include "platform/net/network_service.h"
 #include "platform/ui/label.h"
@@ -20,7 +21,10 @@ struct TestTable {
     RoomScoreTable* table = nullptr;
     std::vector<ui::Label*> labels;
 
-    TestTable(engine::Engine& e, int rows, int top) {
+    engine::Entity* own = nullptr; // the row of the player's own rank, when asked for
+    ui::Label* ownLabel = nullptr;
+
+    TestTable(engine::Engine& e, int rows, int top, bool withOwnRow = false) {
         engine::Engine::Scope scope(e);
         engine::Entity* holder = e.createEntity("test_table");
         for (int i = 0; i < rows; ++i) {
@@ -35,7 +39,23 @@ struct TestTable {
         for (int i = 0; i < rows; ++i) {
             table->rows.push_back(holder->child(i));
         }
+        if (withOwnRow) {
+            own = e.createEntity("own", holder);
+            ownLabel = e.createEntity("text", own)->addComponent<ui::Label>();
+            ownLabel->text = "x";
+            table->ownRow = own;
+        }
     }
+    // The rows drawn in the table's colour for the player's own line.
+    std::vector<bool> ownColoured() const {
+        std::vector<bool> out;
+        for (const ui::Label* l : labels) {
+            out.push_back(l->color == table->ownColor);
+        }
+        return out;
+    }
+    // The own row's text while it shows, "-" while it is hidden.
+    std::string ownText() const { return own->activeSelf() ? ownLabel->text : "-"; }
     Strings texts() const {
         Strings out;
         for (const ui::Label* l : labels) {
@@ -99,6 +119,19 @@ TEST_F(RoomScoreTableTest, RanksPeopleAndBotsByScoreKeepingCollectionOrderOnTies
     EXPECT_EQ(t.texts(), (Strings{bot(0, 70), person(50), bot(1, 50), bot(2, 20), "", ""}));
 }
 
+// The room hears the player's score every 5 s; the player's own table does not lag behind the
+// score on screen. Once the hero is gone, the room's last word counts.
+TEST_F(RoomScoreTableTest, TheLocalPlayerIsRankedByItsHerosScoreWhileItLives) {
+    setScores(10, {70, 50, 20});
+    hero_->score = 60; // bought nothing, picked up a lot: the property still says 10
+    TestTable t(match_->e(), 4, 4);
+    match_->frame();
+    EXPECT_EQ(t.texts(), (Strings{bot(0, 70), person(60), bot(1, 50), bot(2, 20)}));
+    match_->e().destroy(&hero_->entity());
+    match_->seconds(3.1f);
+    EXPECT_EQ(t.texts()[3], person(10));
+}
+
 TEST_F(RoomScoreTableTest, RefreshesEveryThreeSeconds) {
     setScores(10, {5, 4, 3});
     TestTable t(match_->e(), 4, 4);
@@ -125,6 +158,53 @@ TEST_F(RoomScoreTableTest, TopLimitsTheFilledRows) {
     EXPECT_EQ(beyond.texts(), (Strings{person(50), bot(0, 40)}));
 }
 
+// Below the filled rows, the player's own rank stays in sight; within them, the player's line is
+// drawn in its own colour and the own row is hidden.
+TEST_F(RoomScoreTableTest, ThePlayersOwnRankShowsBelowTheTopRowsWhenItIsLower) {
+    struct Case {
+        int person;
+        std::vector<int> bots;
+        int rows, top;
+        std::string own;
+        std::vector<bool> coloured;
+    };
+    const Case cases[] = {
+        {10, {70, 50, 20}, 2, 2, "4. you - 10", {false, false}},
+        {30, {70, 50, 20}, 2, 2, "3. you - 30", {false, false}},
+        {60, {70, 50, 20}, 2, 2, "-", {false, true}},
+        {90, {70, 50, 20}, 3, 3, "-", {true, false, false}},
+        // A tie ranks the person first, as in the rows.
+        {20, {70, 50, 20}, 2, 2, "3. you - 20", {false, false}},
+        // No rows filled: the own rank still shows.
+        {40, {70, 50, 20}, 2, 0, "3. you - 40", {false, false}},
+        // More rows than entries: the player is among them.
+        {0, {70, 50, 20}, 6, 6, "-", {false, false, false, true, false, false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.own + " top " + std::to_string(k.top));
+        setScores(k.person, k.bots);
+        TestTable t(match_->e(), k.rows, k.top, true);
+        match_->frame();
+        EXPECT_EQ(t.ownText(), k.own);
+        EXPECT_EQ(t.ownColoured(), k.coloured);
+    }
+}
+
+TEST_F(RoomScoreTableTest, TheOwnRowFollowsTheRankAtEachRefresh) {
+    setScores(10, {70, 50, 20});
+    TestTable t(match_->e(), 2, 2, true);
+    match_->frame();
+    ASSERT_EQ(t.ownText(), "4. you - 10");
+    setScores(99, {70, 50, 20});
+    match_->seconds(3.1f);
+    EXPECT_EQ(t.ownText(), "-");
+    EXPECT_EQ(t.ownColoured(), (std::vector<bool>{true, false}));
+    setScores(5, {70, 50, 20});
+    match_->seconds(3.1f);
+    EXPECT_EQ(t.ownText(), "4. you - 5");
+    EXPECT_EQ(t.ownColoured(), (std::vector<bool>{false, false})) << "the colour goes with it";
+}
+
 TEST_F(RoomScoreTableTest, TheMatchHudShowsTheRoom) {
     setScores(12, {0, 0, 0});
     match_->seconds(3.1f);
@@ -133,13 +213,36 @@ TEST_F(RoomScoreTableTest, TheMatchHudShowsTheRoom) {
     EXPECT_EQ(first->getComponent<ui::Label>()->text, person(12));
 }
 
-TEST(RoomScoreTableOutsideARoom, OnlyTheFirstRowShowsTheConnectionState) {
+TEST(RoomScoreTableOutsideARoom, OnlyTheFirstRowSaysHowTheConnectionStands) {
     engine::Engine e;
-    TestTable t(e, 3, 3);
+    TestTable t(e, 3, 3, true);
     e.runFrame(1.0f / 60.0f);
-    const std::string state = net::NetworkService::of(e).stateName();
-    EXPECT_FALSE(state.empty());
-    EXPECT_EQ(t.texts(), (Strings{state, "x", "x"}));
+    EXPECT_EQ(t.texts(), (Strings{"offline", "x", "x"})) << "never connected";
+    EXPECT_EQ(t.ownText(), "-");
+}
+
+// Online, outside a room, the table says how the connection stands; offline, where the room is
+// on the device and joined at once, it says nothing of the kind.
+TEST(RoomScoreTableOutsideARoom, TheConnectionIsToldOnlineAndNothingOffline) {
+    gametest::Room room;
+    gametest::Client& first = room.join(8, 0);
+    ASSERT_TRUE(first.net().inRoom());
+    gametest::Client online(9);
+    online.net().useRoomHost(room.host);
+    ASSERT_TRUE(online.net().connectToRegion("eu", "test"));
+    online.frames(2);
+    ASSERT_TRUE(online.net().insideLobby());
+    online.e().settings().setString(names::keys::server, "eu");
+    TestTable lobbyTable(online.e(), 2, 2);
+    online.frame();
+    EXPECT_EQ(lobbyTable.texts(), (Strings{"online \u00b7 eu", "x"}));
+
+    gametest::Client solo(10);
+    ASSERT_TRUE(solo.net().setOfflineMode(true));
+    ASSERT_FALSE(solo.net().inRoom());
+    TestTable offline(solo.e(), 2, 2);
+    solo.frame();
+    EXPECT_EQ(offline.texts(), (Strings{"", "x"}));
 }
 
 } // namespace

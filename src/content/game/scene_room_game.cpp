@@ -282,7 +282,8 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
     hud.rebuildNotice = rebox;
     rebox->setActive(false);
 
-    // The room score table, below the score: everyone in the match by score.
+    // The room score table, below the score: everyone in the match by score, and under the
+    // top five the player's own rank when it is lower (on a panel of its own, shown with it).
     panel(e, canvasRoot, "table_panel",
           {.anchor = {0, 1},
            .offset = {16, -116},
@@ -291,6 +292,7 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
           {0.05f, 0.07f, 0.1f, 0.55f});
     RoomScoreTable* table = canvasRoot->addComponent<RoomScoreTable>();
     table->maxRows = kTableRows;
+    table->ownColor = gold;
     for (int i = 0; i < kTableRows; ++i) {
         table->rows.push_back(&label(e, canvasRoot, "table_row" + std::to_string(i), "",
                                      {.anchor = {0, 1},
@@ -300,6 +302,16 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
                                      16, {1, 1, 1, 1}, render::TextAlign::Left)
                                    ->entity());
     }
+    ui::Image* ownRow = panel(e, canvasRoot, "table_own",
+                              {.anchor = {0, 1},
+                               .offset = {16, -122 - kTableRows * 22.0f},
+                               .size = {250, 30},
+                               .pivot = {0, 1}},
+                              {0.05f, 0.07f, 0.1f, 0.7f});
+    label(e, &ownRow->entity(), "table_own_text", "",
+          {.anchor = {0, 0.5f}, .offset = {10, 0}, .size = {232, 22}, .pivot = {0, 0.5f}}, 16, gold,
+          render::TextAlign::Left);
+    table->ownRow = &ownRow->entity();
 
     // The end panel: how the match ended above, the leaderboard below (as narrow as before, for
     // a phone held upright; a little above the middle, clear of the purchase bar).
