@@ -18,6 +18,7 @@
 #include "platform/net/link.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
+#include "platform/ui/label.h"
 #include "scenes/lobby.h"
 #include "scenes/match_start.h"
 #include "support/game_fixture.h"
@@ -402,6 +403,8 @@ TEST(RoomService, TheLobbyOfAClientDeployedOnlineConnectsThereAndPlayEntersARoom
     EXPECT_FALSE(game.net().offlineMode());
     Lobby* lobby = gametest::lobbyOf(game);
     ASSERT_NE(lobby, nullptr);
+    game.frame();
+    EXPECT_EQ(lobby->statusLabel->text, "online \u00b7 eu") << "the network line, in words";
     lobby->play();
     ASSERT_TRUE(frameUntil([&] { return game.localHero() != nullptr; }));
     EXPECT_TRUE(game.net().inRoom());
