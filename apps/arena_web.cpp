@@ -49,6 +49,7 @@
 //                              later; -1 while there is no hero
 //   arena_test_set_heroes(n)   the arena keeps n heroes instead of its own number, and adds
 //                              the missing ones at once; n, or -1 outside a match
+//   arena_test_quit()          the game ends as a quit would end it (Escape does not, in a page)
 // The test hooks change game state only when called; the game itself never calls them.
 #include <emscripten/emscripten.h>
 
@@ -359,6 +360,12 @@ EMSCRIPTEN_KEEPALIVE int arena_test_set_heroes(int heroes) {
         }
     }
     return -1;
+}
+
+EMSCRIPTEN_KEEPALIVE void arena_test_quit() {
+    if (game) {
+        game->engine->quit();
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE void arena_test_store_marker(int value) {

@@ -1,5 +1,6 @@
 #include "hud/match_hud.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -111,6 +112,11 @@ void MatchHud::showEndPanel() {
         panel->setActive(true);
     }
     invoke(names::calls::getout, balance::match::kEndPanelSeconds);
+    leaveAt_ = engine().time().time + balance::match::kEndPanelSeconds;
+}
+
+double MatchHud::secondsUntilLeaving() const {
+    return leaveAt_ < 0 ? -1 : std::max(0.0, leaveAt_ - engine().time().time);
 }
 
 void MatchHud::leaveMatch() {

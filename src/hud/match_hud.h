@@ -47,6 +47,9 @@ public:
 
     // The hero's score while it lives, and its value at its death afterwards.
     int heroScore() const;
+    // Game seconds until the match lets go of its room on its own, counted from the end
+    // panel; -1 before the panel shows.
+    double secondsUntilLeaving() const;
     // How the local player's hero died; empty (nullptr) while it lives.
     const HeroDeath* death() const { return died_ ? &death_ : nullptr; }
 
@@ -54,6 +57,7 @@ private:
     int finalScore_ = 0;
     int shownParts_ = -1; // what the part counter shows; -1: nothing yet
     int shownMaxParts_ = -1;
+    double leaveAt_ = -1; // game time of "getout"; -1: not scheduled
     HeroDeath death_;
     bool died_ = false;
 };

@@ -30,6 +30,8 @@ void OpeningHint::update() {
             boxesAtFirstSight_ = hero->boxCount;
         } else if (hero && hero->boxCount > boxesAtFirstSight_) {
             fadeFrom_ = now; // the first pickup: the player has found out how to grow
+        } else if (!hero && boxesAtFirstSight_ >= 0) {
+            fadeFrom_ = now; // the vehicle is gone: the help has nothing left to help with
         }
         if (fadeFrom_ < 0 && now - shownAt_ >= kLongestSeconds) {
             fadeFrom_ = shownAt_ + kLongestSeconds;

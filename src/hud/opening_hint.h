@@ -1,5 +1,6 @@
 // A line of help at the start of a match — how to steer, grow and buy — that stays until the
-// local player's first pickup (its box count rises) or at most a while, then fades away. It
+// local player's first pickup (its box count rises), the end of its vehicle, or at most a
+// while, then fades away. It
 // words itself for the controls the HUD chose (mouse or on-screen buttons).
 #pragma once
 

@@ -34,7 +34,9 @@ void PurchaseBar::update() {
             state_[i].refusalsSeen = hero ? hero->refusedPurchases(static_cast<int>(i) + 1) : 0;
         }
     }
-    const bool dead = hud && hud->death();
+    // The vehicle is gone (destroyed, or taken out of the match some other way).
+    hadHero_ = hadHero_ || hero;
+    const bool dead = (hud && hud->death()) || (hadHero_ && !hero);
     const double now = engine().time().time;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         ButtonState& s = state_[i];

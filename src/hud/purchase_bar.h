@@ -1,7 +1,7 @@
 // The purchase bar's looks, read from the local player's hero: a button whose price the
 // score does not reach is dimmed (it still takes presses, so that a press can be refused),
 // and a key or button press refused for its price flashes a red cover over that button and
-// shakes it for a moment. After the player's vehicle is destroyed the whole bar is dimmed.
+// shakes it for a moment. Once the player's vehicle is gone the whole bar is dimmed.
 // Visual only: what a press buys is the hero's business.
 #pragma once
 
@@ -55,4 +55,5 @@ private:
 
     std::array<ButtonState, 6> state_;
     engine::Ref<HeroController> hero_; // the hero whose refusals refusalsSeen counts
+    bool hadHero_ = false;             // a hero has been shown in this match
 };

@@ -2,8 +2,9 @@
 # Real clicks under a virtual X server: the desktop game opens its window on the opening
 # scene and passes to the lobby by itself ("dropboxSV:" in its log); the pointer is moved onto
 # the lobby's PLAY button with xdotool and clicked there, which starts a match (its page hook
-# "offVideoAds" is logged); then a click on the HUD's EXIT button leaves the room ("match: left
-# the room"). Then SIGTERM closes the window the way a window manager would, and the game must
+# "offVideoAds" is logged); then a click on the HUD's EXIT button asks whether to leave ("match:
+# asked whether to leave") and a click on the question's LEAVE button leaves the room ("match:
+# left the room"). Then SIGTERM closes the window the way a window manager would, and the game must
 # end by itself with code 0.
 # Every step waits for the game's state (the window mapped, the lobby open, the HUD drawn with
 # the hero in it), never for a time; the bounds only limit how long a broken game takes to fail, and are
@@ -149,11 +150,25 @@ if seen_exit; then
 fi
 xdotool mousemove --window "$wid" "$exit_x" "$exit_y"
 xdotool click 1
+seen_question() { grep -q 'match: asked whether to leave' "$log" 2>/dev/null; }
+if ! wait_for 30 seen_question; then
+  alive "$game_pid" || fail "the game died"
+  fail "the click on EXIT at $exit_x,$exit_y did not ask whether to leave within 30 s"
+fi
+if seen_exit; then
+  fail "the click on EXIT left the room without asking"
+fi
+# The question's LEAVE button: 106 px left of the middle and 18 px below it (the panel stands
+# 40 px above the middle, the button 58 px below the panel's middle).
+leave_x=$((width / 2 - 106))
+leave_y=$((height / 2 + 18))
+xdotool mousemove --window "$wid" "$leave_x" "$leave_y"
+xdotool click 1
 if ! wait_for 30 seen_exit; then
   alive "$game_pid" || fail "the game died"
-  fail "the click on EXIT at $exit_x,$exit_y did not take the game out of the room within 30 s"
+  fail "the click on LEAVE at $leave_x,$leave_y did not take the game out of the room within 30 s"
 fi
-echo "x_click_test: the click on EXIT left the room"
+echo "x_click_test: EXIT asked, and LEAVE left the room"
 
 # SDL turns SIGTERM into a quit event: the game closes its window and ends cleanly.
 kill -TERM "$game_pid"

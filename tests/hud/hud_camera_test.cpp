@@ -188,7 +188,13 @@ TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
     EXPECT_EQ(hud->endScoreLabel->text, "40"); // the last refresh
     EXPECT_TRUE(hud->isInvoking(names::calls::getout));
 
-    c->seconds(59.8f, 0.1f);
+    // The panel counts down to the return it will make by itself.
+    const ui::Label* countdown = c->e().find("txt_return")->getComponent<ui::Label>();
+    EXPECT_EQ(countdown->text, "back to the lobby in 60 s");
+    c->seconds(30.0f, 0.1f);
+    EXPECT_EQ(countdown->text, "back to the lobby in 30 s");
+    c->seconds(29.8f, 0.1f);
+    EXPECT_EQ(countdown->text, "back to the lobby in 1 s");
     EXPECT_TRUE(c->net().connected());
     EXPECT_EQ(c->e().sceneName(), names::scenes::room_game);
     for (int i = 0; i < 4 && c->e().sceneName() == names::scenes::room_game; ++i) {

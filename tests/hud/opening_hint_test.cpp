@@ -1,4 +1,5 @@
-// The opening help line stays until the player's first pickup, or at most 20 s, then fades.
+// The opening help line stays until the player's first pickup, the end of its vehicle, or at
+// most 20 s, then fades.
 #include <gtest/gtest.h>
 
 #include "hud/opening_hint.h"
@@ -59,6 +60,18 @@ TEST(OpeningHint, TheFirstPickupStartsItsFade) {
     EXPECT_LT(m.alpha(), 1.0f);
     m.c->seconds(OpeningHint::kFadeSeconds + 0.1f);
     EXPECT_FALSE(m.shown());
+}
+
+TEST(OpeningHint, TheEndOfTheVehicleStartsItsFade) {
+    HintMatch m;
+    ASSERT_NE(m.me, nullptr);
+    m.c->seconds(3);
+    ASSERT_EQ(m.alpha(), 1.0f);
+    m.c->e().destroy(&m.me->entity());
+    m.c->frames(3);
+    EXPECT_LT(m.alpha(), 1.0f);
+    m.c->seconds(OpeningHint::kFadeSeconds + 0.1f);
+    EXPECT_FALSE(m.shown()) << "not over the end panel";
 }
 
 } // namespace

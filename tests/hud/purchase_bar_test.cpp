@@ -105,6 +105,20 @@ TEST(PurchaseBar, AfterTheVehicleIsDestroyedTheWholeBarIsDimmed) {
     }
 }
 
+// A vehicle taken out of the match without a death (the idle rule, a room that dropped it):
+// nothing can be bought either.
+TEST(PurchaseBar, AVehicleGoneWithoutADeathDimsTheBarToo) {
+    Bar b;
+    b.hero->score = 1000;
+    b.c->frame();
+    ASSERT_FALSE(b.bar->dimmed(1));
+    b.c->e().destroy(&b.hero->entity());
+    b.c->frames(2);
+    for (int choice = 1; choice <= 6; ++choice) {
+        EXPECT_TRUE(b.bar->dimmed(choice)) << choice;
+    }
+}
+
 TEST(PurchaseBar, APressRefusedForItsPriceFlashesThatButtonForAMoment) {
     struct Case {
         const char* what;

@@ -14,6 +14,7 @@
 #include "platform/net/network_view.h"
 #include "scenes/match_room.h"
 #include "scenes/quit_on_escape_or_back.h"
+#include "support/fake_services.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -335,6 +336,18 @@ TEST(QuitOnEscapeOrBack, OnlyTheEscapeKeyGoingDownQuits) {
     EXPECT_FALSE(e.quitRequested());
     frameWith(engine::Key::Escape);
     EXPECT_TRUE(e.quitRequested());
+}
+
+// A web page cannot close itself: there Escape ends nothing, and the game plays on.
+TEST(QuitOnEscapeOrBack, InAPageEscapeEndsNothing) {
+    fakes::FakeDevice page;
+    page.inAPage();
+    engine::Engine e;
+    e.createEntity("quit")->addComponent<QuitOnEscapeOrBack>();
+    e.input().beginFrame();
+    e.input().pressKey(engine::Key::Escape);
+    e.runFrame(gametest::kFrame);
+    EXPECT_FALSE(e.quitRequested());
 }
 
 } // namespace

@@ -104,12 +104,16 @@ public:
     device::Reachability reachability() const override { return reach_; }
     void setReachability(device::Reachability r) { reach_ = r; }
     void openUrl(std::string_view url) override { opened.emplace_back(url); }
+    bool closesOnQuit() const override { return closesOnQuit_; }
+    // As a web page: quitting would not close the game.
+    void inAPage() { closesOnQuit_ = false; }
 
     std::vector<std::string> opened;
 
 private:
     device::Platform platform_;
     device::Reachability reach_;
+    bool closesOnQuit_ = true;
 };
 
 } // namespace fakes

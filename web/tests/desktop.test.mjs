@@ -1,12 +1,13 @@
 // The web game in a desktop browser: it opens on its opening scene and passes to the lobby,
 // whose play button starts a match; the mouse steers the hero, the digit keys buy parts, other
-// keys reach the page untouched, and the settings live in localStorage across reloads (a
-// damaged text is kept apart, not lost).
+// keys reach the page untouched, Escape ends nothing in the lobby and asks before leaving a
+// match, and the settings live in localStorage across reloads (a damaged text is kept apart,
+// not lost).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
   STEP_TIMEOUT, enterMatch, frames, hero, isLoopback, launch, newContext, openGame, scene,
-  screenToPage, until, waitForCentredHero, waitForGame, waitForLobby, watchScenes,
+  screenToPage, until, waitForCentredHero, waitForGame, waitForLobby, watchScenes, widgetPoint,
 } from './harness.mjs';
 
 let h;
@@ -254,20 +255,39 @@ test('sound starts with the first gesture, with every effect ready', async () =>
   await context.close();
 });
 
-test('Escape ends the game: the frames stop and the page says so', async () => {
+// A page cannot close itself: Escape in the lobby ends nothing. In a match it asks before
+// leaving; Escape again plays on, Enter leaves for the lobby.
+test('Escape ends nothing in the lobby and asks before leaving a match', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
+  await waitForLobby(page);
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => /ended/.test(document.getElementById('status').textContent),
-                             null, { timeout: STEP_TIMEOUT });
-  const stopped = await page.evaluate(async () => {
-    const n = Module._arena_frame_count();
-    for (let i = 0; i < 10; ++i) {
-      await new Promise((done) => requestAnimationFrame(done));
-    }
-    return [n, Module._arena_frame_count()];
-  });
-  assert.equal(stopped[1], stopped[0], 'no frame runs after the game has ended');
-  assert.equal(await page.locator('#status').isVisible(), true);
+  await frames(page, 30);
+  assert.equal(await scene(page), 'room_name', 'still in the lobby');
+  assert.equal(await page.locator('#again').isVisible(), false);
+  assert.equal(await page.locator('#canvas').isVisible(), true);
+
+  await enterMatch(page);
+  const question = () => widgetPoint(page, 'panel_leave');
+  assert.equal(await question(), null, 'no question before Escape');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => Number.isFinite(
+    Module.ccall('arena_widget_x', 'number', ['string'], ['panel_leave'])), null,
+  { timeout: STEP_TIMEOUT });
+  assert.notEqual(await widgetPoint(page, 'keys'), null, 'the keys are shown');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !Number.isFinite(
+    Module.ccall('arena_widget_x', 'number', ['string'], ['panel_leave'])), null,
+  { timeout: STEP_TIMEOUT });
+  assert.equal(await scene(page), 'room_game', 'Escape again plays on');
+
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => Number.isFinite(
+    Module.ccall('arena_widget_x', 'number', ['string'], ['panel_leave'])), null,
+  { timeout: STEP_TIMEOUT });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => UTF8ToString(Module._arena_scene()) === 'room_name', null,
+                             { timeout: STEP_TIMEOUT });
+  assert.equal(await page.locator('#again').isVisible(), false, 'the game goes on');
   await context.close();
 });

@@ -3,7 +3,7 @@
 // "videocompleted" starts the match, the name field types from the keyboard and from a phone's
 // on-screen keyboard (text kept as typed, never as markup), the lobby fits a desktop window and
 // a phone held upright, the sound switch mutes across a reload, the rating button opens the
-// store page the page's settings give, and a finished game offers to play again.
+// store page the page's settings give, and a finished game offers to play again in its place.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -299,16 +299,22 @@ test('without a store page there is no rating button', async () => {
   await context.close();
 });
 
-test('when the game has ended the page offers to play again', async () => {
+// A game that has ended leaves no still picture behind: the canvas goes, the offer to play
+// again takes its place, and playing again starts a fresh game in a canvas of its own.
+test('when the game has ended the page offers to play again in place of the game', async () => {
   const context = await newContext(h.browser);
   const page = await openGame(context, h.url);
   await waitForLobby(page);
   assert.equal(await page.locator('#again').isVisible(), false);
-  await page.keyboard.press('Escape');
+  await page.evaluate(() => Module._arena_test_quit());
   await page.locator('#again').waitFor({ state: 'visible', timeout: STEP_TIMEOUT });
+  assert.equal(await page.locator('#canvas').isVisible(), false, 'no frozen game under the offer');
+  assert.match(await page.locator('#status').textContent(), /ended/);
   await page.locator('#again').click();
   await waitForGame(page);
   assert.equal(await page.locator('#again').isVisible(), false);
+  assert.equal(await page.locator('#status').isVisible(), false);
+  assert.equal(await page.locator('#canvas').isVisible(), true);
   await waitForLobby(page);
   await context.close();
 });

@@ -19,6 +19,7 @@
 #include "hud/mini_map.h"
 #include "hud/opening_hint.h"
 #include "hud/purchase_bar.h"
+#include "hud/return_countdown.h"
 #include "hud/score_popup.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
@@ -30,8 +31,8 @@
 #include "platform/ui/label.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/raw_image.h"
+#include "scenes/leave_confirmation.h"
 #include "scenes/match_room.h"
-#include "scenes/quit_on_escape_or_back.h"
 #include "scores/leaderboard_client.h"
 #include "scores/leaderboard_screen.h"
 #include "scores/room_score_table.h"
@@ -155,7 +156,8 @@ void buildLeaderboard(Engine& e, Entity* endPanel, render::Color gold) {
 // The HUD: score and boxes top left with the room's score table below, ping, parts and the
 // minimap top right, the purchase bar along the bottom, the phone's turn buttons, and the end
 // panel with the leaderboard.
-void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
+void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
+              LeaveConfirmation& confirmation) {
     using namespace ui_build;
     Entity* canvasRoot = canvas(e, "HUD", 0);
     const render::Color gold{1.0f, 0.86f, 0.35f, 1};
@@ -212,10 +214,10 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
     auto* exit =
         button(e, canvasRoot, "btn_exit", "EXIT",
                {.anchor = {1, 1}, .offset = {-16, -226}, .size = {96, 40}, .pivot = {1, 1}}, 18);
-    engine::Ref<MatchRoom> roomRef(&room);
-    exit->addListener([roomRef] {
-        if (MatchRoom* r = roomRef.get()) {
-            r->exitMatch();
+    engine::Ref<LeaveConfirmation> askRef(&confirmation);
+    exit->addListener([askRef] {
+        if (LeaveConfirmation* ask = askRef.get()) {
+            ask->ask();
         }
     });
 
@@ -344,15 +346,48 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room) {
     // Posts the final score once the panel shows it.
     endEntity->addComponent<ScorePosting>()->scoreLabel = hud.endScoreLabel;
     buildLeaderboard(e, endEntity, gold);
+    // The vehicle is gone already: this one leaves without asking.
     auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
                          {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
+    engine::Ref<MatchRoom> roomRef(&room);
     leave->addListener([roomRef] {
         if (MatchRoom* r = roomRef.get()) {
             r->exitMatch();
         }
     });
+    label(e, endEntity, "txt_return", "", {.offset = {0, kTop - 66}, .size = {300, 18}}, 14, dim)
+        ->entity()
+        .addComponent<ReturnCountdown>();
     hud.endPanel = endEntity;
     endEntity->setActive(false);
+
+    // The question before leaving the match, over everything else.
+    ui::Image* question =
+        panel(e, canvasRoot, "panel_leave", {.offset = {0, 40}, .size = {460, 230}},
+              {0.04f, 0.05f, 0.08f, 0.96f});
+    Entity* questionEntity = &question->entity();
+    label(e, questionEntity, "title", "LEAVE THE MATCH?", {.offset = {0, 64}, .size = {420, 44}},
+          32, gold);
+    Entity* keys = &label(e, questionEntity, "keys", "Enter  leave          Esc  stay",
+                          {.offset = {0, 16}, .size = {420, 28}}, 18, soft)
+                        ->entity();
+    auto* yes = button(e, questionEntity, "btn_leave_yes", "LEAVE",
+                       {.offset = {-106, -58}, .size = {180, 58}}, 22);
+    auto* no = button(e, questionEntity, "btn_leave_no", "STAY",
+                      {.offset = {106, -58}, .size = {180, 58}}, 22);
+    yes->addListener([askRef] {
+        if (LeaveConfirmation* ask = askRef.get()) {
+            ask->leave();
+        }
+    });
+    no->addListener([askRef] {
+        if (LeaveConfirmation* ask = askRef.get()) {
+            ask->stay();
+        }
+    });
+    confirmation.question = questionEntity;
+    confirmation.keys = keys;
+    confirmation.room = &room;
 }
 
 } // namespace
@@ -361,7 +396,8 @@ void buildRoomGame(Engine& e) {
     e.createEntity("LeaderboardClient")->addComponent<leaderboard::LeaderboardClient>();
     Entity* roomEntity = e.createEntity("ConnectAndJoinRandom");
     auto* room = roomEntity->addComponent<MatchRoom>();
-    roomEntity->addComponent<QuitOnEscapeOrBack>();
+    // Escape asks before leaving the match, as the EXIT control does.
+    auto* confirmation = roomEntity->addComponent<LeaveConfirmation>();
     // The page hears that a match is on: no video ads now.
     roomEntity->addComponent<AdsOffHook>();
     e.createEntity("Control_Map")->addComponent<ArenaPopulation>();
@@ -401,7 +437,7 @@ void buildRoomGame(Engine& e) {
     auto* hud = hudEntity->addComponent<MatchHud>();
     auto* minimap = hudEntity->addComponent<MiniMap>();
     minimap->camera = mapCamera;
-    buildHud(e, *hud, *minimap, *room);
+    buildHud(e, *hud, *minimap, *room, *confirmation);
 }
 
 } // namespace content_scenes

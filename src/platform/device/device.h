@@ -29,6 +29,9 @@ public:
     virtual void playSound(std::string_view /*name*/) {}
     // Asks the application to end after the current frame.
     virtual void quit() { quitRequested_ = true; }
+    // Whether the application's end closes it (its window, its process). A web page cannot
+    // close itself: there the end would only leave a still picture of the game on the page.
+    virtual bool closesOnQuit() const { return true; }
     bool quitRequested() const { return quitRequested_; }
 
 private:

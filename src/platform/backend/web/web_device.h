@@ -5,7 +5,8 @@
 // navigator.onLine. Open URL opens http(s) addresses in a new tab with noopener. Sounds are those
 // of the installed sound source (device/sound_source.h), handed to the page when the device is
 // made, played through WebAudio at the master volume (silent until the first
-// user gesture lets the page start audio). Quit is left to the app (web_app.h).
+// user gesture lets the page start audio). Quit is left to the app (web_app.h); the page stays
+// open, so quitting does not close the game.
 #pragma once
 
 #include <string>
@@ -30,6 +31,7 @@ public:
     void openUrl(std::string_view url) override;
     void setMasterVolume(float volume) override;
     void playSound(std::string_view name) override;
+    bool closesOnQuit() const override { return false; }
 
 private:
     device::Platform platform_ = device::Platform::Other;
