@@ -25,6 +25,12 @@ struct HeroDef {
     // botTurnRate (100) becomes 5, about a fifth of a second to face a new goal.
     float botTurnScale = 0.05f;
     float hitFlashSeconds = 0.12f; // a hit part flashes white this long: seen, never in the way
+    // Heavy parts (cannons, heavy boxes, armor) slow a vehicle and its turning, but never below
+    // these: a vehicle never stops, and one steered away from a wall turns off it and drives
+    // away within a second however it is built. A bare core has 5 and 4; vehicles grown in
+    // play keep above 4 and 3.5, so only the heaviest builds meet them.
+    float leastSpeed = 3;
+    float leastTurnRate = 3;
 };
 inline constexpr HeroDef hero{};
 

@@ -81,6 +81,11 @@ public:
     void grow();
     bool placePart(int row, int col);
 
+    // Units per second and the turning factor, with the parts' bonuses: heavy parts slow a
+    // vehicle and its turning down to the balance's least at most (a vehicle never stops).
+    float speed() const;
+    float turnRate() const;
+
     // This client controls the hero (false in the workshop, where it has no network view).
     bool isMine() const;
     bool isLocalPlayerHero() const { return isMine() && !isBot; }
@@ -100,6 +105,8 @@ private:
     void forwardStep(float dt);
     void turnTowards(float degrees, float fraction);
     void botStep(float dt);
+    void keepPartsInside();
+    float partReach();
     void refreshPartCounter() const;
     void scheduleBotWork(bool withScore);
 
@@ -107,6 +114,8 @@ private:
     engine::Ref<render::Camera> camera_;
     engine::Vec3 lastPosition_;
     float steeringAngle_ = 0;
+    float partReach_ = 0;         // the farthest a part's centre stands from the core
+    int reachCount_ = -1;         // the parts partReach_ was worked out for
     bool nothingToPlace_ = false; // set by placePart: this growth has no template to place
     std::array<int, 6> refused_{};
     double startedAt_ = 0; // game time of the hero's start: how long it lived, at its death

@@ -1,4 +1,5 @@
 // Growth: one new part at a time on the first free cell of widening rings round the core.
+#include <algorithm>
 #include <string>
 
 #include "balance/balance.h"
@@ -131,6 +132,7 @@ bool HeroController::placePart(int row, int col) {
         scr->connected = true;
     }
     part->setName(cell);
+    partReach_ = std::max(partReach_, at.xy().length()); // the wall keeps it inside too
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The hero's per-frame step: aiming at the target, the purchase keys and buttons, steering by
-// mouse or by the phone's turn buttons, the forward step and the arena clamp.
+// mouse or by the phone's turn buttons, the forward step, the arena clamp and the walls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -309,7 +310,9 @@ TEST(HeroSteering, TheForwardStepMovesAtMostOneUnitAlongTheFacing) {
         {"v reaches exactly 1", 0.25f, 4, 0, 1},
         {"a long frame", 0.5f, 5, 0, 1},
         {"a very long frame", 2.0f, 5, 3, 1},
-        {"slowed below zero: backwards", 1.0f / 60, 5, -11, -6.0f / 60},
+        // Parts slow a vehicle down to the least speed at most: it never stops or backs.
+        {"heavy parts: the least speed", 1.0f / 60, 5, -11, balance::hero.leastSpeed / 60},
+        {"a speed authored below zero: backwards", 1.0f / 60, -6, 0, -6.0f / 60},
         {"no speed", 1.0f / 60, 0, 0, 0},
     };
     for (const Case& k : cases) {
@@ -358,6 +361,38 @@ TEST(HeroSteering, TheArenaEdgeHoldsOneCoordinateWhileTheOtherMoves) {
     }
 }
 
+TEST(HeroSteering, PartsSlowTheSpeedAndTheTurningDownToTheirLeastAtMost) {
+    struct Case {
+        float base, bonus, expected;
+    };
+    const float least = balance::hero.leastSpeed;
+    const float leastTurn = balance::hero.leastTurnRate;
+    const Case speeds[] = {{5, 0, 5},
+                           {5, 1, 6},
+                           {5, -1, 4},
+                           {5, -11, least},
+                           {least, -2, least},
+                           {0, 0, 0},
+                           // authored under the least: a still vehicle of a test stays still
+                           {0, 0.35f, 0.35f},
+                           {0.05f, -0.05f, 0}};
+    const Case turns[] = {
+        {4, 0, 4}, {4, -0.5f, 3.5f}, {4, -4, leastTurn}, {100, -200, leastTurn}, {0, 0, 0}};
+    Solo s;
+    for (const Case& k : speeds) {
+        s.hero->baseSpeed = k.base;
+        s.hero->speedBonus = k.bonus;
+        EXPECT_FLOAT_EQ(s.hero->speed(), k.expected) << k.base << " " << k.bonus;
+    }
+    for (const Case& k : turns) {
+        s.hero->baseTurnRate = k.base;
+        s.hero->turnBonus = k.bonus;
+        EXPECT_FLOAT_EQ(s.hero->turnRate(), k.expected) << k.base << " " << k.bonus;
+    }
+    EXPECT_LT(balance::hero.leastSpeed, balance::hero.baseSpeed);
+    EXPECT_LT(balance::hero.leastTurnRate, balance::hero.baseTurnRate);
+}
+
 TEST(HeroSteering, CopiesThisClientDoesNotControlAreOnlyClamped) {
     Solo s;
     engine::Entity* other = s.c->e().instantiate(names::templates::Player, {100, -80, 0});
@@ -367,6 +402,120 @@ TEST(HeroSteering, CopiesThisClientDoesNotControlAreOnlyClamped) {
     EXPECT_EQ(other->position(), (engine::Vec3{75, -75, 0}));
     EXPECT_EQ(other->rotation(), engine::Quat::identity());
     EXPECT_EQ(other->getComponent<HeroController>()->score, 500);
+}
+
+// ---------------------------------------------------------------------------------------
+// The walls
+
+// Vehicles of every kind for the wall tests: a bare core, one grown from pickups as in play,
+// and one so laden with cannons that its parts would take all its speed and turning.
+struct Build {
+    const char* what;
+    int parts;
+    int paidChoice; // 0: free growth
+};
+const Build kBuilds[] = {{"a bare core", 0, 0}, {"grown in play", 24, 0}, {"forty cannons", 40, 3}};
+
+void build(Solo& s, const Build& b) {
+    for (int i = 0; i < b.parts; ++i) {
+        s.hero->pendingPurchase = b.paidChoice;
+        s.hero->grow();
+    }
+    s.c->frames(2);
+}
+
+// Where a vehicle can be pressed against the wall: the four corners and the four walls, with
+// the direction straight away from them.
+struct Spot {
+    float x, y, away;
+};
+const Spot kSpots[] = {{-75, -75, 45}, {75, -75, 135}, {-75, 75, -45}, {75, 75, -135},
+                       {75, 0, 180},   {-75, 0, 0},    {0, 75, -90},   {0, -75, 90}};
+
+// How far the vehicle (its core or any part) stands from the wall lines it touches: 0 while
+// pressed against one of them.
+float clearance(const Solo& s, const Spot& at) {
+    float gap = 1e9f;
+    auto look = [&](engine::Vec3 p) {
+        if (at.x != 0) {
+            gap = std::min(gap, 75 - std::abs(p.x));
+        }
+        if (at.y != 0) {
+            gap = std::min(gap, 75 - std::abs(p.y));
+        }
+    };
+    look(s.body().position());
+    for (const engine::Entity* part : s.hero->partHolder->children()) {
+        look(part->position());
+    }
+    return gap;
+}
+
+// One frame with the pointer held where a player steering that way would hold it.
+void steer(Solo& s, float degrees) {
+    const engine::Vec2 at = s.heroOnScreen() + engine::Vec2{std::cos(degrees * kDegToRad) * 200,
+                                                            std::sin(degrees * kDegToRad) * 200};
+    s.c->frame([at](engine::Input& in) { in.setMousePosition(at); });
+}
+
+// Whatever way it faces when pressed into a corner or against a wall, a vehicle steered away
+// from it (within 30 degrees of straight away) is off it within a second: a corner holds a
+// vehicle only while its nose comes round, and heavy parts cannot take its turning or its
+// speed away.
+TEST(HeroWalls, AVehicleSteeredAwayFromAWallLeavesItWithinASecond) {
+    for (const Build& b : kBuilds) {
+        Solo s;
+        build(s, b);
+        SCOPED_TRACE(testing::Message() << b.what << ": " << s.parts() << " parts, speed "
+                                        << s.hero->speed() << ", turning " << s.hero->turnRate());
+        for (const Spot& at : kSpots) {
+            for (int facing = 0; facing < 360; facing += 30) {
+                for (float off : {-30.0f, 0.0f, 30.0f}) {
+                    // Pressed against it: the core on the wall line, or its parts (the first
+                    // frame stands it back until they are).
+                    s.body().setPosition({at.x, at.y, 0});
+                    s.body().setRotation(engine::Quat::fromZ(static_cast<float>(facing)));
+                    int frames = 0;
+                    do {
+                        steer(s, at.away + off);
+                        ++frames;
+                    } while (clearance(s, at) < 0.05f && frames < 120);
+                    EXPECT_LE(frames, 60) << "at " << at.x << "," << at.y << " facing " << facing
+                                          << ", steered " << at.away + off;
+                }
+            }
+        }
+    }
+}
+
+// The clamp holds the core at the wall; the parts round it are held inside the same square, so
+// none passes through the wall however the vehicle drives and turns against it.
+TEST(HeroWalls, NoPartPassesThroughTheWall) {
+    for (const Build& b : kBuilds) {
+        SCOPED_TRACE(b.what);
+        Solo s;
+        build(s, b);
+        s.hero->baseTurnRate = 8; // swings its parts round quickly
+        for (const Spot& at : kSpots) {
+            s.body().setPosition({at.x * 0.9f, at.y * 0.9f, 0});
+            float worst = -1e9f;
+            // Into the wall, then round in circles against it for four seconds.
+            for (int f = 0; f < 300; ++f) {
+                steer(s, f < 60 ? at.away + 180 : at.away + 180 + 6.0f * static_cast<float>(f));
+                for (const engine::Entity* part : s.hero->partHolder->children()) {
+                    const engine::Vec3 q = part->position();
+                    worst = std::max({worst, std::abs(q.x) - 75, std::abs(q.y) - 75});
+                }
+                const engine::Vec3 p = s.body().position();
+                ASSERT_LE(std::abs(p.x), 75.0f);
+                ASSERT_LE(std::abs(p.y), 75.0f);
+            }
+            EXPECT_LE(worst, 1e-3f) << "at " << at.x << "," << at.y;
+            if (b.parts > 0) {
+                EXPECT_GT(worst, -0.5f) << "it did reach the wall";
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
