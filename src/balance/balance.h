@@ -210,6 +210,9 @@ inline constexpr HudDef hud{};
 
 // The arena.
 inline constexpr float kArenaHalf = 75;
+// The wall: hazard stripes this wide just outside the square. The match camera shows up to its
+// outer edge and no farther.
+inline constexpr float kArenaWall = 2;
 // How full the arena is kept: pickups (loose boxes) and heroes, the player's own included.
 struct ArenaFill {
     int pickups;
@@ -254,9 +257,10 @@ struct WorkshopDef {
     // the left, the action buttons on the right and the point bar on top.
     float cameraSize = 7.5f;
     float cameraX = -1, cameraY = 0.6f;
-    // On a screen held upright the letterboxed strip is the camera's only room: it looks at
-    // the grid's centre and shows 12.4 units, the grid's 11 rows and a little margin.
-    float tallCameraSize = 6.2f;
+    // On a screen held upright the camera has the whole screen: it looks at the grid's centre
+    // and is as wide as the grid's 15 columns and a little margin (7.5 + 0.4 either side), so
+    // the grid fills the phone's width; the palette and the actions sit above and below it.
+    float tallViewHalfWidth = 7.9f;
     float ghostAlpha = 0.7f; // the marker's part shows as a see-through preview
     // The budget: the base plus the points kills have earned ("pointmax"), plus the bonus
     // every visit adds, at most the cap. A new player's 290 holds the default design (83)
@@ -321,7 +325,9 @@ inline constexpr float kExitDelay = 2;        // after leaving the room, back to
 // The leaderboard screen and the room's score table.
 namespace scores {
 inline constexpr float kTableRefreshSeconds = 3; // the room's table is read again this often
-inline constexpr float kBoardRetrySeconds = 1;   // a leaderboard request refused for now
+// Outside a room (the match joining it) the table looks this often, to fill once it is in.
+inline constexpr float kTableJoinCheckSeconds = 0.5f;
+inline constexpr float kBoardRetrySeconds = 1; // a leaderboard request refused for now
 } // namespace scores
 
 } // namespace balance

@@ -6,22 +6,56 @@
 #include "hud/match_hud.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/label.h"
+#include "platform/ui/widget.h"
+
+namespace {
+
+// How to steer, then how to grow and buy.
+struct Help {
+    const char* steer;
+    const char* rest;
+};
+constexpr Help kMouse{"Steer with the mouse", "drive over boxes to grow  -  keys 1 to 6 buy parts"};
+constexpr Help kTouch{"Hold the arrows to steer",
+                      "drive over boxes to grow  -  tap a part to buy it"};
+
+} // namespace
 
 void OpeningHint::start() {
     shownAt_ = engine().time().time;
-    auto* label = getComponent<ui::Label>();
     const MatchHud* hud = MatchHud::current();
-    if (label && hud && hud->phoneControls) {
-        label->text =
-            "Hold the arrows to steer  -  drive over boxes to grow  -  tap a part to buy it";
+    touch_ = hud && hud->phoneControls;
+    layOut();
+}
+
+void OpeningHint::layOut() {
+    auto* area = getComponent<ui::Widget>();
+    ui::Label* top = upper.get();
+    ui::Label* bottom = lower.get();
+    if (!area || !top || !bottom) {
+        return;
+    }
+    area->anchoredPosition.y = touch_ ? touchOffset : keyboardOffset;
+    const Help& help = touch_ ? kTouch : kMouse;
+    if (area->sizeDelta.x >= kOneLineWidth) {
+        top->text.clear();
+        bottom->text = std::string(help.steer) + "  -  " + help.rest;
+    } else {
+        top->text = help.steer;
+        bottom->text = help.rest;
+    }
+}
+
+void OpeningHint::fade(float alpha) {
+    for (ui::Label* line : {upper.get(), lower.get()}) {
+        if (line) {
+            line->color.a = alpha;
+        }
     }
 }
 
 void OpeningHint::update() {
-    auto* label = getComponent<ui::Label>();
-    if (!label) {
-        return;
-    }
+    layOut();
     const double now = engine().time().time;
     if (fadeFrom_ < 0) {
         const MatchHud* hud = MatchHud::current();
@@ -37,11 +71,11 @@ void OpeningHint::update() {
             fadeFrom_ = shownAt_ + kLongestSeconds;
         }
     }
-    const float fade =
+    const float faded =
         fadeFrom_ < 0 ? 0.0f
                       : std::clamp(static_cast<float>(now - fadeFrom_) / kFadeSeconds, 0.0f, 1.0f);
-    label->color.a = 1 - fade;
-    if (fade >= 1) {
+    fade(1 - faded);
+    if (faded >= 1) {
         entity().setActive(false);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "hero/hero_controller.h"
 #include "hud/match_hud.h"
@@ -37,6 +38,16 @@ void PurchaseBar::update() {
     // The vehicle is gone (destroyed, or taken out of the match some other way).
     hadHero_ = hadHero_ || hero;
     const bool dead = (hud && hud->death()) || (hadHero_ && !hero);
+    const int touch = hud && hud->phoneControls ? 1 : 0;
+    if (touch != namedFor_) {
+        namedFor_ = touch;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (ui::Label* name = names[i].get()) {
+                const char* part = balance::purchases[i].label;
+                name->text = touch ? std::string(part) : std::to_string(i + 1) + "  " + part;
+            }
+        }
+    }
     const double now = engine().time().time;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         ButtonState& s = state_[i];

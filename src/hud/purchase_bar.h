@@ -28,6 +28,9 @@ public:
     static constexpr float kFlashAlpha = 0.75f;                // of the cover, at a refusal
 
     std::array<engine::Ref<ui::Button>, 6> buttons; // "btnB1" to "btnB6", in choice order
+    // The part each button buys, after its key ("1  Jet") on a keyboard; on a touch screen,
+    // where there are no keys, the part alone. Its price is a caption of its own.
+    std::array<engine::Ref<ui::Label>, 6> names;
     // A red cover over each button, under its captions, seen only while it flashes.
     std::array<engine::Ref<ui::Image>, 6> flashes;
 
@@ -56,4 +59,5 @@ private:
     std::array<ButtonState, 6> state_;
     engine::Ref<HeroController> hero_; // the hero whose refusals refusalsSeen counts
     bool hadHero_ = false;             // a hero has been shown in this match
+    int namedFor_ = -1;                // 1: the names are worded for touch, 0: for keys
 };

@@ -25,7 +25,10 @@ void RoomScoreTable::start() {
 engine::Routine RoomScoreTable::keepRefreshing() {
     for (;;) {
         refresh();
-        co_await engine::WaitSeconds{balance::scores::kTableRefreshSeconds};
+        // Outside a room it looks again soon, so that the table fills once the room is joined.
+        const bool inRoom = net::NetworkService::of(engine()).inRoom();
+        co_await engine::WaitSeconds{inRoom ? balance::scores::kTableRefreshSeconds
+                                            : balance::scores::kTableJoinCheckSeconds};
     }
 }
 

@@ -1,5 +1,6 @@
 // The room score table: everyone in the match ranked by score, one line per row label,
-// refreshed every 3 seconds for as long as the component lives. The room's players (with
+// refreshed every 3 seconds for as long as the component lives (every half second outside a
+// room, so that it fills as soon as the match's room is joined). The room's players (with
 // their score property) come first in collection order, then the bots (tagged "Player" with
 // `isBot` set); a stable sort by score keeps that order among equal scores. The local player
 // is ranked by its hero's own score while the hero lives (the room's property of it trails by

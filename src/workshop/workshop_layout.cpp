@@ -26,6 +26,8 @@ void WorkshopLayout::apply() {
         engine::Entity& holder = cam->entity();
         const float z = holder.position().z;
         holder.setPosition({v.position.x, v.position.y, z});
-        cam->orthographicSize = v.size;
+        const float wide = static_cast<float>(engine().screenWidth()) * cam->viewport.width;
+        const float high = static_cast<float>(engine().screenHeight()) * cam->viewport.height;
+        cam->orthographicSize = v.halfWidth > 0 && wide > 0 ? v.halfWidth * high / wide : v.size;
     }
 }

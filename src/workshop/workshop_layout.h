@@ -1,6 +1,6 @@
 // Lays the workshop's screen out for the screen's shape. On a screen wider than tall the
 // palette sits on the left, the actions on the right and the camera looks past them; on one
-// held upright (a phone) the camera's letterboxed strip runs across the middle, the palette
+// held upright (a phone) the grid runs across the middle as wide as the screen, the palette
 // and the point bar sit above it and the actions in a row below, within a thumb's reach.
 // Each frame it puts every listed widget and the camera where the current shape wants them.
 #pragma once
@@ -32,6 +32,9 @@ public:
     struct View {
         engine::Vec2 position; // of the camera, world units
         float size = 7.5f;     // half the view's height
+        // When above 0, the view is this wide either side of its position instead (world
+        // units), whatever the screen's shape: `size` follows from the camera's aspect.
+        float halfWidth = 0;
     };
 
     std::vector<Item> items;

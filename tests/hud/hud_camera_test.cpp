@@ -19,6 +19,7 @@
 #include "platform/render/text_estimate.h"
 #include "platform/ui/label.h"
 #include "platform/ui/raw_image.h"
+#include "support/combat_fixture.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -260,6 +261,45 @@ TEST(CameraFollower, CoversItsFractionOfTheRemainingWayEachFrameWhateverTheFrame
     }
 }
 
+// Near a wall the view stops at the wall's outer edge (the arena and its 2-unit wall, 77
+// units from the middle): the arena fills the screen. Away from the walls it follows the hero
+// as ever. This moves the seeded match of the determinism test: its scripted pilot places the
+// pointer from where the vehicle stands on screen, which near a wall is no longer the middle.
+TEST(CameraFollower, InTheMatchTheViewStaysInsideTheArenaAndItsWall) {
+    engine::LogCapture quiet;
+    struct Case {
+        int width, height;
+        engine::Vec2 hero, camera;
+    };
+    const float wide = 15.0f * 1280 / 720;     // half the view's width on a 1280 x 720 screen
+    const float tallHalf = 15.0f * 1280 / 720; // held upright it shows 30 units across (half 15)
+    const Case cases[] = {
+        {1280, 720, {0, 0}, {0, 0}},
+        {1280, 720, {40, -20}, {40, -20}},
+        {1280, 720, {74, 0}, {77 - wide, 0}},
+        {1280, 720, {-75, 75}, {-(77 - wide), 77 - 15}},
+        {1280, 720, {60, -70}, {77 - wide, -(77 - 15)}},
+        {720, 1280, {-75, -75}, {-(77 - 15), -(77 - tallHalf)}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.width << "x" << k.height << " hero at " << k.hero.x << "," << k.hero.y);
+        auto c = gametest::offlineMatch(66, 0, 0);
+        c->e().setScreenSize(k.width, k.height);
+        HeroController* hero = c->localHero();
+        ASSERT_NE(hero, nullptr);
+        matchtest::pin(*hero, {k.hero.x, k.hero.y, 0});
+        c->seconds(3); // the follower has caught up
+        // The follower sees the hero after its step, before the pin puts it back: a frame's
+        // drive ahead (5 / 60) where it follows freely.
+        const engine::Vec3 at = render::Camera::main(c->e())->entity().position();
+        EXPECT_NEAR(at.x, k.camera.x, 0.1f);
+        EXPECT_NEAR(at.y, k.camera.y, 0.1f);
+        EXPECT_LE(std::abs(at.x), 77 - (k.width > k.height ? wide : 15) + 1e-3f);
+        EXPECT_EQ(at.z, -10.0f);
+    }
+}
+
 TEST(CameraFollower, InTheWorkshopTheCameraIsLetterboxedToTheDesignAspect) {
     struct Case {
         std::string_view scene;
@@ -274,6 +314,8 @@ TEST(CameraFollower, InTheWorkshopTheCameraIsLetterboxedToTheDesignAspect) {
         {names::scenes::room_craft, 1024, 768, {0, (1 - s43) / 2, 1, s43}},
         {names::scenes::room_craft, 800, 800, {0, (1 - sSquare) / 2, 1, sSquare}},
         {names::scenes::room_craft, 2560, 1080, {(1 - wWide) / 2, 0, wWide, 1}},
+        // Held upright, bars would leave a strip of grid: the whole screen.
+        {names::scenes::room_craft, 390, 844, {0, 0, 1, 1}},
         {names::scenes::room_game, 1024, 768, {0.1f, 0.2f, 0.3f, 0.4f}},
     };
     EXPECT_NEAR(s43, 0.751f, 1e-3f);

@@ -11,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "support/fake_services.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -116,6 +117,30 @@ TEST(PurchaseBar, AVehicleGoneWithoutADeathDimsTheBarToo) {
     b.c->frames(2);
     for (int choice = 1; choice <= 6; ++choice) {
         EXPECT_TRUE(b.bar->dimmed(choice)) << choice;
+    }
+}
+
+// A keyboard buys with the keys 1 to 6, so each button names its key; a touch screen has no
+// keys: the part and its price alone.
+TEST(PurchaseBar, TouchScreensShowThePartAndItsPriceWithoutItsKey) {
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "keyboard");
+        fakes::FakeDevice device(touch ? device::Platform::IPhone : device::Platform::Other);
+        Bar b;
+        b.c->frame();
+        for (int choice = 1; choice <= 6; ++choice) {
+            const balance::PurchaseDef& paid =
+                balance::purchases[static_cast<std::size_t>(choice - 1)];
+            const engine::Entity& be = b.button(choice).entity();
+            const std::string name =
+                be.findChild(std::string(names::inputs::btnB[choice - 1]) + "_name")
+                    ->getComponent<ui::Label>()
+                    ->text;
+            EXPECT_EQ(name,
+                      touch ? std::string(paid.label) : std::to_string(choice) + "  " + paid.label);
+            EXPECT_EQ(be.findChild("price")->getComponent<ui::Label>()->text,
+                      std::to_string(paid.buttonPrice));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/settings.h"
 #include "platform/net/net_types.h"
 #include "platform/net/network_service.h"
@@ -203,6 +204,18 @@ TEST_F(RoomScoreTableTest, TheOwnRowFollowsTheRankAtEachRefresh) {
     match_->seconds(3.1f);
     EXPECT_EQ(t.ownText(), "4. you - 5");
     EXPECT_EQ(t.ownColoured(), (std::vector<bool>{false, false})) << "the colour goes with it";
+}
+
+// The match's table starts before the room is joined; it does not wait three seconds to fill.
+TEST(RoomScoreTableJoining, TheTableFillsWithinHalfASecondOfTheJoin) {
+    engine::LogCapture quiet;
+    auto c = gametest::offlineMatch(12, 0, 0, 0); // no frame yet: the room is not joined
+    c->frame();
+    c->seconds(0.6f);
+    ASSERT_TRUE(c->net().inRoom());
+    engine::Entity* first = c->e().find("table_row0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getComponent<ui::Label>()->text, " " + c->net().nickname() + " - 0");
 }
 
 TEST_F(RoomScoreTableTest, TheMatchHudShowsTheRoom) {

@@ -64,7 +64,9 @@ std::uint64_t playTwentySeconds(std::uint64_t seed) {
 // The match of seed 7 as the game plays it now. Work on the engine's internals (speed,
 // bookkeeping) must leave it where it is; a change of the game's rules that moves it says why
 // in its own test and sets the new value here.
-constexpr std::uint64_t kSeed7Match = 0x351a3299ac4879f6ull;
+// Moved last when the match camera came to stop at the arena's wall (CameraFollower's own
+// test): the pilot places its pointer from where the vehicle stands on screen.
+constexpr std::uint64_t kSeed7Match = 0x6ca528cd42c7c099ull;
 
 TEST(Determinism, TheSameSeedReplaysTheSameMatchAndAnotherSeedDoesNot) {
     engine::LogCapture quiet;

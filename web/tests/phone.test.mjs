@@ -1,7 +1,11 @@
 // The web game on a phone: a phone's user agent, a touch screen and a small landscape viewport.
 // The on-screen turn buttons show, holding "left" turns the hero one way and "right" the other,
-// and the two held together (two fingers) cancel out. Each test plays in a match of its own.
+// and the two held together (two fingers) cancel out. Held upright (390 x 844), the match's help
+// fits the width above the turn buttons and the purchase buttons show parts and prices, not
+// keys. Each test plays in a match of its own.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   STEP_TIMEOUT, angleDelta, enterMatch, frames, hero, launch, newContext, openGame,
@@ -31,8 +35,8 @@ function touchScreen(session) {
 
 // A fresh phone in a match of its own, entered as a phone player gets there: a tap on the
 // lobby's play button. Closes with its context.
-async function phoneInMatch() {
-  const context = await newContext(h.browser, phoneLandscape);
+async function phoneInMatch(device = phoneLandscape) {
+  const context = await newContext(h.browser, device);
   const page = await openGame(context, h.url);
   const fingers = touchScreen(await context.newCDPSession(page));
   await enterMatch(page, async (p) => {
@@ -99,5 +103,66 @@ test('both buttons held together cancel out', async () => {
   const held = (await hero(page)).angle;
   await fingers.liftAll();
   assert.ok(Math.abs(angleDelta(start, held)) < 3, `turned ${angleDelta(start, held)} degrees`);
+  await context.close();
+});
+
+// A phone held upright, the size of a common one.
+const phoneUpright = {
+  ...phoneLandscape,
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+};
+
+// A widget's rectangle in the canvas's pixels (origin bottom-left), or null when not shown.
+async function widgetRect(page, name) {
+  const r = await page.evaluate((n) => ['x', 'y', 'width', 'height'].map((what) => Module.ccall(
+    `arena_widget_${what}`, 'number', ['string'], [n])), name);
+  if (!r.every(Number.isFinite)) {
+    return null;
+  }
+  const [cx, cy, width, height] = r;
+  return { left: cx - width / 2, right: cx + width / 2, bottom: cy - height / 2, top: cy + height / 2 };
+}
+
+const text = (page, name) =>
+  page.evaluate((n) => UTF8ToString(Module.ccall('arena_text', 'number', ['string'], [n])), name);
+
+test('held upright, the help fits the width above the turn buttons and parts show prices', async () => {
+  const { context, page } = await phoneInMatch(phoneUpright);
+  const width = await page.evaluate(() => document.getElementById('canvas').width);
+  assert.equal(width, 390 * 3);
+  assert.equal(await text(page, 'hint_upper'), 'Hold the arrows to steer');
+  assert.equal(await text(page, 'hint_lower'), 'drive over boxes to grow  -  tap a part to buy it');
+  const arrows = await widgetRect(page, 'left');
+  assert.ok(arrows, 'the turn buttons show');
+  for (const line of ['hint_upper', 'hint_lower']) {
+    const r = await widgetRect(page, line);
+    assert.ok(r, `${line} shows`);
+    assert.ok(r.left >= 0 && r.right <= width, `${line} within the width: ${JSON.stringify(r)}`);
+    assert.ok(r.bottom >= arrows.top, `${line} above the arrows`);
+  }
+  // The text itself, in the page's own font at the label's size, fits its line.
+  const fits = await page.evaluate(async ([lines, scale]) => {
+    await document.fonts.ready;
+    const g = document.createElement('canvas').getContext('2d');
+    return lines.map(([t, w, h]) => {
+      g.font = `${Math.round(h * scale)}px "DejaVu Sans", Verdana, Arial, sans-serif`;
+      return g.measureText(t).width <= w;
+    });
+  }, [await Promise.all(['hint_upper', 'hint_lower'].map(async (n) => {
+    const r = await widgetRect(page, n);
+    return [await text(page, n), r.right - r.left, r.top - r.bottom];
+  })), 22 / 32]); // the lines' font is 22 reference pixels in lines 32 high
+  assert.deepEqual(fits, [true, true]);
+  // Prices, not key numbers: there are no keys on a phone.
+  const parts = ['Jet', 'Gun', 'Cannon', 'Twin jet', 'Rapid gun', 'Big jet'];
+  for (let i = 0; i < 6; ++i) {
+    assert.equal(await text(page, `btnB${i + 1}_name`), parts[i]);
+  }
+  const shots = process.env.ARENA_SCREENSHOT_DIR;
+  if (shots) {
+    mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: join(shots, 'phone-match.png') });
+  }
   await context.close();
 });

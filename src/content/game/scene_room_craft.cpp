@@ -1,7 +1,7 @@
 // The workshop scene "room_craft": the unrotated workshop hero at the origin with the design
 // in its part holder, the placement grid around it, the ghost, the default design's pattern
-// (Car1), the camera (letterboxed by its follower), and the workshop's screen: the palette,
-// the point bar, the preview and the craft, delete, turn and save buttons, the touch area
+// (Car1), the camera (fitted by its follower and the layout), and the workshop's screen: the
+// palette, the point bar, the preview and the craft, delete, turn and save buttons, the touch area
 // under everything and the help panel, laid out for a wide screen or one held upright.
 #include <array>
 #include <string>
@@ -320,7 +320,7 @@ void buildRoomCraft(Engine& e) {
     const balance::WorkshopDef& w = balance::workshop;
     layout->camera = camera;
     layout->wideView = {{w.cameraX, w.cameraY}, w.cameraSize};
-    layout->tallView = {{0, 0}, w.tallCameraSize};
+    layout->tallView = {.position = {0, 0}, .halfWidth = w.tallViewHalfWidth};
     Laid laid{*layout};
 
     // Under every other widget: a drag anywhere else than on a control moves the ghost.

@@ -72,7 +72,7 @@ void buildArena(Engine& e) {
         }
     }
     // Hazard stripes along the four edges, just outside the square the vehicles keep to.
-    constexpr float kEdge = 2;
+    constexpr float kEdge = balance::kArenaWall;
     for (float t = -half - kEdge; t < half + kEdge; t += kEdge) {
         const float c = t + kEdge / 2;
         for (const Vec2 at : {Vec2{c, half + kEdge / 2}, Vec2{c, -half - kEdge / 2},
@@ -230,8 +230,8 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     auto* barLooks = bar->addComponent<PurchaseBar>();
     for (int i = 0; i < 6; ++i) {
         const balance::PurchaseDef& paid = balance::purchases[static_cast<std::size_t>(i)];
-        const std::string caption = std::to_string(i + 1) + "  " + paid.label;
-        auto* b = button(e, bar, std::string(names::inputs::btnB[i]), "", {});
+        const std::string buttonName(names::inputs::btnB[i]);
+        auto* b = button(e, bar, buttonName, "", {});
         barLooks->buttons[static_cast<std::size_t>(i)] = b;
         // The red cover of a refused press, under the captions (PurchaseBar shows it).
         ui::Image* cover = panel(e, &b->entity(), "refusal", {}, {0.95f, 0.22f, 0.18f, 0}, "white");
@@ -244,8 +244,10 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
         b->anchorMin = {static_cast<float>(i) / 6, 0};
         b->anchorMax = {static_cast<float>(i + 1) / 6, 1};
         b->sizeDelta = {-8, -4};
-        auto* name =
-            label(e, &b->entity(), "name", caption, {.offset = {0, 10}, .size = {0, 26}}, 15);
+        // The part, after its key on a keyboard (PurchaseBar words it for the controls).
+        auto* name = label(e, &b->entity(), buttonName + "_name", "",
+                           {.offset = {0, 10}, .size = {0, 26}}, 15);
+        barLooks->names[static_cast<std::size_t>(i)] = name;
         auto* price = label(e, &b->entity(), "price", std::to_string(paid.buttonPrice),
                             {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
         for (ui::Label* l : {name, price}) {
@@ -270,12 +272,25 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     panel(e, &turnRight->entity(), "icon", {.size = {70, 70}}, {1, 1, 1, 0.9f}, "arrow_right")
         ->raycastTarget = false;
 
-    // How to play, for the first seconds of the match.
-    auto* hint =
-        label(e, canvasRoot, "hint",
-              "Steer with the mouse  -  drive over boxes to grow  -  keys 1 to 6 buy parts",
-              {.anchor = {0.5f, 0}, .offset = {0, 110}, .size = {1000, 34}}, 22, soft);
-    hint->entity().addComponent<OpeningHint>();
+    // How to play, for the first seconds of the match: one line over the purchase bar, or two
+    // where the screen is too narrow for one; on a phone above the turn buttons. OpeningHint
+    // words it and places it.
+    Entity* hint =
+        group(e, canvasRoot, "hint",
+              {.anchor = {0.5f, 0}, .offset = {0, 104}, .size = {1000, 64}, .pivot = {0.5f, 0}});
+    hint->addComponent<FitWidth>()->maxWidth = 1000;
+    auto* hintLines = hint->addComponent<OpeningHint>();
+    for (int i = 0; i < 2; ++i) {
+        // The lower line first: a single line stands where the hint always stood.
+        auto* line = label(e, hint, i == 0 ? "hint_lower" : "hint_upper", "",
+                           {.anchor = {0.5f, i == 0 ? 0.0f : 1.0f},
+                            .size = {0, 32},
+                            .pivot = {0.5f, i == 0 ? 0.0f : 1.0f}},
+                           22, soft);
+        line->anchorMin.x = 0;
+        line->anchorMax.x = 1;
+        (i == 0 ? hintLines->lower : hintLines->upper) = line;
+    }
 
     // Shown by showRebuildNotice.
     Entity* rebox = &label(e, canvasRoot, "obj_Rebox", "REBUILD!",
@@ -412,7 +427,9 @@ void buildRoomGame(Engine& e) {
     Entity* follower = e.createEntity("CameraFollow");
     follower->setTag("MainCamera");
     follower->setPosition({0, 0, -10});
-    follower->addComponent<CameraFollower>();
+    // Near a wall the view stops at the wall's outer edge: the arena fills the screen.
+    follower->addComponent<CameraFollower>()->keepInside =
+        balance::kArenaHalf + balance::kArenaWall;
     auto* mainCamera = follower->addComponent<render::Camera>();
     mainCamera->orthographicSize = 15;
     follower->addComponent<CameraFit>()->authoredSize = mainCamera->orthographicSize;
