@@ -34,6 +34,7 @@ namespace {
 using engine::Engine;
 using engine::Entity;
 using engine::Vec2;
+using ui_build::onClick;
 using ui_build::Place;
 
 constexpr render::Color kGold{1.0f, 0.86f, 0.35f, 1};
@@ -52,16 +53,6 @@ render::SpriteRenderer* sprite(Entity* e, const char* name, int order, Vec2 size
     s->size = size;
     s->color = c;
     return s;
-}
-
-// Calls a method of a component when the button is clicked, while the component lives.
-template <class T, class F> void onClick(ui::Button* button, T* target, F method) {
-    engine::Ref<T> ref(target);
-    button->addListener([ref, method] {
-        if (T* t = ref.get()) {
-            (t->*method)();
-        }
-    });
 }
 
 render::Camera* buildWorld(Engine& e, WorkshopController& craft, physics::LayerMask parts,

@@ -214,12 +214,7 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     auto* exit =
         button(e, canvasRoot, "btn_exit", "EXIT",
                {.anchor = {1, 1}, .offset = {-16, -226}, .size = {96, 40}, .pivot = {1, 1}}, 18);
-    engine::Ref<LeaveConfirmation> askRef(&confirmation);
-    exit->addListener([askRef] {
-        if (LeaveConfirmation* ask = askRef.get()) {
-            ask->ask();
-        }
-    });
+    onClick(exit, &confirmation, &LeaveConfirmation::ask);
 
     // The purchase bar: key, part and button price on each; six equal shares of a bar that
     // fits the screen's width.
@@ -362,14 +357,9 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     endEntity->addComponent<ScorePosting>()->scoreLabel = hud.endScoreLabel;
     buildLeaderboard(e, endEntity, gold);
     // The vehicle is gone already: this one leaves without asking.
-    auto* leave = button(e, endEntity, "btn_leave", "LEAVE MATCH",
-                         {.offset = {0, kTop - 100}, .size = {220, 50}}, 20);
-    engine::Ref<MatchRoom> roomRef(&room);
-    leave->addListener([roomRef] {
-        if (MatchRoom* r = roomRef.get()) {
-            r->exitMatch();
-        }
-    });
+    onClick(button(e, endEntity, "btn_leave", "LEAVE MATCH",
+                   {.offset = {0, kTop - 100}, .size = {220, 50}}, 20),
+            &room, &MatchRoom::exitMatch);
     label(e, endEntity, "txt_return", "", {.offset = {0, kTop - 66}, .size = {300, 18}}, 14, dim)
         ->entity()
         .addComponent<ReturnCountdown>();
@@ -386,20 +376,12 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     Entity* keys = &label(e, questionEntity, "keys", "Enter  leave          Esc  stay",
                           {.offset = {0, 16}, .size = {420, 28}}, 18, soft)
                         ->entity();
-    auto* yes = button(e, questionEntity, "btn_leave_yes", "LEAVE",
-                       {.offset = {-106, -58}, .size = {180, 58}}, 22);
-    auto* no = button(e, questionEntity, "btn_leave_no", "STAY",
-                      {.offset = {106, -58}, .size = {180, 58}}, 22);
-    yes->addListener([askRef] {
-        if (LeaveConfirmation* ask = askRef.get()) {
-            ask->leave();
-        }
-    });
-    no->addListener([askRef] {
-        if (LeaveConfirmation* ask = askRef.get()) {
-            ask->stay();
-        }
-    });
+    onClick(button(e, questionEntity, "btn_leave_yes", "LEAVE",
+                   {.offset = {-106, -58}, .size = {180, 58}}, 22),
+            &confirmation, &LeaveConfirmation::leave);
+    onClick(button(e, questionEntity, "btn_leave_no", "STAY",
+                   {.offset = {106, -58}, .size = {180, 58}}, 22),
+            &confirmation, &LeaveConfirmation::stay);
     confirmation.question = questionEntity;
     confirmation.keys = keys;
     confirmation.room = &room;

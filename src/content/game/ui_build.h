@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/engine/math.h"
+#include "platform/engine/object.h"
 #include "platform/render/draw_list.h"
+#include "platform/ui/button.h"
 
 namespace engine {
 class Engine;
@@ -42,5 +44,15 @@ ui::Image* panel(engine::Engine& e, engine::Entity* parent, const std::string& n
 ui::Button* button(engine::Engine& e, engine::Entity* parent, const std::string& name,
                    const std::string& caption, Place place, float fontSize = 20,
                    const std::string& sprite = "ui_button");
+
+// Calls a method of a component when the button is clicked, while the component lives.
+template <class T, class F> void onClick(ui::Button* button, T* target, F method) {
+    engine::Ref<T> ref(target);
+    button->addListener([ref, method] {
+        if (T* t = ref.get()) {
+            (t->*method)();
+        }
+    });
+}
 
 } // namespace ui_build
