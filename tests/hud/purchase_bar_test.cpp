@@ -53,6 +53,11 @@ int price(int choice) {
     return balance::purchases[static_cast<std::size_t>(choice - 1)].buttonPrice;
 }
 
+// The price caption of a button: "btnB1_price" to "btnB6_price".
+std::string priceName(int choice) {
+    return std::string(names::inputs::btnB[choice - 1]) + "_price";
+}
+
 TEST(PurchaseBar, AButtonWhosePriceTheScoreDoesNotReachIsDimmed) {
     Bar b;
     ASSERT_NE(b.hero, nullptr);
@@ -74,10 +79,10 @@ TEST(PurchaseBar, AButtonWhosePriceTheScoreDoesNotReachIsDimmed) {
             EXPECT_TRUE(b.button(choice).interactable) << "a dimmed button still takes presses";
             // The captions fade with it, and the red cover stays under them.
             const engine::Entity& be = b.button(choice).entity();
-            const ui::Label* price = be.findChild("price")->getComponent<ui::Label>();
+            const engine::Entity* priceEntity = be.findChild(priceName(choice));
+            const ui::Label* price = priceEntity->getComponent<ui::Label>();
             EXPECT_EQ(price->color.a < 1, short_);
-            EXPECT_LT(be.findChild("refusal")->siblingIndex(),
-                      be.findChild("price")->siblingIndex());
+            EXPECT_LT(be.findChild("refusal")->siblingIndex(), priceEntity->siblingIndex());
         }
     }
 }
@@ -138,7 +143,7 @@ TEST(PurchaseBar, TouchScreensShowThePartAndItsPriceWithoutItsKey) {
                     ->text;
             EXPECT_EQ(name,
                       touch ? std::string(paid.label) : std::to_string(choice) + "  " + paid.label);
-            EXPECT_EQ(be.findChild("price")->getComponent<ui::Label>()->text,
+            EXPECT_EQ(be.findChild(priceName(choice))->getComponent<ui::Label>()->text,
                       std::to_string(paid.buttonPrice));
         }
     }

@@ -156,8 +156,10 @@ test('held upright, the help fits the width above the turn buttons and parts sho
   assert.deepEqual(fits, [true, true]);
   // Prices, not key numbers: there are no keys on a phone.
   const parts = ['Jet', 'Gun', 'Cannon', 'Twin jet', 'Rapid gun', 'Big jet'];
+  const prices = ['30', '50', '70', '100', '120', '150'];
   for (let i = 0; i < 6; ++i) {
     assert.equal(await text(page, `btnB${i + 1}_name`), parts[i]);
+    assert.equal(await text(page, `btnB${i + 1}_price`), prices[i]);
   }
   const shots = process.env.ARENA_SCREENSHOT_DIR;
   if (shots) {

@@ -243,8 +243,9 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
         auto* name = label(e, &b->entity(), buttonName + "_name", "",
                            {.offset = {0, 10}, .size = {0, 26}}, 15);
         barLooks->names[static_cast<std::size_t>(i)] = name;
-        auto* price = label(e, &b->entity(), "price", std::to_string(paid.buttonPrice),
-                            {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
+        auto* price =
+            label(e, &b->entity(), buttonName + "_price", std::to_string(paid.buttonPrice),
+                  {.offset = {0, -13}, .size = {0, 22}}, 16, gold);
         for (ui::Label* l : {name, price}) {
             l->anchorMin.x = 0;
             l->anchorMax.x = 1;
