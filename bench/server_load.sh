@@ -6,7 +6,8 @@
 # 5xx answers, and stops the server by its process id. Then the large table (SQLite): N posts
 # (1000000; 0: none) made beforehand by bench_board (beside the server program), posts at full
 # rate alone, then with a reader of every kind of board beside them: one line per kind,
-# rows= query= p50_ms= p99_ms=, and rows= posts_per_s= reader=. Exits 1 when any answer was a
+# rows= query= p50_ms= p99_ms=, and rows= posts_per_s= reader=. Beside each load, the server's
+# CPU time in milliseconds per second of it (1000: one core busy). Exits 1 when any answer was a
 # 5xx. The data goes in a fresh folder under TMPDIR (about 160 MB for a million rows).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -92,13 +93,21 @@ function done(summary, latency, requests)
 end
 LUA
 
+# The server's CPU time so far in milliseconds (user and system, all its threads).
+tick=$(getconf CLK_TCK)
+server_cpu_ms() {
+  awk -v t="$tick" '{print int(($14 + $15) * 1000 / t)}' "/proc/$pid/stat"
+}
+
 status=0
 run() {
-  local what=$1 paths=$2
+  local what=$1 paths=$2 cpu
   cat "$paths" "$work/count.lua" >"$work/run.lua"
   echo "== $what: $seconds s, 2 threads, 32 connections, $scheme on loopback"
+  cpu=$(server_cpu_ms)
   wrk -t2 -c32 -d"${seconds}s" --latency -s "$work/run.lua" "$base" | tee "$work/out.txt" |
     grep -E 'Requests/sec|Latency  |50%|99%|requests:'
+  echo "server_cpu_ms_per_s: $(( ($(server_cpu_ms) - cpu) / seconds ))"
   if ! grep -q ' 5xx: 0,' "$work/out.txt" || ! grep -q 'other non-200: 0$' "$work/out.txt"; then
     status=1
   fi

@@ -270,29 +270,31 @@ template <class F> auto ScoreStore::read(F&& f) -> decltype(f(std::declval<Readi
 }
 
 bool ScoreStore::addPost(const ScorePost& post) {
-    return posts_.submit(post, [this](std::vector<PostBatches::Waiting*>& batch) {
-        std::lock_guard lock(writeMutex_);
-        bool ok = write("begin", {}).has_value();
-        for (std::size_t i = 0; ok && i < batch.size(); ++i) {
-            ok = writePost(*batch[i]->item);
-        }
-        ok = ok && write("commit", {});
-        if (ok) {
-            for (PostBatches::Waiting* w : batch) {
-                w->ok = true;
-            }
-            return;
-        }
-        write("rollback", {});
-        // One post the database refuses fails alone: the others go again one by one.
+    return posts_.submit(post);
+}
+
+void ScoreStore::writeBatch(std::vector<PostBatches::Waiting*>& batch) {
+    std::lock_guard lock(writeMutex_);
+    bool ok = write("begin", {}).has_value();
+    for (std::size_t i = 0; ok && i < batch.size(); ++i) {
+        ok = writePost(*batch[i]->item);
+    }
+    ok = ok && write("commit", {});
+    if (ok) {
         for (PostBatches::Waiting* w : batch) {
-            w->ok = batch.size() > 1 && write("begin", {}) && writePost(*w->item) &&
-                    write("commit", {});
-            if (!w->ok && batch.size() > 1) {
-                write("rollback", {});
-            }
+            w->ok = true;
         }
-    });
+        return;
+    }
+    write("rollback", {});
+    // One post the database refuses fails alone: the others go again one by one.
+    for (PostBatches::Waiting* w : batch) {
+        w->ok =
+            batch.size() > 1 && write("begin", {}) && writePost(*w->item) && write("commit", {});
+        if (!w->ok && batch.size() > 1) {
+            write("rollback", {});
+        }
+    }
 }
 
 // A post's rows and counts, inside the batch's transaction.

@@ -91,13 +91,17 @@ private:
 
     using PostBatches = WriteBatches<ScorePost>;
 
+    void writeBatch(std::vector<PostBatches::Waiting*>& batch);
+
     ScoreStoreDef def_;
-    PostBatches posts_{256};
     std::mutex writeMutex_;
     std::unique_ptr<SqlConnection> writer_;
     std::unique_ptr<ConnectionPool> readers_;
     RepeatedLog writeFailures_{engine::LogLevel::Error};
     RepeatedLog readFailures_{engine::LogLevel::Error};
+    // Last: its writer thread uses the members above, and ends before they go.
+    PostBatches posts_{256,
+                       [this](std::vector<PostBatches::Waiting*>& batch) { writeBatch(batch); }};
 };
 
 } // namespace server

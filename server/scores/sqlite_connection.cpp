@@ -8,6 +8,10 @@ SqliteConnection::~SqliteConnection() {
     for (auto& [name, stmt] : statements_) {
         sqlite3_finalize(stmt);
     }
+    if (db_ && checkpointer_) {
+        WalCheckpointer::unwatch(db_);
+    }
+    checkpointer_.reset();
     if (db_) {
         sqlite3_close(db_);
     }
@@ -29,6 +33,13 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
                              "PRAGMA foreign_keys=ON;")) {
         error = "cannot use " + path + " as a database: " + c->error_;
         return nullptr;
+    }
+    if (!reader) {
+        c->checkpointer_ = WalCheckpointer::open(path, error);
+        if (!c->checkpointer_) {
+            return nullptr;
+        }
+        c->checkpointer_->watch(c->db_);
     }
     return c;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "server/scores/sql_connection.h"
+#include "server/scores/wal_checkpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,6 +36,7 @@ private:
     static int overTime(void* self);
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<WalCheckpointer> checkpointer_; // the writer's
     std::map<std::string, sqlite3_stmt*> statements_;
     std::string error_;
     int boundMs_ = 0;

@@ -1,8 +1,8 @@
-// Writes that arrive together go to the database together: the first caller to find no batch
-// on its way writes every write waiting then (in one transaction, one commit), while the
-// others wait for theirs to be written. Under load a caller waits for at most the batch ahead
-// of its own, not for each write ahead of it one commit at a time; alone, a write goes at
-// once. Thread-safe.
+// Writes that arrive together go to the database together, on a writer thread of their own:
+// it takes every write waiting (in one transaction, one commit) and, while it writes them,
+// the next ones gather behind them. The callers wait only for their own batch. The thread
+// never hands the writing on to another, so under load the batches follow each other with no
+// thread to wake between them; alone, a write goes at once. Thread-safe.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace server {
@@ -24,42 +25,63 @@ public:
     // Writes a batch (at most `most` items, in the order they came) and sets each one's `ok`.
     using Write = std::function<void(std::vector<Waiting*>& batch)>;
 
-    explicit WriteBatches(std::size_t most) : most_(most) {}
+    WriteBatches(std::size_t most, Write write)
+        : most_(most), write_(std::move(write)), thread_([this] { run(); }) {}
+    // Writes what still waits, then ends the writer thread.
+    ~WriteBatches() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        arrived_.notify_one();
+        thread_.join();
+    }
+    WriteBatches(const WriteBatches&) = delete;
+    WriteBatches& operator=(const WriteBatches&) = delete;
 
-    // The item's outcome, once a batch holding it was written (on this thread or another's).
-    bool submit(const Item& item, const Write& write) {
+    // The item's outcome, once the batch holding it was written.
+    bool submit(const Item& item) {
         Waiting me{&item};
         std::unique_lock lock(mutex_);
         waiting_.push_back(&me);
-        while (!me.done) {
-            if (writing_) {
-                written_.wait(lock);
-                continue;
+        if (waiting_.size() == 1) {
+            arrived_.notify_one();
+        }
+        written_.wait(lock, [&me] { return me.done; });
+        return me.ok;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            arrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty()) {
+                return;
             }
-            writing_ = true;
             std::vector<Waiting*> batch;
             while (!waiting_.empty() && batch.size() < most_) {
                 batch.push_back(waiting_.front());
                 waiting_.pop_front();
             }
             lock.unlock();
-            write(batch);
+            write_(batch);
             lock.lock();
             for (Waiting* w : batch) {
                 w->done = true;
             }
-            writing_ = false;
             written_.notify_all();
         }
-        return me.ok;
     }
 
-private:
     std::size_t most_;
+    Write write_;
     std::mutex mutex_;
+    std::condition_variable arrived_;
     std::condition_variable written_;
     std::deque<Waiting*> waiting_;
-    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last: it starts once the rest is made
 };
 
 } // namespace server
