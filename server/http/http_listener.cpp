@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/socket.h>
 #include <thread>
@@ -52,23 +52,49 @@ bool splitTarget(std::string_view target, HttpRequest& out) {
     }
     out.path = std::move(*path);
     out.query = q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
+    out.target = std::string(target);
     return true;
 }
 
-std::shared_ptr<WireResponse> toWire(const HttpResponse& r, unsigned version, bool keepAlive) {
+// The answer on the wire. To a HEAD request it says the length of the body it leaves out; a
+// 204 and a 304 have none.
+std::shared_ptr<WireResponse> toWire(HttpResponse r, unsigned version, bool keepAlive,
+                                     bool head = false) {
     auto res = std::make_shared<WireResponse>(static_cast<bhttp::status>(r.status), version);
     res->set(bhttp::field::server, "arena-server");
-    if (r.status != 204) {
+    const bool bodiless = r.status == 204 || r.status == 304;
+    if (!bodiless) {
         res->set(bhttp::field::content_type, r.contentType);
-        res->body() = r.body;
     }
     for (const auto& [name, value] : r.headers) {
         res->set(name, value);
     }
     res->keep_alive(keepAlive);
-    res->prepare_payload();
+    if (head && !bodiless) {
+        res->content_length(r.body.size());
+    } else {
+        if (!bodiless) {
+            res->body() = std::move(r.body);
+        }
+        res->prepare_payload();
+        if (r.status == 304) {
+            res->erase(bhttp::field::content_length); // it would speak of the 200's body
+        }
+    }
     return res;
 }
+
+} // namespace
+
+// What the listener's connections share with it during a drain: how many requests are being
+// answered, and whether a request that comes now is refused.
+struct ListenerState {
+    std::atomic<int> requestsInHand{0};
+    // From finishRequests() on: a request that comes is answered 503 and its connection closed.
+    std::atomic<bool> refusing{false};
+};
+
+namespace {
 
 bool isParseError(const beast::error_code& ec) {
     return ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
@@ -80,10 +106,11 @@ public:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
     template <class... Args>
-    Session(Router& router, std::string peer, ConnectionLimits::Place place, int idleSeconds,
-            Args&&... args)
-        : stream_(std::forward<Args>(args)...), router_(router), peer_(std::move(peer)),
-          place_(std::move(place)), idle_(idleSeconds) {}
+    Session(Router& router, std::shared_ptr<ListenerState> state, std::string peer,
+            ConnectionLimits::Place place, int idleSeconds, Args&&... args)
+        : stream_(std::forward<Args>(args)...), router_(router), state_(std::move(state)),
+          peer_(std::move(peer)), place_(std::move(place)), idle_(idleSeconds) {}
+    ~Session() { endRequest(); }
 
     void run() {
         asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
@@ -130,6 +157,10 @@ private:
         HttpRequest request;
         request.method = std::string(wire.method_string());
         request.peer = peer_;
+        for (const auto& field : wire) {
+            request.headers.emplace_back(std::string(field.name_string()),
+                                         std::string(field.value()));
+        }
         HttpResponse response;
         const bool target =
             splitTarget(std::string_view(wire.target().data(), wire.target().size()), request);
@@ -141,14 +172,30 @@ private:
                 return;
             }
         }
-        if (target) {
+        inHand_ = true;
+        ++state_->requestsInHand;
+        const bool refusing = state_->refusing;
+        if (refusing) {
+            response = HttpResponse::text(503, "the server is shutting down\n");
+            router_.addCommonHeaders(response);
+        } else if (target) {
             response = router_.handle(request);
         } else {
             response = HttpResponse::text(400, "bad request target\n");
             router_.addCommonHeaders(response);
         }
-        const bool keepAlive = wire.keep_alive();
-        send(toWire(response, wire.version(), keepAlive), keepAlive);
+        const bool keepAlive = wire.keep_alive() && !refusing;
+        send(toWire(std::move(response), wire.version(), keepAlive,
+                    wire.method() == bhttp::verb::head),
+             keepAlive);
+    }
+
+    // The answer in hand has gone (or will never go).
+    void endRequest() {
+        if (inHand_) {
+            inHand_ = false;
+            --state_->requestsInHand;
+        }
     }
 
     void send(std::shared_ptr<WireResponse> res, bool keepAlive) {
@@ -158,6 +205,7 @@ private:
             stream_, *response_,
             [self = this->shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
                 self->response_.reset();
+                self->endRequest();
                 if (ec) {
                     return;
                 }
@@ -181,6 +229,8 @@ private:
 
     Stream stream_;
     Router& router_;
+    std::shared_ptr<ListenerState> state_;
+    bool inHand_ = false;
     std::string peer_;
     ConnectionLimits::Place place_;
     int idle_;
@@ -206,10 +256,11 @@ struct HttpListener::Impl {
     std::size_t nextContext = 0;
     ssl::context tls{ssl::context::tls_server};
     tcp::acceptor acceptor;
-    asio::signal_set signals;
     asio::steady_timer backoff;
     std::vector<std::thread> threads;
     std::atomic<bool> stopped{false};
+    std::atomic<bool> accepting{true}; // until stopAccepting()
+    std::shared_ptr<ListenerState> state = std::make_shared<ListenerState>();
     ConnectionLimits limits;
     // A descriptor held back for the moment the process has none left (see acceptFailed).
     int reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -220,8 +271,7 @@ struct HttpListener::Impl {
 
     Impl(Router& r, ListenerDef d)
         : router(r), def(std::move(d)), contexts(makeContexts(def.threads)),
-          acceptor(contexts[0]->io), signals(contexts[0]->io), backoff(contexts[0]->io),
-          limits(def.limits) {}
+          acceptor(contexts[0]->io), backoff(contexts[0]->io), limits(def.limits) {}
     ~Impl() {
         if (reserve >= 0) {
             ::close(reserve);
@@ -248,7 +298,7 @@ struct HttpListener::Impl {
     void accept() {
         asio::io_context& io = contexts[nextContext++ % contexts.size()]->io;
         acceptor.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || stopped) {
+            if (ec == asio::error::operation_aborted || stopped || !accepting) {
                 return;
             }
             if (ec) {
@@ -281,10 +331,10 @@ struct HttpListener::Impl {
         }
         if (def.tls) {
             std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-                router, peer, std::move(place), def.idleSeconds, std::move(socket), tls)
+                router, state, peer, std::move(place), def.idleSeconds, std::move(socket), tls)
                 ->run();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(router, peer, std::move(place),
+            std::make_shared<Session<beast::tcp_stream>>(router, state, peer, std::move(place),
                                                          def.idleSeconds, std::move(socket))
                 ->run();
         }
@@ -339,7 +389,7 @@ struct HttpListener::Impl {
         }
         backoff.expires_after(kAcceptBackoff);
         backoff.async_wait([this](beast::error_code waitError) {
-            if (!waitError && !stopped) {
+            if (!waitError && !stopped && accepting) {
                 accept();
             }
         });
@@ -415,18 +465,41 @@ unsigned short HttpListener::port() const {
 void HttpListener::start() {
     Impl& m = *impl_;
     m.accept();
-    if (m.def.stopOnSignals) {
-        m.signals.add(SIGINT);
-        m.signals.add(SIGTERM);
-        m.signals.async_wait([&m](beast::error_code ec, int) {
-            if (!ec) {
-                m.stopAll();
-            }
-        });
-    }
     for (auto& c : m.contexts) {
         m.threads.emplace_back([&m, io = &c->io] { m.runThread(*io); });
     }
+}
+
+void HttpListener::stopAccepting() {
+    Impl& m = *impl_;
+    m.accepting = false;
+    if (m.threads.empty() || m.stopped) {
+        beast::error_code ignored;
+        m.acceptor.close(ignored); // not serving: no thread of its own touches it
+        return;
+    }
+    // On the acceptor's thread, where its accept (or the pause after a failed one) is pending.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    asio::post(m.acceptor.get_executor(), [&m, closed] {
+        beast::error_code ignored;
+        m.acceptor.close(ignored);
+        m.backoff.cancel();
+        closed->set_value();
+    });
+    done.wait();
+}
+
+bool HttpListener::finishRequests(std::chrono::steady_clock::time_point deadline) {
+    ListenerState& s = *impl_->state;
+    s.refusing = true;
+    while (s.requestsInHand > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void HttpListener::stop() {

@@ -9,8 +9,13 @@
 // close it, so it sheds new connections and serves the open ones instead of spinning on a
 // connection it cannot take; accept errors back off. What it sheds is logged once a second at
 // most.
+//
+// A drain, for a clean shutdown: stopAccepting() closes the listening socket (the connections
+// open go on: the rooms' sockets, and requests on kept-alive connections), then
+// finishRequests() answers what comes from then on 503 and waits for the requests in hand.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,7 +31,6 @@ struct ListenerDef {
     std::string certFile, keyFile; // PEM files, needed when tls
     int threads = 0;               // 0: one per core (room sockets are served here too)
     int idleSeconds = 30;          // a connection that sends nothing that long is closed
-    bool stopOnSignals = false;    // SIGINT and SIGTERM end wait() (the program; not tests)
     ConnectionLimitsDef limits;    // no caps by default (see limitConnections)
     int retryAfterSeconds = 5;     // what a connection shed at a cap is told
 };
@@ -46,9 +50,15 @@ public:
     void limitConnections(ConnectionLimitsDef limits);
     // Serves on its threads until stop(); returns at once.
     void start();
+    // Closes the listening socket; returns once no connection can come any more.
+    void stopAccepting();
+    // From now on a request is answered 503 (the server is shutting down) and its connection
+    // closed; waits until every request being answered has been. False when some still were
+    // at the deadline.
+    bool finishRequests(std::chrono::steady_clock::time_point deadline);
     // Stops accepting, closes the connections and joins the threads. Safe to call twice.
     void stop();
-    // Blocks until the threads have ended: after stop() from another thread, or a signal.
+    // Blocks until the threads have ended, after stop() from another thread.
     void wait();
     // The connections held now (those upgraded to WebSockets included).
     int openConnections() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using server::HttpRequest;
@@ -62,6 +64,56 @@ TEST(Router, OverTheRateLimitAnswers429WithoutCallingTheService) {
     EXPECT_EQ(header(refused, "Retry-After"), "1");
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(router.handle(get("/a", "192.168.0.9")).status, 200);
+}
+
+TEST(Router, HeadOnlyWhereARouteTakesItAndTheFallbackTakesEveryOtherPath) {
+    Router router({.rateLimit = {.perSecond = 0}});
+    router.add("/save.php", [](const HttpRequest&) { return HttpResponse::text(200, "saved\n"); });
+    router.add("/healthz", [](const HttpRequest&) { return HttpResponse::text(200, "ok\n"); },
+               {.head = true});
+    std::vector<std::string> fallbackSaw;
+    router.setFallback(
+        [&](const HttpRequest& r) {
+            fallbackSaw.push_back(r.method + " " + r.path);
+            return HttpResponse::text(200, "file\n");
+        },
+        {.head = true});
+    EXPECT_EQ(router.handle({"HEAD", "/save.php", "", "p"}).status, 405)
+        << "a score path is GET only";
+    EXPECT_EQ(header(router.handle({"HEAD", "/save.php", "", "p"}), "Allow"), "GET, OPTIONS");
+    EXPECT_EQ(router.handle({"HEAD", "/healthz", "", "p"}).status, 200);
+    EXPECT_EQ(router.handle({"GET", "/save.php", "", "p"}).body, "saved\n");
+    EXPECT_EQ(router.handle({"GET", "/arena.wasm", "", "p"}).body, "file\n");
+    EXPECT_EQ(router.handle({"HEAD", "/", "", "p"}).status, 200);
+    const HttpResponse post = router.handle({"POST", "/arena.wasm", "", "p"});
+    EXPECT_EQ(post.status, 405);
+    EXPECT_EQ(header(post, "Allow"), "GET, HEAD, OPTIONS");
+    EXPECT_EQ(fallbackSaw, (std::vector<std::string>{"GET /arena.wasm", "HEAD /"}));
+}
+
+TEST(Router, RoutesOutsideTheRateLimitAreAnsweredPastItAndAnAnswersOwnCachingStays) {
+    Router router({.rateLimit = {.perSecond = 0.001, .burst = 1}});
+    router.add("/a", [](const HttpRequest&) { return HttpResponse::text(200, ""); });
+    router.add("/metrics", [](const HttpRequest&) { return HttpResponse::text(200, "m\n"); },
+               {.rateLimited = false});
+    router.setFallback(
+        [](const HttpRequest&) {
+            HttpResponse r = HttpResponse::text(200, "file");
+            r.headers.emplace_back("Cache-Control", "no-cache");
+            return r;
+        },
+        {.rateLimited = false});
+    EXPECT_EQ(router.handle(get("/a")).status, 200);
+    EXPECT_EQ(router.handle(get("/a")).status, 429);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(router.handle(get("/metrics")).status, 200);
+        const HttpResponse file = router.handle(get("/arena.js"));
+        EXPECT_EQ(file.status, 200);
+        EXPECT_EQ(header(file, "Cache-Control"), "no-cache");
+        EXPECT_EQ(header(file, "Access-Control-Allow-Origin"), "*");
+    }
+    EXPECT_EQ(router.handle(get("/a")).status, 429);
+    EXPECT_EQ(router.rateLimited(), 2u);
 }
 
 TEST(Router, AServiceThatThrowsGives500AndTheServerGoesOn) {
