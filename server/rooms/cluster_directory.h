@@ -80,6 +80,11 @@ public:
     // The prefix of the names this server gives its rooms (unique in the cluster).
     virtual std::string namePrefix() const = 0;
 
+    // This server takes no more rooms or players (it drains before it stops): its entries go
+    // from the directory at once and are not written again, and the joins it places go to
+    // the other servers. Its rooms in play go on.
+    virtual void leave() = 0;
+
     // Stops: what still waits is answered as unreachable, nothing is answered afterwards,
     // and this server's entries lapse by themselves.
     virtual void stop() = 0;

@@ -103,9 +103,16 @@ struct KeeperPool::Impl {
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         std::vector<char*> argv{const_cast<char*>(def.program.c_str()),
                                 const_cast<char*>(def.server.c_str()), nullptr};
+        // A process group of its own: a Ctrl-C at the server's terminal asks the server to
+        // drain, and the keepers keep their rooms' bots until the server lets them go.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
         pid_t pid = 0;
         const int rc =
-            ::posix_spawn(&pid, def.program.c_str(), &actions, nullptr, argv.data(), environ);
+            ::posix_spawn(&pid, def.program.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);

@@ -64,6 +64,7 @@ struct RedisRoomDirectory::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    std::atomic<bool> leaving{false}; // this server's entries are gone and stay so
     bool publishPending = false;
     std::deque<std::function<void()>> jobs;
     // Seats to let go at the next refresh, with the rooms that count their clients; and the
@@ -180,8 +181,8 @@ struct RedisRoomDirectory::Impl {
         return out;
     }
 
-    // This server's entries written again (with their expiry pushed on), the seats whose
-    // clients came let go, and the cluster read back.
+    // This server's entries written again (with their expiry pushed on; taken out once it
+    // leaves), the seats whose clients came let go, and the cluster read back.
     bool refresh(std::string& why) {
         Reply time = command({"TIME"});
         if (!time || time->type != REDIS_REPLY_ARRAY || time->elements < 2) {
@@ -216,6 +217,16 @@ struct RedisRoomDirectory::Impl {
             load += r.players;
         }
         std::vector<Args> commands;
+        if (leaving) {
+            // Gone from the directory, which places no join here any more.
+            commands.push_back({"ZREM", keys::kServers, id});
+            commands.push_back({"DEL", keys::server(id), keys::rooms(id)});
+            for (const Seat& seat : seats) {
+                commands.push_back({"ZREM", keys::seats(seat.room), seat.ticket});
+                commands.push_back({"DEL", keys::ticket(seat.ticket)});
+            }
+            return sent(commands, why);
+        }
         commands.push_back({"ZADD", keys::kServers, std::to_string(nowMs + def.expiryMs), id});
         commands.push_back({"ZREMRANGEBYSCORE", keys::kServers, "-inf", std::to_string(nowMs)});
         commands.push_back({"HSET", keys::server(id), "address", address, "region", def.region,
@@ -241,6 +252,11 @@ struct RedisRoomDirectory::Impl {
         for (const DirectoryRoom& r : rooms) {
             commands.push_back({"SET", keys::name(r.name), id, "PX", expiry});
         }
+        return sent(commands, why);
+    }
+
+    // The commands in one round trip; false with the reason when one failed.
+    bool sent(const std::vector<Args>& commands, std::string& why) {
         std::vector<Reply> written = pipeline(commands);
         if (written.size() != commands.size()) {
             why = "the connection failed";
@@ -591,6 +607,15 @@ void RedisRoomDirectory::seatLost(const Seat& seat) {
         std::lock_guard lock(impl_->mutex);
         impl_->letGo.push_back(seat);
         impl_->publishPending = true;
+    }
+    impl_->wake.notify_one();
+}
+
+void RedisRoomDirectory::leave() {
+    impl_->leaving = true;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->publishPending = true; // taken out at the next write, soon
     }
     impl_->wake.notify_one();
 }

@@ -64,6 +64,7 @@ public:
     void seatFilled(int worker, const Seat& seat) override;
     void seatLost(const Seat& seat) override;
     std::string namePrefix() const override;
+    void leave() override;
 
     const std::string& serverId() const;
     // True while the last exchange with Redis went through.

@@ -1,6 +1,7 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -34,6 +35,9 @@ struct RoomService::Impl final : JoinSteps {
     std::map<int, std::shared_ptr<RoomClient>> clients;
     int nextClient = 1;
     std::atomic<std::int64_t> messagesIn{0}, bytesIn{0};
+    std::atomic<bool> draining{false};
+    Histogram messageSeconds{Histogram::latencyBounds()};
+    LabelledCounter refusals;
 
     Impl(RoomDirectory& d, RoomServiceDef definition) : directory(d), def(std::move(definition)) {
         if (ClusterDirectory* cluster = directory.cluster()) {
@@ -83,6 +87,9 @@ struct RoomService::Impl final : JoinSteps {
         if (kind == Kind::JoinFailed || kind == Kind::Disconnected) {
             loseSeat(*c); // told: what it does next is a join of its own, or nothing
         }
+        if (kind == Kind::Refused) {
+            countRefusal(bytes);
+        }
         if (kind == Kind::Joined) {
             c->seatFallback.clear();
             c->inRoom = true;
@@ -90,6 +97,25 @@ struct RoomService::Impl final : JoinSteps {
             c->inRoom = false;
         }
         w.give(c, std::move(bytes));
+    }
+
+    void countRefusal(const RoomClient::Bytes& bytes) {
+        if (const auto m = decode(bytes)) {
+            refusals.add(kindName(static_cast<Kind>(std::get<Refused>(*m).request)));
+        }
+    }
+
+    // A join while the server drains: this server takes no more players.
+    bool refusedWhileDraining(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
+                              const JoinRequest& r) {
+        if (!draining || r.join == JoinRequest::Join::None) {
+            return false;
+        }
+        if (r.hello) {
+            w.host().receive(c->hostConnection, r.helloBytes);
+        }
+        deliver(w, c, encode(ConnectFailed{net::DisconnectCause::MaxCcuReached}));
+        return true;
     }
 
     void answer(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
@@ -126,7 +152,13 @@ struct RoomService::Impl final : JoinSteps {
                 c->lobby = r.lobby;
                 c->region = r.region;
             }
-            if (placement && !r.other && placement->place(w, c, r)) {
+            // A draining server of a cluster has left its directory: the cluster places a
+            // random join on another server.
+            const bool elsewhere = !draining || r.join == JoinRequest::Join::Random;
+            if (placement && elsewhere && !r.other && placement->place(w, c, r)) {
+                return;
+            }
+            if (refusedWhileDraining(w, c, r)) {
                 return;
             }
             std::string refusal;
@@ -189,6 +221,9 @@ struct RoomService::Impl final : JoinSteps {
 
     void joinHere(RoomWorker& w, const std::shared_ptr<RoomClient>& c, const JoinRequest& r,
                   RoomClient::Bytes bytes) override {
+        if (refusedWhileDraining(w, c, r)) {
+            return;
+        }
         std::string refusal;
         const int target = router.route(w.index(), c->lobby, r, refusal);
         if (target < 0) {
@@ -340,9 +375,11 @@ void RoomService::receive(int connection, std::vector<std::uint8_t> bytes) {
     ++m.messagesIn;
     m.bytesIn += static_cast<std::int64_t>(bytes.size());
     const int worker = c->worker;
-    m.worker(worker).post([&m, c, worker, b = std::move(bytes)]() mutable {
-        m.handle(m.worker(worker), c, std::move(b));
-    });
+    m.worker(worker).post(
+        [&m, c, worker, b = std::move(bytes), at = std::chrono::steady_clock::now()]() mutable {
+            m.handle(m.worker(worker), c, std::move(b));
+            m.messageSeconds.record(std::chrono::steady_clock::now() - at);
+        });
 }
 
 void RoomService::closed(int connection) {
@@ -384,6 +421,27 @@ void RoomService::settle() {
 bool RoomService::inRoom(int connection) const {
     const std::shared_ptr<RoomClient> c = impl_->clientOf(connection, false);
     return c && c->inRoom;
+}
+
+void RoomService::drain() {
+    if (impl_->draining.exchange(true)) {
+        return;
+    }
+    if (ClusterDirectory* cluster = directory_->cluster()) {
+        cluster->leave();
+    }
+}
+
+bool RoomService::draining() const {
+    return impl_->draining;
+}
+
+const Histogram& RoomService::messageSeconds() const {
+    return impl_->messageSeconds;
+}
+
+const LabelledCounter& RoomService::refusals() const {
+    return impl_->refusals;
 }
 
 int RoomService::workerCount() const {

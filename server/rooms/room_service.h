@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/net/room_rules.h"
+#include "server/metrics/histogram.h"
+#include "server/metrics/labelled_counter.h"
 #include "server/rooms/memory_room_directory.h"
 #include "server/rooms/room_directory.h"
 
@@ -67,8 +69,20 @@ public:
     // which check what came of it.
     void settle();
 
+    // A clean shutdown: from now on no client joins a room of this server, and the rooms in
+    // play go on. A server of a cluster leaves the shared directory at once, so that its
+    // random joins (and the other servers' joins) go to rooms of the other servers; any other
+    // join is answered ConnectFailed with MaxCcuReached (this server takes no more players).
+    void drain();
+    bool draining() const;
+
     const RoomDirectory& directory() const { return *directory_; }
     int workerCount() const;
+    // Time from a client's message coming in to its room host having handled it (and handed
+    // what it relays to the other clients' outboxes).
+    const Histogram& messageSeconds() const;
+    // Requests the room hosts refused as breaking their rules, by the kind of request.
+    const LabelledCounter& refusals() const;
     struct Totals {
         std::int64_t connections = 0; // open now
         std::int64_t messagesIn = 0;

@@ -18,10 +18,10 @@ namespace {
 template <class Stream>
 class RoomSession : public std::enable_shared_from_this<RoomSession<Stream>> {
 public:
-    RoomSession(RoomService& rooms, const RoomSocketDef& def, Stream stream, std::string peer,
-                ConnectionLimits::Place place)
-        : rooms_(rooms), def_(def), ws_(std::move(stream)), peer_(std::move(peer)),
-          place_(std::move(place)), timer_(ws_.get_executor()),
+    RoomSession(RoomService& rooms, const RoomSocketDef& def, LabelledCounter& disconnects,
+                Stream stream, std::string peer, ConnectionLimits::Place place)
+        : rooms_(rooms), def_(def), disconnects_(disconnects), ws_(std::move(stream)),
+          peer_(std::move(peer)), place_(std::move(place)), timer_(ws_.get_executor()),
           budget_(static_cast<double>(2 * def.bytesPerSecond)),
           budgetAt_(std::chrono::steady_clock::now()) {}
 
@@ -41,8 +41,8 @@ public:
         // Pings and pongs spend the budget as any frame: a flood of them is cut as any other.
         ws_.control_callback([this](websocket::frame_type, beast::string_view payload) {
             if (!finished_ && !spend(payload.size() + kControlFrameHeader)) {
-                cut("more than " + std::to_string(def_.bytesPerSecond) +
-                    " bytes a second (control frames)");
+                cut("too_fast", "more than " + std::to_string(def_.bytesPerSecond) +
+                                    " bytes a second (control frames)");
             }
         });
         request_ = std::move(request);
@@ -95,7 +95,7 @@ private:
 
     void onTimer() {
         if (!greeted_) {
-            return cut("no hello within " + std::to_string(def_.greetSeconds) + " s");
+            return cut("no_hello", "no hello within " + std::to_string(def_.greetSeconds) + " s");
         }
         if (def_.idleOutsideRoomSeconds <= 0) {
             return;
@@ -152,14 +152,18 @@ private:
                 engine::logWarning("rooms: " + peer_ + " sent a message over " +
                                    std::to_string(def_.maxMessageBytes) + " bytes");
             }
-            finish();
+            finish(ec == websocket::error::message_too_big ? "message_too_big"
+                   : ec == websocket::error::closed        ? "client_left"
+                   : ec == beast::error::timeout           ? "idle"
+                                                           : "link_lost");
             return;
         }
         if (ws_.got_text()) {
-            return refuse("a text frame");
+            return refuse("text_frame", "a text frame");
         }
         if (!spend(n)) {
-            return refuse("more than " + std::to_string(def_.bytesPerSecond) + " bytes a second");
+            return refuse("too_fast",
+                          "more than " + std::to_string(def_.bytesPerSecond) + " bytes a second");
         }
         const auto data = buffer_.data();
         std::vector<std::uint8_t> bytes(asio::buffer_size(data));
@@ -167,7 +171,7 @@ private:
         buffer_.consume(buffer_.size());
         if (!greeted_) {
             if (!isHello(bytes)) {
-                return refuse("its first message was not a hello");
+                return refuse("no_hello", "its first message was not a hello");
             }
             greeted_ = true;
             watchIdle();
@@ -187,27 +191,28 @@ private:
         return budget_ >= 0;
     }
 
-    void refuse(const std::string& why) {
+    void refuse(const char* cause, const std::string& why) {
         engine::logWarning("rooms: " + peer_ + " closed: " + why);
-        finish();
+        finish(cause);
         ws_.async_close(websocket::close_code::policy_error,
                         [self = this->shared_from_this()](beast::error_code) {});
     }
 
     // Over a limit while a read or a write may be on its way: the socket closes under them
     // (they end with an error), since a closing handshake may not start beside a write.
-    void cut(const std::string& why) {
+    void cut(const char* cause, const std::string& why) {
         engine::logWarning("rooms: " + peer_ + " closed: " + why);
-        finish();
+        finish(cause);
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().shutdown(asio::socket_base::shutdown_both, ignored);
         beast::get_lowest_layer(ws_).socket().close(ignored);
     }
 
-    // The link went: the room service lets the client go.
-    void finish() {
+    // The link went, for that cause (counted once): the room service lets the client go.
+    void finish(const char* cause) {
         if (!finished_) {
             finished_ = true;
+            disconnects_.add(cause);
             timer_.cancel();
             if (id_) {
                 rooms_.closed(id_);
@@ -223,8 +228,8 @@ private:
         }
         queuedBytes_ += bytes.size();
         if (queuedBytes_ > def_.maxQueuedBytes) {
-            return refuse("it reads too slowly (" + std::to_string(queuedBytes_) +
-                          " bytes waiting)");
+            return refuse("slow_reader", "it reads too slowly (" + std::to_string(queuedBytes_) +
+                                             " bytes waiting)");
         }
         if (!writing_ && outgoing_.empty()) {
             // Nothing waits: it goes as it came.
@@ -270,7 +275,7 @@ private:
                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                             self->writing_ = false;
                             if (ec) {
-                                self->finish();
+                                self->finish("link_lost");
                                 return;
                             }
                             self->write();
@@ -284,7 +289,7 @@ private:
             return;
         }
         closing_ = true;
-        finish();
+        finish("by_server");
         ws_.async_close(websocket::close_code::normal,
                         [self = this->shared_from_this()](beast::error_code) {});
     }
@@ -294,6 +299,7 @@ private:
 
     RoomService& rooms_;
     RoomSocketDef def_;
+    LabelledCounter& disconnects_;
     websocket::stream<Stream> ws_;
     std::string peer_;
     ConnectionLimits::Place place_;
@@ -320,15 +326,15 @@ RoomSockets::RoomSockets(RoomService& rooms, RoomSocketDef def) : rooms_(rooms),
 
 void RoomSockets::accept(PlainStream stream, UpgradeRequest request, std::string peer,
                          ConnectionLimits::Place place) {
-    std::make_shared<RoomSession<PlainStream>>(rooms_, def_, std::move(stream), std::move(peer),
-                                               std::move(place))
+    std::make_shared<RoomSession<PlainStream>>(rooms_, def_, disconnects_, std::move(stream),
+                                               std::move(peer), std::move(place))
         ->start(std::move(request));
 }
 
 void RoomSockets::accept(TlsStream stream, UpgradeRequest request, std::string peer,
                          ConnectionLimits::Place place) {
-    std::make_shared<RoomSession<TlsStream>>(rooms_, def_, std::move(stream), std::move(peer),
-                                             std::move(place))
+    std::make_shared<RoomSession<TlsStream>>(rooms_, def_, disconnects_, std::move(stream),
+                                             std::move(peer), std::move(place))
         ->start(std::move(request));
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "server/http/socket_acceptor.h"
+#include "server/metrics/labelled_counter.h"
 #include "server/rooms/room_service.h"
 
 namespace server {
@@ -33,9 +34,15 @@ public:
     void accept(TlsStream stream, UpgradeRequest request, std::string peer,
                 ConnectionLimits::Place place) override;
 
+    // Connections that ended, by cause: "client_left", "idle" (no answer to pings),
+    // "link_lost", "by_server" (the room service closed it), and the refusals
+    // "message_too_big", "text_frame", "too_fast", "slow_reader", "no_hello" (none first).
+    const LabelledCounter& disconnects() const { return disconnects_; }
+
 private:
     RoomService& rooms_;
     RoomSocketDef def_;
+    LabelledCounter disconnects_;
 };
 
 } // namespace server

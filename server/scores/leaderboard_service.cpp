@@ -29,6 +29,20 @@ HttpResponse storageFailed() {
     return HttpResponse::text(503, "storage unavailable\n");
 }
 
+// What became of a post, by the status it was answered with.
+const char* resultOf(const HttpResponse& r) {
+    switch (r.status) {
+    case 200:
+        return "stored";
+    case 403:
+        return "bad_hash";
+    case 503:
+        return "store_failed";
+    default:
+        return "malformed";
+    }
+}
+
 std::string lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -80,7 +94,9 @@ HttpResponse LeaderboardService::leaderboard(const HttpRequest& request) {
         return bad("f is missing");
     }
     if (*f == leaderboard::kAddScore) {
-        return addScore(*q);
+        HttpResponse r = addScore(*q);
+        posts_.add(resultOf(r));
+        return r;
     }
     if (*f == board::best || *f == board::all || *f == board::ownRank) {
         return board(*q, *f);
@@ -125,7 +141,12 @@ HttpResponse LeaderboardService::addScore(const Query& q) {
                    std::string(*scoreText),
                    *score,
                    now()};
-    if (!store_.addPost(post)) {
+    bool stored = false;
+    {
+        ScopedTimer timed(storeSeconds_);
+        stored = store_.addPost(post);
+    }
+    if (!stored) {
         return storageFailed();
     }
     return HttpResponse::text(200, "ok\n");
@@ -161,7 +182,10 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
         if (!num) {
             return bad("num must be a whole number from 0 to " + std::to_string(def_.maxRows));
         }
-        rows = name == board::all ? store_.all(g, since, *num) : store_.best(g, since, *num);
+        {
+            ScopedTimer timed(storeSeconds_);
+            rows = name == board::all ? store_.all(g, since, *num) : store_.best(g, since, *num);
+        }
         if (!rows) {
             return storageFailed();
         }
@@ -171,8 +195,11 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
         return bad("malformed uuid");
     }
     const std::string u(*uuid);
-    rows =
-        name == board::all ? store_.allOf(g, u, since, def_.maxRows) : store_.bestOf(g, u, since);
+    {
+        ScopedTimer timed(storeSeconds_);
+        rows = name == board::all ? store_.allOf(g, u, since, def_.maxRows)
+                                  : store_.bestOf(g, u, since);
+    }
     if (!rows) {
         return storageFailed();
     }
@@ -180,6 +207,12 @@ HttpResponse LeaderboardService::board(const Query& q, std::string_view name) {
 }
 
 HttpResponse LeaderboardService::save(const HttpRequest& request) {
+    HttpResponse r = saveScore(request);
+    saves_.add(resultOf(r));
+    return r;
+}
+
+HttpResponse LeaderboardService::saveScore(const HttpRequest& request) {
     const auto q = parseQuery(request.query);
     if (!q) {
         return bad("malformed query");
@@ -196,7 +229,12 @@ HttpResponse LeaderboardService::save(const HttpRequest& request) {
     if (!validName(*name)) {
         return badName();
     }
-    if (!store_.addSave(std::string(*name), *score, now())) {
+    bool stored = false;
+    {
+        ScopedTimer timed(storeSeconds_);
+        stored = store_.addSave(std::string(*name), *score, now());
+    }
+    if (!stored) {
         return storageFailed();
     }
     return HttpResponse::text(200, "ok\n");

@@ -20,6 +20,8 @@
 
 #include "scores/protocol/leaderboard_request.h"
 #include "server/http/router.h"
+#include "server/metrics/histogram.h"
+#include "server/metrics/labelled_counter.h"
 #include "server/scores/score_store.h"
 
 namespace server {
@@ -44,13 +46,23 @@ public:
     static constexpr const char* kLeaderboardPath = leaderboard::kScriptPath.data();
     static constexpr const char* kSavePath = "/save.php";
 
+    // Score posts (addscore) and match scores (save.php) by result: "stored", "malformed",
+    // "bad_hash" (posts only), "store_failed".
+    const LabelledCounter& posts() const { return posts_; }
+    const LabelledCounter& saves() const { return saves_; }
+    // How long each call to the score store took, waiting for it included.
+    const Histogram& storeSeconds() const { return storeSeconds_; }
+
 private:
     std::int64_t now() const;
     HttpResponse addScore(const Query& q);
+    HttpResponse saveScore(const HttpRequest& request);
     HttpResponse board(const Query& q, std::string_view name);
 
     ScoreStore& store_;
     LeaderboardDef def_;
+    LabelledCounter posts_, saves_;
+    Histogram storeSeconds_{Histogram::latencyBounds()};
 };
 
 } // namespace server

@@ -100,6 +100,7 @@ const Statement kStatements[] = {
     {"insert_save", "INSERT INTO saves(name, score, saved_at) VALUES(?1, ?2, ?3)"},
     {"count_posts", "SELECT COUNT(*) FROM posts"},
     {"count_saves", "SELECT COUNT(*) FROM saves"},
+    {"ping", "SELECT 1"},
     // The counts of a database made before them.
     {"store_version", "SELECT COALESCE(MAX(version), 0) FROM store_version"},
     {"set_store_version", "INSERT INTO store_version(version) VALUES(?1)"},

@@ -482,6 +482,10 @@ std::optional<std::int64_t> ScoreStore::count(const char* name) {
     return read([&](Reading& r) { return r.number(name, {}); });
 }
 
+bool ScoreStore::answers() {
+    return count("ping").has_value();
+}
+
 std::optional<std::int64_t> ScoreStore::postCount() {
     return count("count_posts");
 }

@@ -71,6 +71,8 @@ public:
     std::optional<std::vector<BoardRow>> allOf(const std::string& game, const std::string& uuid,
                                                std::int64_t since, std::int64_t limit);
     bool addSave(const std::string& name, std::int64_t score, std::int64_t savedAt);
+    // Whether the database answers a trivial question now (the health check).
+    bool answers();
     // Counts for tests and the server's start-up line.
     std::optional<std::int64_t> postCount();
     std::optional<std::int64_t> saveCount();

@@ -39,6 +39,7 @@ public:
     void seatFilled(int, const server::Seat&) override {}
     void seatLost(const server::Seat&) override {}
     std::string namePrefix() const override { return "away-"; }
+    void leave() override {}
     void stop() override {}
 
 private:
