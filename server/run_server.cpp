@@ -1,13 +1,20 @@
-#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "content/rules/room_rules.h"
 #include "platform/engine/log.h"
+#include "server/health_check.h"
+#include "server/host_addresses.h"
 #include "server/http/http_listener.h"
 #include "server/http/open_files.h"
 #include "server/http/router.h"
+#include "server/http/static_files.h"
+#include "server/metrics/metrics_registry.h"
+#include "server/page_config.h"
 #include "server/rooms/keeper_pool.h"
 #include "server/rooms/redis_room_directory.h"
 #include "server/rooms/room_service.h"
@@ -16,20 +23,18 @@
 #include "server/scores/postgres_connection.h"
 #include "server/scores/score_store.h"
 #include "server/scores/sqlite_connection.h"
+#include "server/server_metrics.h"
 #include "server/server_options.h"
+#include "server/shutdown_signals.h"
 #include "server/tls/local_certificate.h"
 
 namespace server {
 namespace {
 
-bool isLoopback(const std::string& address) {
-    in_addr v4{};
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    }
-    in6_addr v6{};
-    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
+// How long requests in hand may take to be answered at the end of a drain: the listener's
+// write timeout, so that only a client that stopped reading is cut off.
+constexpr auto kFinishRequests = std::chrono::seconds(10);
+constexpr auto kDrainProgress = std::chrono::seconds(5);
 
 // A program in the folder of this one.
 std::string besideThisProgram(const std::string& name) {
@@ -44,9 +49,60 @@ int fail(const std::string& why) {
     return 1;
 }
 
+void say(const std::string& line) {
+    std::printf("arena-server: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Where players open the web game: the bound address, or this machine's addresses when it
+// listens on all of them.
+std::string webAddresses(const ServerOptions& o, const std::string& host, unsigned port) {
+    const std::string scheme = o.http ? "http://" : "https://";
+    const std::string tail = ":" + std::to_string(port) + "/";
+    if (o.bind != "0.0.0.0" && o.bind != "::") {
+        return scheme + host + tail;
+    }
+    std::string out;
+    for (const std::string& a : machineAddresses()) {
+        out += (out.empty() ? "" : ", ") + scheme + a + tail;
+    }
+    return out.empty() ? scheme + "127.0.0.1" + tail : out;
+}
+
+// Rooms in play finish, up to the drain time: the server takes no new players meanwhile.
+void drainRooms(RoomService& rooms, int seconds) {
+    rooms.drain();
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(seconds);
+    auto nextProgress = start;
+    for (;;) {
+        const int players = rooms.directory().playerCount();
+        const int inRooms = rooms.directory().roomCount();
+        const auto now = std::chrono::steady_clock::now();
+        if (players == 0) {
+            say("draining: no player left in a room");
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - now);
+        if (now >= deadline) {
+            say("draining: the drain time is up with " + std::to_string(players) + " players in " +
+                std::to_string(inRooms) + " rooms; they are cut off");
+            return;
+        }
+        if (now >= nextProgress) {
+            say("draining: " + std::to_string(players) + " players in " + std::to_string(inRooms) +
+                " rooms, " + std::to_string(left.count() + 1) + " s left");
+            nextProgress = now + kDrainProgress;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace
 
 int runServer(const ServerOptions& o) {
+    // Before any thread starts: a signal from here on asks for a drain.
+    ShutdownSignals signals;
     if (o.defaultSecret && !isLoopback(o.bind)) {
         return fail("set ARENA_LEADERBOARD_SECRET before listening on " + o.bind +
                     ": the built-in secret is only good on this machine");
@@ -79,7 +135,6 @@ int runServer(const ServerOptions& o) {
 
     const long openFiles = raiseOpenFileLimit();
     ListenerDef listen{.address = o.bind, .port = o.port, .tls = !o.http, .threads = o.threads};
-    listen.stopOnSignals = true;
     std::string certificateNote;
     if (!o.http) {
         if (!o.certFile.empty()) {
@@ -101,6 +156,22 @@ int runServer(const ServerOptions& o) {
     Router router(RouterDef{.rateLimit = {.perSecond = o.rateLimit, .burst = 4 * o.rateLimit}});
     LeaderboardService leaderboard(*store, LeaderboardDef{.secret = o.secret});
     leaderboard.addRoutes(router);
+    // The web game's files and its config.js: no rate limit (they cost the store nothing).
+    const RouteDef open{.rateLimited = false, .head = true};
+    std::unique_ptr<StaticFiles> web;
+    const std::string host = o.bind.find(':') != std::string::npos ? "[" + o.bind + "]" : o.bind;
+    std::unique_ptr<PageConfig> pageConfig;
+    if (!o.webDir.empty()) {
+        web = StaticFiles::open(o.webDir, error);
+        if (!web) {
+            return fail(error + " (--web)");
+        }
+        if (!std::filesystem::is_regular_file(web->folder() + "/index.html")) {
+            return fail("no index.html in " + web->folder() +
+                        " (--web wants the built web game: ./arena web builds it)");
+        }
+        router.setFallback([&web](const HttpRequest& r) { return web->serve(r); }, open);
+    }
     // The room keepers reach the rooms on a plain socket of their own on this machine: no rate
     // limit, no certificate to check against a name.
     const std::string keeperPass = o.keepers > 0 ? KeeperPool::makePass() : std::string();
@@ -160,7 +231,41 @@ int runServer(const ServerOptions& o) {
         .total = connectionCap(openFiles, openDescriptors(), o.maxConnections),
         .perAddress = o.maxConnectionsPerAddress};
     listener.limitConnections(caps);
-    const std::string host = o.bind.find(':') != std::string::npos ? "[" + o.bind + "]" : o.bind;
+    if (web) {
+        pageConfig = std::make_unique<PageConfig>(
+            PageConfigDef{.tls = !o.http,
+                          .fallback = host + ":" + std::to_string(listener.port()),
+                          .secret = o.defaultSecret ? std::string() : o.secret,
+                          .settings = o.pageSettings});
+        router.add(
+            "/config.js", [&pageConfig](const HttpRequest& r) { return pageConfig->serve(r); },
+            open);
+    }
+
+    // The operators' view, exempt from the rate limit.
+    MetricsRegistry metrics;
+    registerServerMetrics(metrics, MetricSources{.rooms = rooms,
+                                                 .roomSockets = roomSockets,
+                                                 .keepers = keepers,
+                                                 .keeperSlots = o.keepers * o.roomsPerKeeper,
+                                                 .leaderboard = leaderboard,
+                                                 .listener = listener,
+                                                 .router = router,
+                                                 .cluster = cluster.get()});
+    router.add(
+        "/metrics",
+        [&metrics, &o](const HttpRequest& r) { return metricsAnswer(metrics, o.metricsToken, r); },
+        open);
+    const HealthSources health{
+        .storeAnswers = [&store] { return store->answers(); },
+        .redisAnswers = cluster ? std::function<bool()>([&cluster] { return cluster->reachable(); })
+                                : std::function<bool()>(),
+        .draining = [&rooms] { return rooms.draining(); },
+        .rooms = [&rooms] { return rooms.directory().roomCount(); },
+        .players = [&rooms] { return rooms.directory().playerCount(); }};
+    router.add(
+        "/healthz", [&health](const HttpRequest&) { return healthAnswer(health); }, open);
+
     std::printf("arena-server: listening on %s://%s:%u\n", o.http ? "http" : "https", host.c_str(),
                 static_cast<unsigned>(listener.port()));
     std::printf("arena-server: storage: %s\n", storage.c_str());
@@ -188,13 +293,33 @@ int runServer(const ServerOptions& o) {
     if (o.defaultSecret) {
         std::printf("arena-server: using the built-in leaderboard secret (local play only)\n");
     }
+    if (web) {
+        std::printf("arena-server: the web game at %s (from %s)\n",
+                    webAddresses(o, host, listener.port()).c_str(), web->folder().c_str());
+        for (const auto& [name, value] : o.pageSettings) {
+            std::printf("arena-server: the page's %s comes from the environment\n", name.c_str());
+        }
+    }
     std::fflush(stdout);
     listener.start();
-    listener.wait();
+
+    // A clean shutdown: no new connections, rooms in play finish while joins go elsewhere,
+    // requests in hand are answered, then everything stops. A second signal ends it at once.
+    const int signal = signals.waitForFirst();
+    say(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
+        ": draining (no new connections; rooms in play finish for up to " +
+        std::to_string(o.drainSeconds) + " s; a second signal stops at once)");
+    listener.stopAccepting();
+    drainRooms(rooms, o.drainSeconds);
+    if (!listener.finishRequests(std::chrono::steady_clock::now() + kFinishRequests)) {
+        say("some requests were still being answered after " +
+            std::to_string(kFinishRequests.count()) + " s; they are cut off");
+    }
     rooms.stop();
     if (cluster) {
         cluster->stop();
     }
+    listener.stop();
     std::printf("arena-server: stopped\n");
     return 0;
 }

@@ -27,6 +27,14 @@ std::string defaultDataDir() {
 
 } // namespace
 
+const std::vector<std::string>& pageSettingNames() {
+    static const std::vector<std::string> names{
+        "ARENA_ROOM_SERVER", "ARENA_LEADERBOARD_URL", "ARENA_SCORE_URL",
+        "ARENA_AD_UNIT",     "ARENA_STORE_ANDROID",   "ARENA_STORE_IOS",
+    };
+    return names;
+}
+
 const char* serverUsage() {
     return "usage: arena-server [--port N] [--bind ADDRESS] [--http] [--cert FILE --key FILE]\n"
            "                    [--data DIR] [--postgres CONNINFO] [--rate-limit N] "
@@ -37,11 +45,16 @@ const char* serverUsage() {
            "ws[s]://HOST:PORT/rooms]\n"
            "                    [--region R] [--max-connections N] "
            "[--max-connections-per-address N]\n"
+           "                    [--web DIR] [--drain-seconds N]\n"
            "  serves the leaderboard (/leaderboard_game/addscore.php), the match scores\n"
            "  (/save.php) and the rooms (a WebSocket at /rooms); ARENA_LEADERBOARD_SECRET is\n"
            "  the shared secret of score posts, ARENA_SERVER_POSTGRES a PostgreSQL connection\n"
            "  string (else SQLite in --data); with --redis the server is one of a cluster\n"
-           "  that shares its room directory in Redis (ARENA_REDIS_PASSWORD its password)\n";
+           "  that shares its room directory in Redis (ARENA_REDIS_PASSWORD its password);\n"
+           "  --web serves the built web game at / with a config.js for the page's own\n"
+           "  address; /healthz and /metrics are for operators (ARENA_METRICS_TOKEN, else\n"
+           "  this machine only); SIGTERM drains: rooms in play finish for up to\n"
+           "  --drain-seconds (30), a second signal ends it at once\n";
 }
 
 bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out,
@@ -149,6 +162,19 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
                 return false;
             }
             out.publicAddress = v;
+        } else if (a == "--web") {
+            if (v.empty()) {
+                error = "--web wants the folder of the built web game";
+                return false;
+            }
+            out.webDir = v;
+        } else if (a == "--drain-seconds") {
+            const auto n = wholeNumber(v, 0, 3600);
+            if (!n) {
+                error = "--drain-seconds wants a number of seconds from 0 to 3600";
+                return false;
+            }
+            out.drainSeconds = static_cast<int>(*n);
         } else if (a == "--region") {
             if (v.empty() || v.size() > net::wire::kMaxName) {
                 error = "--region wants a region name (eu, us, asia...)";
@@ -177,6 +203,14 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
         }
     }
     out.redisPassword = environment("ARENA_REDIS_PASSWORD");
+    out.metricsToken = environment("ARENA_METRICS_TOKEN");
+    out.pageSettings.clear();
+    for (const std::string& name : pageSettingNames()) {
+        const std::string value = environment(name.c_str());
+        if (!value.empty()) {
+            out.pageSettings.emplace_back(name, value);
+        }
+    }
     out.secret = environment("ARENA_LEADERBOARD_SECRET");
     out.defaultSecret = out.secret.empty();
     if (out.defaultSecret) {

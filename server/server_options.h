@@ -23,11 +23,20 @@
 //   --public-address ws[s]://HOST:PORT/rooms  what clients sent here by the other servers
 //                      connect to (default: from --bind and --port, ws with --http)
 //   --region R         this server takes rooms of region R only (default: of every region)
+//   --web DIR          serves the built web game in DIR at "/" (index.html, arena.js,
+//                      arena.wasm...), with a config.js of its own for the page's origin
+//                      (default: no web game)
+//   --drain-seconds N  on SIGTERM or SIGINT, how long rooms in play may finish (default 30)
 // ARENA_LEADERBOARD_SECRET is the shared secret of score posts; ARENA_REDIS_PASSWORD the
-// password of the cluster's Redis, when it has one.
+// password of the cluster's Redis, when it has one; ARENA_METRICS_TOKEN the token /metrics
+// asks for (without it /metrics answers this machine only). The page's settings
+// (ARENA_ROOM_SERVER, ARENA_LEADERBOARD_URL, ARENA_SCORE_URL, ARENA_AD_UNIT,
+// ARENA_STORE_ANDROID, ARENA_STORE_IOS) in the environment go into its config.js in place of
+// the served origin's own addresses.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -53,7 +62,15 @@ struct ServerOptions {
     std::string region;
     std::string secret;
     bool defaultSecret = true; // no ARENA_LEADERBOARD_SECRET in the environment
+    std::string webDir;        // empty: no web game
+    int drainSeconds = 30;
+    std::string metricsToken; // empty: /metrics for this machine only
+    // The page's settings from the environment, by name, for its config.js.
+    std::vector<std::pair<std::string, std::string>> pageSettings;
 };
+
+// The names of the page's settings a deployment may set in the server's environment.
+const std::vector<std::string>& pageSettingNames();
 
 // Fills `out` from the arguments (without the program name) and the environment; false with
 // the reason in `error`. `help` is set for --help.
