@@ -1,8 +1,9 @@
 // Shared set-up of the browser tests: the built page served on a free loopback port, Debian's
 // Chromium driven headless through playwright-core, every request kept on loopback, and
 // helpers that wait for conditions the game reports through its Module hooks (apps/arena_web.cpp).
-import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -17,15 +18,23 @@ export const distDir = process.env.ARENA_WEB_DIST || join(here, '..', '..', 'bui
 export const READY_TIMEOUT = 120_000;
 export const STEP_TIMEOUT = 60_000;
 
-const loopbackFlags = [
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost',
-];
+// The browser's requests stay on loopback and the few addresses a test serves from.
+function loopbackFlags(hosts = []) {
+  const excluded = ['127.0.0.1', 'localhost', ...hosts].map((h) => `EXCLUDE ${h}`).join(', ');
+  return [
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--host-resolver-rules=MAP * ~NOTFOUND, ${excluded}`,
+  ];
+}
+
+const bin = join(here, '..', '..', 'build', 'bin');
+export const serverProgram = process.env.ARENA_SERVER_PROGRAM || join(bin, 'arena-server');
+export const simProgram = process.env.ARENA_SIM_PROGRAM || join(bin, 'arena-sim');
 
 function chromiumPath() {
   if (process.env.CHROMIUM) {
@@ -53,11 +62,7 @@ export async function launch(settings = process.env) {
   server.on('request', (req, res) => {
     res.on('finish', () => answered.push({ path: req.url, status: res.statusCode }));
   });
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: loopbackFlags,
-  });
+  const browser = await startChromium();
   return {
     url,
     browser,
@@ -67,6 +72,65 @@ export async function launch(settings = process.env) {
       await new Promise((done) => server.close(done));
     },
   };
+}
+
+// Debian's Chromium, headless; its requests kept on loopback and `hosts` (the addresses, by
+// IP, of servers the test starts).
+export function startChromium(hosts = []) {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: loopbackFlags(hosts),
+  });
+}
+
+// arena-server on a free port of 127.0.0.1, plain HTTP, its data in a folder of its own, with
+// `args` added; `env` (default: this process's) is its environment. Resolves once it listens
+// with {origin, rooms, output(), stop()}; stop() sends it SIGTERM and resolves with its exit
+// code (or signal name) once it has ended.
+export function startArenaServer(args = [], env = process.env) {
+  const data = mkdtempSync(join(tmpdir(), 'arena-web-server-'));
+  const child = spawn(serverProgram, ['--http', '--port', '0', '--data', data, ...args],
+                      { stdio: ['ignore', 'pipe', 'pipe'], env });
+  let output = '';
+  const ended = new Promise((done) => child.once('exit', (code, signal) => done(code ?? signal)));
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  child.stderr.on('data', (chunk) => { output += chunk; });
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`arena-server did not start: ${output}`)),
+                             READY_TIMEOUT);
+    child.on('error', fail);
+    ended.then((code) => fail(new Error(`arena-server ended (${code}): ${output}`)));
+    child.stdout.on('data', () => {
+      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
+      if (m) {
+        clearTimeout(timer);
+        done({
+          origin: `http://127.0.0.1:${m[1]}`,
+          rooms: `ws://127.0.0.1:${m[1]}/rooms`,
+          output: () => output,
+          async stop() {
+            child.kill('SIGTERM');
+            const code = await ended;
+            rmSync(data, { recursive: true, force: true });
+            return code;
+          },
+        });
+      }
+    });
+  });
+}
+
+// This process's environment without the page's deployment settings (./arena test points
+// them at a closed port), for a server whose config.js is to name its own origin.
+export function withoutPageSettings(env = process.env) {
+  const out = { ...env };
+  for (const name of Object.keys(out)) {
+    if (/^ARENA_(ROOM_SERVER|LEADERBOARD_URL|SCORE_URL|AD_UNIT|STORE_ANDROID|STORE_IOS)$/.test(name)) {
+      delete out[name];
+    }
+  }
+  return out;
 }
 
 export function isLoopback(address) {
@@ -89,11 +153,12 @@ export async function until(condition, failure, timeout = STEP_TIMEOUT) {
   }
 }
 
-// A fresh profile with requests off loopback refused; `options` go to newContext.
-export async function newContext(browser, options = {}) {
+// A fresh profile with requests off loopback (and `hosts`) refused; `options` go to newContext.
+export async function newContext(browser, options = {}, hosts = []) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 640 }, ...options });
   await context.route('**/*', (route) => {
-    if (isLoopback(route.request().url())) {
+    const url = route.request().url();
+    if (isLoopback(url) || hosts.includes(new URL(url).hostname)) {
       route.continue();
     } else {
       route.abort('blockedbyclient');

@@ -3,47 +3,9 @@
 // process joins the same room; each sees the other's hero, and the server's keeper's bots.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { READY_TIMEOUT, STEP_TIMEOUT, enterMatch, launch, newContext, openGame } from './harness.mjs';
-
-const here = fileURLToPath(new URL('.', import.meta.url));
-const bin = join(here, '..', '..', 'build', 'bin');
-const serverProgram = process.env.ARENA_SERVER_PROGRAM || join(bin, 'arena-server');
-const simProgram = process.env.ARENA_SIM_PROGRAM || join(bin, 'arena-sim');
-
-// arena-server with its room keeper on a free loopback port; resolves with the rooms' address.
-function startRoomServer() {
-  const data = mkdtempSync(join(tmpdir(), 'arena-web-online-'));
-  const child = spawn(serverProgram,
-                      ['--http', '--port', '0', '--data', data, '--rate-limit', '0', '--keepers', '1'],
-                      { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  return new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error(`arena-server did not start: ${output}`)),
-                             READY_TIMEOUT);
-    child.on('error', fail);
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
-      if (m) {
-        clearTimeout(timer);
-        done({
-          rooms: `ws://127.0.0.1:${m[1]}/rooms`,
-          async stop() {
-            const ended = new Promise((r) => child.once('exit', r));
-            child.kill('SIGTERM');
-            await ended;
-            rmSync(data, { recursive: true, force: true });
-          },
-        });
-      }
-    });
-  });
-}
+import { READY_TIMEOUT, STEP_TIMEOUT, enterMatch, launch, newContext, openGame, simProgram,
+  startArenaServer } from './harness.mjs';
 
 // The headless tool online for `seconds`; resolves with its JSON.
 function runSim(rooms, seconds) {
@@ -67,7 +29,8 @@ function runSim(rooms, seconds) {
 let h;
 let server;
 before(async () => {
-  server = await startRoomServer();
+  // With its room keeper, on a free loopback port.
+  server = await startArenaServer(['--rate-limit', '0', '--keepers', '1']);
   h = await launch({ ARENA_ROOM_SERVER: server.rooms });
 });
 after(async () => {
