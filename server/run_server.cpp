@@ -306,10 +306,10 @@ int runServer(const ServerOptions& o) {
     // A clean shutdown: no new connections, rooms in play finish while joins go elsewhere,
     // requests in hand are answered, then everything stops. A second signal ends it at once.
     const int signal = signals.waitForFirst();
+    listener.stopAccepting();
     say(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") +
         ": draining (no new connections; rooms in play finish for up to " +
         std::to_string(o.drainSeconds) + " s; a second signal stops at once)");
-    listener.stopAccepting();
     drainRooms(rooms, o.drainSeconds);
     if (!listener.finishRequests(std::chrono::steady_clock::now() + kFinishRequests)) {
         say("some requests were still being answered after " +

@@ -25,6 +25,7 @@ bool ArenaServerProcess::start(const std::string& program, const ArenaServerDef&
     }
     std::vector<std::string> env = {"ARENA_LEADERBOARD_SECRET=" + def.secret,
                                     "ARENA_SERVER_POSTGRES=" + def.postgres};
+    env.insert(env.end(), def.env.begin(), def.env.end());
     if (!process_.start(argv, env)) {
         return false;
     }

@@ -19,6 +19,7 @@ struct ArenaServerDef {
     int rateLimit = 0;          // requests per second and address; 0: none
     int openFiles = 0;          // the server's limit on open files (0: the test's own)
     std::vector<std::string> extraArgs;
+    std::vector<std::string> env; // more of its environment, "NAME=value"
 };
 
 class ArenaServerProcess {

@@ -55,8 +55,9 @@ struct Cluster {
     std::vector<std::unique_ptr<LocalRoomServer>> servers;
 
     // `readEachOther`: returns once every server has read all of them from the directory;
-    // else once each is in it (joins through it are placed).
-    bool start(int n, std::string& why, bool readEachOther = true) {
+    // else once each is in it (joins through it are placed). `expiryMs`: how long a server's
+    // entries outlive its last refresh.
+    bool start(int n, std::string& why, bool readEachOther = true, int expiryMs = 3000) {
         if (!redis.start()) {
             why = "redis-server did not start: " + redis.output();
             return false;
@@ -65,6 +66,7 @@ struct Cluster {
             roomtest::LocalRoomServerDef def;
             def.workers = 2;
             def.redis = redis.address();
+            def.expiryMs = expiryMs;
             def.router.rateLimit.perSecond = 0; // a crowd from one address
             servers.push_back(std::make_unique<LocalRoomServer>(def));
             if (!servers.back()->opened || !servers.back()->cluster) {
@@ -636,4 +638,42 @@ TEST(Cluster, ARedisWithAPasswordTakesTheServersThatGiveIt) {
     ASSERT_TRUE(until(all, [&] { return b.net.state() == net::ClientState::JoinedLobby; }));
     EXPECT_TRUE(has(b.events(), "connectFailed:ExceptionOnConnect"));
     EXPECT_FALSE(doesNot.cluster->reachable());
+}
+
+// A server that drains before it stops takes itself out of the directory at once (here its
+// entries would otherwise outlive it by a minute), its room plays on, and a random join asked
+// of it goes to a room of another server.
+TEST(Cluster, ADrainingServerLeavesTheDirectoryAtOnceAndSendsItsJoinsToTheOthers) {
+    engine::LogCapture quiet;
+    if (!ThrowawayRedis::installed()) {
+        GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";
+    }
+    Cluster cluster;
+    {
+        std::string why;
+        ASSERT_TRUE(cluster.start(2, why, true, 60000)) << why;
+    }
+    Client a("ann"), b("bob");
+    std::vector<Client*> all{&a, &b};
+    enter(a, cluster.servers[0]->url, all);
+    const int holder = cluster.holder(a.net.roomName());
+    ASSERT_NE(holder, -1);
+    const int other = 1 - holder;
+    LocalRoomServer& draining = *cluster.servers[static_cast<std::size_t>(holder)];
+    auto& survivor = *cluster.servers[static_cast<std::size_t>(other)]->cluster;
+    ASSERT_TRUE(until(all, [&] { return survivor.clusterRoomCount() == 1; }));
+
+    draining.rooms.drain();
+    ASSERT_TRUE(until(
+        all, [&] { return survivor.clusterServerCount() == 1 && survivor.clusterRoomCount() == 0; },
+        30))
+        << "the drained server is still listed";
+    EXPECT_TRUE(a.net.inRoom()) << "its room plays on";
+
+    b.observed.clear();
+    enter(b, draining.url, all);
+    EXPECT_EQ(cluster.holder(b.net.roomName()), other);
+    EXPECT_TRUE(
+        has(b.observed, "redirected:" + cluster.servers[static_cast<std::size_t>(other)]->url));
+    EXPECT_TRUE(a.net.inRoom());
 }

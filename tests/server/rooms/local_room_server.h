@@ -24,6 +24,7 @@ struct LocalRoomServerDef {
     std::string redis;  // "unix:/path" or HOST:PORT: one of a cluster
     std::string region; // with redis: the only region it takes rooms of
     std::string redisPassword;
+    int expiryMs = 3000; // with redis: how long its entries outlive its last refresh
     // Without redis: a directory of the test's own (empty: the server's own, in memory).
     std::shared_ptr<server::RoomDirectory> directory;
 };
@@ -85,10 +86,12 @@ private:
         }
         std::string error;
         const auto address = server::parseRedisAddress(def.redis, error);
-        return address
-                   ? std::make_shared<server::RedisRoomDirectory>(server::RedisDirectoryDef{
-                         .redis = *address, .region = def.region, .password = def.redisPassword})
-                   : nullptr;
+        return address ? std::make_shared<server::RedisRoomDirectory>(
+                             server::RedisDirectoryDef{.redis = *address,
+                                                       .region = def.region,
+                                                       .password = def.redisPassword,
+                                                       .expiryMs = def.expiryMs})
+                       : nullptr;
     }
 };
 

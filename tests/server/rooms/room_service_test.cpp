@@ -232,6 +232,7 @@ TEST(RoomService, AMessageTooLongOrTooManyBytesASecondCloseTheConnection) {
         burst->count = 20; // about 1000 bytes
         ASSERT_TRUE(until({&x}, [&] { return x.net.state() == net::ClientState::Disconnected; }))
             << x.net.stateName();
+        EXPECT_EQ(server.sockets.disconnects().get("message_too_big"), 1u);
     }
     {
         SCOPED_TRACE("more bytes a second than allowed");
@@ -242,6 +243,7 @@ TEST(RoomService, AMessageTooLongOrTooManyBytesASecondCloseTheConnection) {
         }
         ASSERT_TRUE(until({&x}, [&] { return x.net.state() == net::ClientState::Disconnected; }))
             << x.net.stateName();
+        EXPECT_EQ(server.sockets.disconnects().get("too_fast"), 1u);
     }
     {
         SCOPED_TRACE("within the limits");
@@ -335,6 +337,11 @@ TEST(RoomService, AForgingClientIsRefusedThenDisconnectedAndTheRoomPlaysOn) {
     EXPECT_TRUE(honest.unit(id)->added.empty());
     EXPECT_EQ(honest.unit(id)->pings, 0);
     EXPECT_EQ(honest.net.refusedCount(), 0);
+    // The operators' counts: the refusals by the kind of request, the disconnect by its cause.
+    EXPECT_EQ(server.rooms.refusals().get("Transforms"), 1u);
+    EXPECT_EQ(server.rooms.refusals().get("Rpc"), 2u);
+    EXPECT_EQ(server.rooms.refusals().get("Destroy"), 1u);
+    EXPECT_EQ(server.sockets.disconnects().get("by_server"), 1u);
 }
 
 // The game itself in a room of the service, and the server cut away under it: the match
@@ -409,4 +416,44 @@ TEST(RoomService, TheLobbyOfAClientDeployedOnlineConnectsThereAndPlayEntersARoom
     ASSERT_TRUE(frameUntil([&] { return game.localHero() != nullptr; }));
     EXPECT_TRUE(game.net().inRoom());
     EXPECT_EQ(server.rooms.directory().playerCount(), 1);
+}
+
+// A server that drains before it stops: its rooms in play go on, and a player who asks to
+// join anything is told this server takes no more players, which the lobby shows.
+TEST(RoomService, WhileItDrainsRoomsInPlayGoOnAndJoinsAreRefusedWithACause) {
+    engine::LogCapture quiet;
+    LocalRoomServer server({.workers = 2});
+    ASSERT_TRUE(server.opened) << server.openError;
+    Client a("ann"), b("bob"), c("cid");
+    std::vector<Client*> all{&a, &b, &c};
+    enter(a, server.url, all);
+    enter(b, server.url, all);
+    c.net.useRoomServer(server.url);
+    ASSERT_TRUE(c.net.connectToRegion("eu", "1"));
+    ASSERT_TRUE(until(all, [&] { return c.net.insideLobby(); }));
+    c.events();
+
+    server.rooms.drain();
+    EXPECT_TRUE(server.rooms.draining());
+    ASSERT_TRUE(c.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return contains(c.events(), "connectFailed:MaxCcuReached"); }));
+    EXPECT_FALSE(c.net.inRoom());
+    ASSERT_TRUE(c.net.createRoom("mine", {.maxPlayers = 4}));
+    ASSERT_TRUE(until(all, [&] { return contains(c.events(), "connectFailed:MaxCcuReached"); }));
+    EXPECT_EQ(server.rooms.directory().roomCount(), 1) << "no room was made";
+
+    // The room in play goes on: a call of one reaches the other.
+    engine::Entity* unit = a.net.instantiate("Unit", {1, 2, 0}, {}, 0, {});
+    const int id = unit->getComponent<net::NetworkView>()->viewId();
+    ASSERT_TRUE(until(all, [&] { return b.copy(id); }));
+    b.view(id)->rpc("add", net::RpcTarget::All, 4);
+    ASSERT_TRUE(until(all, [&] { return a.unit(id)->added.size() == 1; }));
+    // Those who leave it cannot come back; once the last has left, no player is left.
+    b.net.leaveRoom();
+    ASSERT_TRUE(until(all, [&] { return b.net.insideLobby(); }));
+    b.events();
+    ASSERT_TRUE(b.net.joinRandomRoom());
+    ASSERT_TRUE(until(all, [&] { return contains(b.events(), "connectFailed:MaxCcuReached"); }));
+    a.net.leaveRoom();
+    ASSERT_TRUE(until(all, [&] { return server.rooms.directory().playerCount() == 0; }));
 }
