@@ -153,8 +153,10 @@ struct RoomService::Impl final : JoinSteps {
                 c->region = r.region;
             }
             // A draining server of a cluster has left its directory: the cluster places a
-            // random join on another server.
-            const bool elsewhere = !draining || r.join == JoinRequest::Join::Random;
+            // random join (or a creation without a name, which takes a room as one would) on
+            // another server.
+            const bool elsewhere = !draining || r.join == JoinRequest::Join::Random ||
+                                   (r.join == JoinRequest::Join::Create && r.room.empty());
             if (placement && elsewhere && !r.other && placement->place(w, c, r)) {
                 return;
             }

@@ -71,8 +71,9 @@ public:
 
     // A clean shutdown: from now on no client joins a room of this server, and the rooms in
     // play go on. A server of a cluster leaves the shared directory at once, so that its
-    // random joins (and the other servers' joins) go to rooms of the other servers; any other
-    // join is answered ConnectFailed with MaxCcuReached (this server takes no more players).
+    // random joins and unnamed creations (and the other servers' joins) go to the other
+    // servers; any other join is answered ConnectFailed with MaxCcuReached (this server takes
+    // no more players).
     void drain();
     bool draining() const;
 
