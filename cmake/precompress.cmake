@@ -23,5 +23,7 @@ foreach(file IN LISTS FILES)
     if(failed)
       message(FATAL_ERROR "precompress: brotli failed on ${file}")
     endif()
+    # brotli keeps the time to the second only: the copy would look older than its file.
+    execute_process(COMMAND touch -r "${file}" "${file}.br")
   endif()
 endforeach()

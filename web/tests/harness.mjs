@@ -76,21 +76,22 @@ export async function launch(settings = process.env) {
 
 // Debian's Chromium, headless; its requests kept on loopback and `hosts` (the addresses, by
 // IP, of servers the test starts).
-export function startChromium(hosts = []) {
+export function startChromium(hosts = [], extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
-    args: loopbackFlags(hosts),
+    args: [...loopbackFlags(hosts), ...extraArgs],
   });
 }
 
-// arena-server on a free port of 127.0.0.1, plain HTTP, its data in a folder of its own, with
-// `args` added; `env` (default: this process's) is its environment. Resolves once it listens
-// with {origin, rooms, output(), stop()}; stop() sends it SIGTERM and resolves with its exit
-// code (or signal name) once it has ended.
+// arena-server on a free port of 127.0.0.1, plain HTTP (HTTPS when `args` give --cert), its
+// data in a folder of its own, with `args` added; `env` (default: this process's) is its
+// environment. Resolves once it listens with {origin, rooms, output(), stop()}; stop() sends
+// it SIGTERM and resolves with its exit code (or signal name) once it has ended.
 export function startArenaServer(args = [], env = process.env) {
   const data = mkdtempSync(join(tmpdir(), 'arena-web-server-'));
-  const child = spawn(serverProgram, ['--http', '--port', '0', '--data', data, ...args],
+  const plain = args.includes('--cert') ? [] : ['--http'];
+  const child = spawn(serverProgram, [...plain, '--port', '0', '--data', data, ...args],
                       { stdio: ['ignore', 'pipe', 'pipe'], env });
   let output = '';
   const ended = new Promise((done) => child.once('exit', (code, signal) => done(code ?? signal)));
@@ -102,12 +103,12 @@ export function startArenaServer(args = [], env = process.env) {
     child.on('error', fail);
     ended.then((code) => fail(new Error(`arena-server ended (${code}): ${output}`)));
     child.stdout.on('data', () => {
-      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
+      const m = /listening on (https?):\/\/127\.0\.0\.1:(\d+)/.exec(output);
       if (m) {
         clearTimeout(timer);
         done({
-          origin: `http://127.0.0.1:${m[1]}`,
-          rooms: `ws://127.0.0.1:${m[1]}/rooms`,
+          origin: `${m[1]}://127.0.0.1:${m[2]}`,
+          rooms: `${m[1] === 'https' ? 'wss' : 'ws'}://127.0.0.1:${m[2]}/rooms`,
           output: () => output,
           async stop() {
             child.kill('SIGTERM');
