@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,14 @@ namespace server {
 
 class LabelledCounter {
 public:
+    // `known`: the labels shown at 0 before anything is counted, so that a scrape sees every
+    // one from the start.
+    LabelledCounter(std::initializer_list<std::string_view> known = {}) {
+        for (std::string_view label : known) {
+            counts_.emplace(std::string(label), 0);
+        }
+    }
+
     void add(std::string_view label, std::uint64_t n = 1);
     std::map<std::string, std::uint64_t> snapshot() const;
     std::uint64_t get(std::string_view label) const;

@@ -42,7 +42,8 @@ public:
 private:
     RoomService& rooms_;
     RoomSocketDef def_;
-    LabelledCounter disconnects_;
+    LabelledCounter disconnects_{"client_left",     "idle",       "link_lost", "by_server",
+                                 "message_too_big", "text_frame", "too_fast",  "slow_reader"};
 };
 
 } // namespace server

@@ -61,7 +61,8 @@ private:
 
     ScoreStore& store_;
     LeaderboardDef def_;
-    LabelledCounter posts_, saves_;
+    LabelledCounter posts_{"stored", "malformed", "bad_hash", "store_failed"};
+    LabelledCounter saves_{"stored", "malformed", "store_failed"};
     Histogram storeSeconds_{Histogram::latencyBounds()};
 };
 

@@ -77,13 +77,14 @@ TEST(MetricsRegistry, HistogramsAndCountersTakeRecordsFromManyThreadsAtOnce) {
 }
 
 TEST(MetricsRegistry, LabelledCountsAreWrittenByTheirLabelAndTheLabelsEscaped) {
-    LabelledCounter c;
+    LabelledCounter c{"failed"};
     c.add("stored", 2);
     c.add("say \"hi\"\\\n");
     MetricsRegistry r;
     r.counter("arena_posts_total", "Posts.\nBy result.", "result", c);
     EXPECT_EQ(r.render(), "# HELP arena_posts_total Posts.\\nBy result.\n"
                           "# TYPE arena_posts_total counter\n"
+                          "arena_posts_total{result=\"failed\"} 0\n"
                           "arena_posts_total{result=\"say \\\"hi\\\"\\\\\\n\"} 1\n"
                           "arena_posts_total{result=\"stored\"} 2\n");
 }
