@@ -31,17 +31,15 @@ void registerServerMetrics(MetricsRegistry& r, const MetricSources& s) {
             [&rooms] { return rooms.directory().roomCount(); });
     r.gauge("arena_players", "Players in this server's rooms (the keepers not counted).",
             [&rooms] { return rooms.directory().playerCount(); });
-    r.gauge("arena_open_connections", "Connections open now: HTTP, and room sockets.", "kind",
-            [s, &rooms] {
-                return MetricsRegistry::Samples{
-                    {"http", static_cast<double>(s.listener.openConnections())},
-                    {"rooms", static_cast<double>(rooms.totals().connections)}};
-            });
+    r.gauge("arena_open_connections",
+            "Connections the server holds now (HTTP and room sockets; the keepers' apart).",
+            [s] { return s.listener.openConnections(); });
+    r.gauge("arena_room_connections", "Clients connected to the rooms now.",
+            [&rooms] { return static_cast<double>(rooms.totals().connections); });
     r.gauge("arena_keeper_processes", "Room keeper processes running.",
             [s] { return s.keepers.processCount(); });
     r.gauge("arena_keeper_rooms",
-            "Rooms the keepers keep (busy), and how many more they may take (free).", "state",
-            [s] {
+            "Rooms the keepers keep (busy), and how many more they may take (free).", "state", [s] {
                 const int busy = s.keepers.roomCount();
                 return MetricsRegistry::Samples{
                     {"busy", static_cast<double>(busy)},

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <map>
 #include <curl/curl.h>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -121,8 +121,12 @@ TEST(ArenaServerShutdown, PostsInFlightDuringSigtermAreAllStoredAndRoomsInPlayFi
 
     // Every post answered 200 is in the store, also those answered during the drain.
     std::string error;
+    const std::string file = server.dataDir() + "/scores.sqlite3";
     auto store = server::ScoreStore::open(
-        server::SqliteConnection::open(server.dataDir() + "/scores.sqlite3", error), error);
+        [&](bool, std::string& why) -> std::unique_ptr<server::SqlConnection> {
+            return server::SqliteConnection::open(file, why);
+        },
+        server::ScoreStoreDef{.readers = 0}, error);
     ASSERT_TRUE(store) << error;
     const auto rows = store->all("tobraio", 0, 1000000);
     ASSERT_TRUE(rows);
