@@ -64,7 +64,9 @@ launch_local_server() {
     nohup "$root/build/bin/arena-server" --http --port "$local_server_port" \
       --data "$local_server_data" >>"$local_server_log" 2>&1 </dev/null 8>&- &
     echo "$! $local_server_port" >"$local_server_pid_file"
-    for _ in $(seq 1 100); do
+    # Up to a minute: a loaded machine takes its time to start a program.
+    local until=$((SECONDS + 60))
+    while [ $SECONDS -lt $until ]; do
       local_server_answers && exit 0
       kill -0 "$!" 2>/dev/null || exit 1
       sleep 0.1

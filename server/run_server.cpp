@@ -101,7 +101,7 @@ void drainRooms(RoomService& rooms, int seconds) {
 } // namespace
 
 int runServer(const ServerOptions& o) {
-    // Before any thread starts: a signal from here on asks for a drain.
+    // First of all: from here on a SIGTERM or SIGINT asks for a drain.
     ShutdownSignals signals;
     if (o.defaultSecret && !isLoopback(o.bind)) {
         return fail("set ARENA_LEADERBOARD_SECRET before listening on " + o.bind +
