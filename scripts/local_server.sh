@@ -20,18 +20,46 @@ local_server_log="$local_server_dir/local-server.log"
 # The pid file holds "PID PORT". The pid counts only while it is a live arena-server of this
 # checkout's build/bin (a pid the system has since given to another program does not).
 local_server_running() {
-  local pid port exe ours
+  local pid="" port=""
   local_server_pid=""
   local_server_pid_port=""
-  [ -f "$local_server_pid_file" ] || return 1
-  read -r pid port <"$local_server_pid_file" || return 1
-  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 1
-  exe=${exe% (deleted)} # rebuilt since it started: still the checkout's program
-  ours=$(readlink -f "$root/build/bin/arena-server" 2>/dev/null) || return 1
-  [ "$exe" = "$ours" ] || return 1
+  if [ -f "$local_server_pid_file" ]; then
+    read -r pid port <"$local_server_pid_file" || true
+  fi
+  if ! [[ "$pid" =~ ^[0-9]+$ ]] || ! local_server_is_ours "$pid"; then
+    # No pid file, or a stale one (a server started before there were pid files): this
+    # checkout's program serving the port is ours all the same.
+    pid=$(local_server_find) || return 1
+    port=$local_server_port
+    echo "$pid $port" >"$local_server_pid_file"
+  fi
   local_server_pid=$pid
   local_server_pid_port=$port
+}
+
+# Whether that process runs this checkout's build/bin/arena-server.
+local_server_is_ours() {
+  local exe ours
+  exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+  exe=${exe% (deleted)} # rebuilt since it started: still the checkout's program
+  ours=$(readlink -f "$root/build/bin/arena-server" 2>/dev/null) || return 1
+  [ "$exe" = "$ours" ]
+}
+
+# The pid of a process of this checkout's program started with --port $local_server_port.
+local_server_find() {
+  local ours exe pid
+  ours=$(readlink -f "$root/build/bin/arena-server" 2>/dev/null) || return 1
+  while IFS= read -r exe; do
+    pid=${exe#/proc/}
+    pid=${pid%/exe}
+    if tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -A1 -x -- --port | tail -1 |
+      grep -qx -- "$local_server_port"; then
+      echo "$pid"
+      return 0
+    fi
+  done < <(find /proc -maxdepth 2 -path '/proc/[0-9]*/exe' \( -lname "$ours" -o -lname "$ours (deleted)" \) 2>/dev/null)
+  return 1
 }
 
 # The first answer's Server header from the port, empty when nothing answers.

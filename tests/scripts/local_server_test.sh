@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The local server belongs to its checkout (scripts/local_server.sh): started from checkout A
-# it keeps its data and pid file under A's build/; checkout B sees the port taken and never
-# takes A's server for its own, nor a pid file whose process is no arena-server of its own;
+# it keeps its data and pid file under A's build/ (and is found without its pid file); checkout
+# B sees the port taken and never takes A's server for its own, nor a pid file whose process is
+# no arena-server of its own;
 # A's stop ends it cleanly (SIGTERM, exit 0) and a second stop says there is none.
 #   tests/scripts/local_server_test.sh ARENA_SERVER_PROGRAM
 set -uo pipefail
@@ -58,6 +59,11 @@ in_checkout a "$port" local_server_answers || fail "checkout a's server does not
 in_checkout a "$port" local_server_port_taken && fail "checkout a takes its own server for another's"
 in_checkout a "$port" launch_local_server || fail "a second start of checkout a's server failed"
 [ "$(in_checkout a "$port" print_pid)" = "$pid" ] || fail "a second start started another server"
+# Its pid file lost (or a server started before there were pid files): still found as ours.
+rm -f "$top/a/build/local-server.pid"
+[ "$(in_checkout a "$port" print_pid)" = "$pid" ] || fail "without its pid file it is not found"
+[ -f "$top/a/build/local-server.pid" ] || fail "the pid file is not written again"
+in_checkout a "$other_port" local_server_answers && fail "taken to answer on a port it does not serve"
 
 # Checkout b, on the same port: taken, and not its own.
 in_checkout b "$port" local_server_answers && fail "checkout b takes checkout a's server for its own"
