@@ -1,9 +1,11 @@
 // The first load of the web game from arena-server (--web), as a player's browser makes it:
 // headless Chromium with a fresh profile opens the server's address on loopback, over HTTPS
-// (a certificate of the bench's own; brotli, as browsers take it only over HTTPS) and over
-// plain HTTP (gzip). Per scheme: the ms from the navigation to the lobby (the opening title
-// shows for its 3 s first), to the first frame, the bytes the server sent for the whole first
-// load (bodies and headers), and the bytes of the wasm as sent. Figures, not pass/fail.
+// (a certificate of the bench's own) and over plain HTTP. Chromium takes the brotli copies
+// over both here, loopback being a secure origin; over plain HTTP from another machine a
+// browser may take only gzip (its sizes: `ls -l build/web/dist`). Per scheme: the ms from the
+// navigation to the lobby (the opening title shows for its 3 s first), to the first frame,
+// the bytes the server sent for the whole first load (bodies and headers), and the bytes of
+// the wasm as sent. Figures, not pass/fail.
 // Run by `./arena bench page`.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
