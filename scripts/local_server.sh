@@ -8,6 +8,8 @@
 #                               $local_server_pid and $local_server_pid_port
 #   local_server_answers        it runs, on $local_server_port, and answers
 #   local_server_port_taken     something else answers on $local_server_port
+#   leave_taken_port            when it does: says so, and the game's score addresses that
+#                               named the port are unset (true then)
 #   launch_local_server         starts it in the background and waits until it answers
 #   stop_local_server [SECONDS] SIGTERM, then waits for it to finish its rooms and go
 #   local_server_has_rooms      it serves the rooms (a WebSocket upgrade on /rooms answers 101)
@@ -80,6 +82,15 @@ local_server_port_taken() {
   local_server_answers && return 1
   curl -s -m 2 -o /dev/null "http://127.0.0.1:$local_server_port/" 2>/dev/null || code=$?
   [ $code -ne 7 ] # 7: nothing listens there
+}
+
+# When something else answers on the port: says which port is busy (on stderr) and unsets the
+# game's leaderboard and score addresses, which named that port, so that this checkout's scores
+# never go into another checkout's data (the game then posts none); true then.
+leave_taken_port() {
+  local_server_port_taken || return 1
+  echo "arena: port $local_server_port is taken, not by this checkout's local server (by another checkout's, or another program): it is left alone, and no score goes to it; ARENA_LOCAL_SERVER_PORT=<port> starts this checkout's on another port" >&2
+  unset ARENA_LEADERBOARD_URL ARENA_SCORE_URL
 }
 
 # Starts the server (built already) in the background, plain HTTP on loopback; true once it

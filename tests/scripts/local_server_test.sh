@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The local server belongs to its checkout (scripts/local_server.sh): started from checkout A
 # it keeps its data and pid file under A's build/ (and is found without its pid file); checkout
-# B sees the port taken and never takes A's server for its own, nor a pid file whose process is
-# no arena-server of its own;
+# B sees the port taken and never takes A's server for its own (nor sends its scores there),
+# nor a pid file whose process is no arena-server of its own;
 # A's stop ends it cleanly (SIGTERM, exit 0) and a second stop says there is none.
 #   tests/scripts/local_server_test.sh ARENA_SERVER_PROGRAM
 set -uo pipefail
@@ -69,6 +69,27 @@ in_checkout a "$other_port" local_server_answers && fail "taken to answer on a p
 in_checkout b "$port" local_server_answers && fail "checkout b takes checkout a's server for its own"
 in_checkout b "$port" local_server_port_taken || fail "checkout b does not see the port taken"
 in_checkout b "$other_port" local_server_port_taken && fail "a free port is seen taken"
+# The game's score addresses named the port: left pointing there only where the server is the
+# checkout's own; on a taken port they go, and the port is named.
+scores_after_leave() {
+  export ARENA_LEADERBOARD_URL="http://127.0.0.1:$local_server_port/leaderboard_game/addscore.php?"
+  export ARENA_SCORE_URL="http://127.0.0.1:$local_server_port/save.php?score="
+  local said
+  said=$(leave_taken_port 2>&1 >/dev/null)
+  leave_taken_port 2>/dev/null
+  echo "left=$? board=${ARENA_LEADERBOARD_URL:-} save=${ARENA_SCORE_URL:-} said=$said"
+}
+for case in "b $port taken" "a $port own" "b $other_port free"; do
+  read -r checkout case_port kind <<<"$case"
+  out=$(in_checkout "$checkout" "$case_port" scores_after_leave)
+  if [ "$kind" = taken ]; then
+    [[ "$out" == "left=0 board= save= said="*"port $case_port is taken"* ]] ||
+      fail "on a port taken by another checkout's server: $out"
+  else
+    [[ "$out" == "left=1 board=http://127.0.0.1:$case_port/"*" save=http://127.0.0.1:$case_port/"*" said=" ]] ||
+      fail "on a port $kind: $out"
+  fi
+done
 # A pid file whose process is no arena-server of checkout b: a live shell, and a's server.
 echo "$$ $port" >"$top/b/build/local-server.pid"
 in_checkout b "$port" local_server_running && fail "checkout b takes a shell for its server"
