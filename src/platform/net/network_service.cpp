@@ -139,6 +139,10 @@ void NetworkService::disconnect() {
     im.pushLocal(Disconnected{DisconnectCause::DisconnectByClient});
 }
 
+std::optional<DisconnectCause> NetworkService::lostConnection() const {
+    return impl_->lost;
+}
+
 void NetworkService::setAutomaticallySyncScene(bool on) {
     impl_->autoSync = on;
 }

@@ -52,6 +52,11 @@ public:
     // Regions "eu", "us", "asia". Online this needs a room host (see useRoomHost).
     bool connectToRegion(std::string_view region, std::string_view gameVersion);
     void disconnect();
+    // The cause of the last connection that went without this client asking (the server
+    // gone, the network lost, the server a join was sent on to out of reach), kept until a
+    // connection is made again; empty when the last one ended as this client asked, or none
+    // was lost. It outlives scenes, so the lobby can tell a player why it is reconnecting.
+    std::optional<DisconnectCause> lostConnection() const;
     void setAutomaticallySyncScene(bool on);
     bool automaticallySyncScene() const;
     void setBackgroundTimeout(float seconds);

@@ -70,6 +70,7 @@ void NetworkService::Impl::linkLost(bool opened, DisconnectCause cause) {
     // An attempt that never got through is a failed connection, not a lost one: the match
     // room only logs it and stays where it is.
     if (opened) {
+        lost = cause;
         disconnected(cause, false);
     } else {
         connectFailed(cause);
@@ -127,6 +128,7 @@ void NetworkService::Impl::handle(const Welcome& m, bool) {
     if (redirected) {
         return; // the server a join went on to: the game was welcomed already
     }
+    lost.reset();
     if (state == ClientState::ConnectingToMasterServer) {
         state = idleState();
     }
@@ -169,6 +171,7 @@ void NetworkService::Impl::handle(const Disconnected& m, bool local) {
         dropRoom();
         offline = false;
         state = ClientState::Disconnected;
+        lost = m.cause;
     }
     disconnected(m.cause, local);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,8 @@ struct NetworkService::Impl {
     bool joinWhenConnected = false; // a random join asked for while connecting
     // The hello of this connection, said again to the server a join is redirected to.
     std::string helloRegion, helloVersion;
-    bool redirected = false; // the link is to the server a join was sent to, not yet in
+    bool redirected = false;             // the link is to the server a join was sent to, not yet in
+    std::optional<DisconnectCause> lost; // see NetworkService::lostConnection
     NetworkService::RemoteCallObserver callObserver;
     NetworkEventObserver eventObserver;
     std::uint32_t session = 0;
