@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hud/match_hud.h"
+#include "core/match_hud_port.h"
 #include "platform/ui/label.h"
 
 std::string EndSummary::livedText(float seconds) {
@@ -16,16 +16,27 @@ std::string EndSummary::killerText(const std::string& name, bool isBot) {
     return isBot ? shown + " (bot)" : shown;
 }
 
-void EndSummary::update() {
-    const MatchHud* hud = MatchHud::current();
-    const HeroDeath* death = hud ? hud->death() : nullptr;
-    if (!death) {
-        return;
+void EndSummary::showDeath(const HeroDeath& death) {
+    show(kDestroyedTitle, kDestroyedByCaption, killerText(death.killer, death.killerIsBot),
+         death.livedSeconds);
+}
+
+void EndSummary::showLostConnection(float livedSeconds) {
+    show(kLostTitle, kLostCaption, kLostCause, livedSeconds);
+}
+
+void EndSummary::show(const char* title, const char* caption, const std::string& ender,
+                      float lived) {
+    if (ui::Label* l = titleLabel.get()) {
+        l->text = title;
     }
-    if (ui::Label* killer = killerLabel.get()) {
-        killer->text = killerText(death->killer, death->killerIsBot);
+    if (ui::Label* l = killerCaptionLabel.get()) {
+        l->text = caption;
     }
-    if (ui::Label* lived = livedLabel.get()) {
-        lived->text = livedText(death->livedSeconds);
+    if (ui::Label* l = killerLabel.get()) {
+        l->text = ender;
+    }
+    if (ui::Label* l = livedLabel.get()) {
+        l->text = livedText(lived);
     }
 }

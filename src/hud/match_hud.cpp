@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "balance/balance.h"
+#include "core/board_preview_port.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
+#include "hud/end_summary.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -53,7 +55,8 @@ void MatchHud::update() {
         return;
     }
     const std::string score = std::to_string(shownHero->score);
-    if (endNameLabel) {
+    // Once the end panel is open its labels keep what they were written with.
+    if (endNameLabel && !panelShown_) {
         endNameLabel->text = engine().settings().getString(names::keys::name);
     }
     if (boxLabel) {
@@ -62,7 +65,7 @@ void MatchHud::update() {
     if (scoreLabel) {
         scoreLabel->text = score;
     }
-    if (endScoreLabel) {
+    if (endScoreLabel && !panelShown_) {
         endScoreLabel->text = score;
     }
     engine::logInfo("ErSCOROOREEE" + score);
@@ -70,6 +73,8 @@ void MatchHud::update() {
 
 void MatchHud::bindHero(engine::Entity& heroEntity) {
     hero = heroEntity.getComponent<HeroController>();
+    bound_ = true;
+    boundAt_ = engine().time().time;
 }
 
 void MatchHud::showPartCount(int parts, int maxParts) {
@@ -88,6 +93,9 @@ void MatchHud::showPing(int milliseconds) {
 
 void MatchHud::heroDied(HeroDeath death) {
     invoke(names::calls::getEnd, balance::match::kEndPanelDelay);
+    if (BoardPreviewPort* board = engine::findPort<BoardPreviewPort>(engine())) {
+        board->prepareBoard();
+    }
     death_ = std::move(death);
     died_ = true;
 }
@@ -105,14 +113,43 @@ int MatchHud::heroScore() const {
 }
 
 void MatchHud::showEndPanel() {
-    const int score = heroScore();
-    engine().settings().setInt(names::keys::score_online, score);
-    engine::logInfo("addScore" + std::to_string(score));
-    if (engine::Entity* panel = endPanel.get()) {
-        panel->setActive(true);
-    }
+    openEndPanel(false);
     invoke(names::calls::getout, balance::match::kEndPanelSeconds);
     leaveAt_ = engine().time().time + balance::match::kEndPanelSeconds;
+}
+
+void MatchHud::onDisconnected(net::DisconnectCause cause) {
+    if (cause == net::DisconnectCause::DisconnectByClient || !bound_ || panelShown_) {
+        return;
+    }
+    cancelInvoke(names::calls::getEnd);
+    openEndPanel(true);
+}
+
+void MatchHud::openEndPanel(bool connectionLost) {
+    engine::Engine& e = engine();
+    const int score = heroScore();
+    finalScore_ = score;
+    e.settings().setInt(names::keys::score_online, score);
+    engine::logInfo("addScore" + std::to_string(score));
+    if (endScoreLabel) {
+        endScoreLabel->text = std::to_string(score);
+    }
+    if (endNameLabel) {
+        endNameLabel->text = e.settings().getString(names::keys::name);
+    }
+    engine::Entity* panel = endPanel.get();
+    if (EndSummary* summary = panel ? panel->getComponent<EndSummary>() : nullptr) {
+        if (died_) {
+            summary->showDeath(death_);
+        } else if (connectionLost) {
+            summary->showLostConnection(static_cast<float>(e.time().time - boundAt_));
+        }
+    }
+    panelShown_ = true;
+    if (panel) {
+        panel->setActive(true);
+    }
 }
 
 double MatchHud::secondsUntilLeaving() const {

@@ -1,19 +1,22 @@
 // The match HUD: the local player's score, boxes, ping and part counter, the on-screen
 // controls on phones, and the end of the player's match (the end panel 2 s after the hero's
 // death, leaving the network service 60 s later). It is the hero's match HUD port, published
-// at its start.
+// at its start. The end panel's labels (the final score, the name, how the match ended) are
+// written from the values of that moment as it opens, so that they, the score server and the
+// leaderboard all take the same final score. A connection lost during the match opens the
+// panel at once with what the HUD knew (the match room goes back to the lobby soon after).
 #pragma once
 
 #include "core/match_hud_port.h"
-#include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/net/net_behaviour.h"
 
 class HeroController;
 namespace ui {
 class Label;
 }
 
-class MatchHud : public engine::Component, public MatchHudPort {
+class MatchHud : public net::NetBehaviour, public MatchHudPort {
 public:
     static MatchHud* current();
 
@@ -45,19 +48,30 @@ public:
     void heroDied(HeroDeath death) override;
     void heroGone(const engine::Entity& heroEntity, int finalScore) override;
 
+    // The connection went without this client asking: the end panel opens now.
+    void onDisconnected(net::DisconnectCause cause) override;
+
     // The hero's score while it lives, and its value at its death afterwards.
     int heroScore() const;
     // Game seconds until the match lets go of its room on its own, counted from the end
     // panel; -1 before the panel shows.
     double secondsUntilLeaving() const;
+    bool endPanelShown() const { return panelShown_; }
     // How the local player's hero died; empty (nullptr) while it lives.
     const HeroDeath* death() const { return died_ ? &death_ : nullptr; }
 
 private:
+    // The end panel's labels written from the values of now, the final score stored, the
+    // panel shown.
+    void openEndPanel(bool connectionLost);
+
     int finalScore_ = 0;
     int shownParts_ = -1; // what the part counter shows; -1: nothing yet
     int shownMaxParts_ = -1;
     double leaveAt_ = -1; // game time of "getout"; -1: not scheduled
     HeroDeath death_;
     bool died_ = false;
+    bool bound_ = false; // a hero has been shown in this match
+    double boundAt_ = 0; // game time the hero bound itself (its start)
+    bool panelShown_ = false;
 };

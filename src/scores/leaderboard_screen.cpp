@@ -4,6 +4,7 @@
 #include "core/names.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/port_registry.h"
 #include "platform/engine/settings.h"
 #include "platform/ui/clone.h"
 #include "platform/ui/label.h"
@@ -55,6 +56,10 @@ const engine::MethodTable& LeaderboardScreen::methodTable() const {
         engine::scheduled(std::string(names::calls::btnGetTOP7), &LeaderboardScreen::logTopOfWeek),
     };
     return table;
+}
+
+void LeaderboardScreen::awake() {
+    engine::publishPort<BoardPreviewPort>(engine(), *this);
 }
 
 void LeaderboardScreen::onEnable() {
@@ -112,6 +117,11 @@ void LeaderboardScreen::requestBoard(const std::string& board, int count, int da
     }
 }
 
+void LeaderboardScreen::prepareBoard() {
+    preparing_ = true;
+    requestTopTen();
+}
+
 void LeaderboardScreen::requestTopTen() {
     requestBoard(kBoardMax, 10, 0, names::calls::btnGetTOP);
 }
@@ -147,6 +157,10 @@ void LeaderboardScreen::requestOwnRow() {
 void LeaderboardScreen::showBoard(std::string board, std::vector<std::string> names,
                                   std::vector<std::string> scores, std::vector<std::string> ids,
                                   bool ok) {
+    if (board == kBoardMax && preparing_) {
+        preparing_ = false;
+        requestOwnRow();
+    }
     if (!ok) {
         engine::logInfo("Error Get!");
         return;

@@ -36,14 +36,11 @@ TEST(EndSummary, TheLivedTimeReadsMinutesAndSecondsAndTheKillerItsNameAndBotMark
 TEST(EndSummary, ABotsKillShowsTheBotAndTheVehiclesLifeOnTheEndPanel) {
     auto c = gametest::offlineMatch(81, 0, 1);
     engine::LogCapture quiet;
-    matchtest::clearPickups(*c);
-    HeroController* me = c->localHero();
+    const matchtest::PinnedDuel duel = matchtest::pinnedDuel(*c, "gust77");
+    HeroController* me = duel.me;
+    HeroController* bot = duel.bot;
     ASSERT_NE(me, nullptr);
-    matchtest::pin(*me, {-10, 20, 0});
-    HeroController* bot = matchtest::spawnBot(*c, {10, 20, 0}, "gust77");
     ASSERT_NE(bot, nullptr);
-    bot->cancelInvoke();
-    matchtest::pin(*bot, {10, 20, 0});
     MatchHud* hud = c->e().published<MatchHud>();
     ASSERT_EQ(hud->death(), nullptr);
 
@@ -70,14 +67,11 @@ TEST(EndSummary, AnotherPlayersKillShowsThatPlayersName) {
     gametest::Client& b = room.join(84, 0);
     engine::LogCapture quiet;
     room.frames(3);
-    matchtest::clearPickups(a);
-    matchtest::clearPickups(b);
-    HeroController* heroA = a.localHero();
-    HeroController* heroB = b.localHero();
+    const matchtest::PinnedPlayers players = matchtest::pinPlayers(a, b);
+    HeroController* heroA = players.a;
+    HeroController* heroB = players.b;
     ASSERT_NE(heroA, nullptr);
     ASSERT_NE(heroB, nullptr);
-    matchtest::pin(*heroA, {-20, 20, 0});
-    matchtest::pin(*heroB, {20, 20, 0});
     room.frames(2);
     HeroController* heroBonA = matchtest::copyOn(a, *heroB);
     ASSERT_NE(heroBonA, nullptr);

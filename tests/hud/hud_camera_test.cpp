@@ -186,7 +186,9 @@ TEST(MatchHud, TheEndStoresTheScoreAtDeathShowsThePanelAndLeavesAMinuteLater) {
     EXPECT_TRUE(hud->endPanel->activeSelf());
     EXPECT_EQ(c->e().settings().getInt(names::keys::score_online), 88);
     EXPECT_EQ(log.count("addScore88"), 1);
-    EXPECT_EQ(hud->endScoreLabel->text, "40"); // the last refresh
+    // Written as the panel opens: the final score, not the last refresh's 40, is what the
+    // score server and the gathered points take from it.
+    EXPECT_EQ(hud->endScoreLabel->text, "88");
     EXPECT_TRUE(hud->isInvoking(names::calls::getout));
 
     // The panel counts down to the return it will make by itself.

@@ -125,6 +125,45 @@ inline float hpOf(const engine::Entity& e) {
     return e.getComponent<VehicleBlock>()->hitPoints;
 }
 
+// The local hero pinned at (-10, 20) facing a still bot of that name pinned at (10, 20), in a
+// match cleared of pickups; nullptr fields when either is missing.
+struct PinnedDuel {
+    HeroController* me = nullptr;
+    HeroController* bot = nullptr;
+};
+inline PinnedDuel pinnedDuel(gametest::Client& c, const std::string& botName) {
+    clearPickups(c);
+    PinnedDuel d;
+    d.me = c.localHero();
+    if (!d.me) {
+        return d;
+    }
+    pin(*d.me, {-10, 20, 0});
+    d.bot = spawnBot(c, {10, 20, 0}, botName);
+    if (d.bot) {
+        d.bot->cancelInvoke();
+        pin(*d.bot, {10, 20, 0});
+    }
+    return d;
+}
+
+// The local heroes of two clients of one room, a's pinned at (-20, 20) and b's at (20, 20),
+// in matches cleared of pickups; nullptr fields when either is missing.
+struct PinnedPlayers {
+    HeroController* a = nullptr;
+    HeroController* b = nullptr;
+};
+inline PinnedPlayers pinPlayers(gametest::Client& a, gametest::Client& b) {
+    clearPickups(a);
+    clearPickups(b);
+    PinnedPlayers p{a.localHero(), b.localHero()};
+    if (p.a && p.b) {
+        pin(*p.a, {-20, 20, 0});
+        pin(*p.b, {20, 20, 0});
+    }
+    return p;
+}
+
 // An offline match with no bots and no pickups of the arena's own; the local hero, `me`, is
 // pinned on the left, where no hole reaches.
 class PinnedHeroMatch : public ::testing::Test {

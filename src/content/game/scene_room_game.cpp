@@ -332,15 +332,15 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
                            {0.04f, 0.05f, 0.08f, 0.92f});
     Entity* endEntity = &end->entity();
     constexpr float kTop = 150; // the match's end sits this far above the middle
-    label(e, endEntity, "title", "DESTROYED", {.offset = {0, kTop + 110}, .size = {480, 56}}, 44,
-          {1.0f, 0.45f, 0.4f, 1});
+    auto* title = label(e, endEntity, "title", EndSummary::kDestroyedTitle,
+                        {.offset = {0, kTop + 110}, .size = {480, 56}}, 44, {1.0f, 0.45f, 0.4f, 1});
     hud.endNameLabel = label(e, endEntity, "txt_nameE", "",
                              {.offset = {0, kTop + 50}, .size = {480, 36}}, 26, soft);
     // The final score in the middle; who destroyed the vehicle and how long it lived beside it.
     constexpr float kColumn = 185;
     const render::Color dim{0.7f, 0.75f, 0.85f, 1};
-    label(e, endEntity, "killer_caption", "DESTROYED BY",
-          {.offset = {-kColumn, kTop + 5}, .size = {180, 24}}, 16, dim);
+    auto* killerCaption = label(e, endEntity, "killer_caption", EndSummary::kDestroyedByCaption,
+                                {.offset = {-kColumn, kTop + 5}, .size = {180, 24}}, 16, dim);
     auto* killer = label(e, endEntity, "txt_killer", "-",
                          {.offset = {-kColumn, kTop - 35}, .size = {180, 40}}, 20, soft);
     label(e, endEntity, "score_caption", "FINAL SCORE",
@@ -352,6 +352,8 @@ void buildHud(Engine& e, MatchHud& hud, MiniMap& minimap, MatchRoom& room,
     auto* lived = label(e, endEntity, "txt_lived", "0:00",
                         {.offset = {kColumn, kTop - 35}, .size = {180, 40}}, 30, soft);
     auto* summary = endEntity->addComponent<EndSummary>();
+    summary->titleLabel = title;
+    summary->killerCaptionLabel = killerCaption;
     summary->killerLabel = killer;
     summary->livedLabel = lived;
     // Posts the final score once the panel shows it.
