@@ -330,4 +330,18 @@ inline constexpr float kTableJoinCheckSeconds = 0.5f;
 inline constexpr float kBoardRetrySeconds = 1; // a leaderboard request refused for now
 } // namespace scores
 
+// The lobby's connection to a room server when it is not there: tried again and again until
+// the server answers, each wait twice the one before, from a short first one (a server
+// restarting is back in seconds) up to a longest one that still brings a player back within
+// that long of the server's return. Each wait is drawn up to `jitter` of itself shorter, so
+// that the clients a server dropped at once do not all come back in the same instant.
+namespace reconnect {
+inline constexpr float kFirstWaitSeconds = 0.5f;
+inline constexpr float kLongestWaitSeconds = 5;
+inline constexpr float kJitter = 0.25f;
+// A match whose connection is lost shows its end panel with what it knew this long, then the
+// lobby opens and reconnects.
+inline constexpr float kLostMatchPanelSeconds = 5;
+} // namespace reconnect
+
 } // namespace balance

@@ -37,7 +37,10 @@ std::string_view failureInWords(DisconnectCause cause) {
     return {};
 }
 
-std::string connectionLine(const ConnectionFacts& facts) {
+namespace {
+
+// The line of the state alone.
+std::string stateLine(const ConnectionFacts& facts) {
     switch (facts.state) {
     case ClientState::ConnectingToMasterServer:
     case ClientState::JoiningLobby:
@@ -62,6 +65,49 @@ std::string connectionLine(const ConnectionFacts& facts) {
     }
     const std::string_view why = failureInWords(facts.failure);
     return why.empty() ? std::string("offline") : "offline \u2014 " + std::string(why);
+}
+
+// Whether the service is connected in that state (a room server's, or offline mode's).
+bool connectedIn(ClientState state) {
+    switch (state) {
+    case ClientState::ConnectedToMasterServer:
+    case ClientState::JoinedLobby:
+    case ClientState::Joining:
+    case ClientState::Joined:
+    case ClientState::Leaving:
+        return true;
+    case ClientState::PeerCreated:
+    case ClientState::ConnectingToMasterServer:
+    case ClientState::JoiningLobby:
+    case ClientState::Disconnecting:
+    case ClientState::Disconnected:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string connectionLine(const ConnectionFacts& facts) {
+    if (facts.offlineMode || connectedIn(facts.state)) {
+        return stateLine(facts);
+    }
+    // Not connected: what the lobby does about it, through its attempts and the waits between.
+    if (facts.waitingToPlay) {
+        const char* doing = facts.lost       ? "reconnecting"
+                            : facts.retrying ? "trying again"
+                                             : "connecting";
+        return std::string(doing) + " \u2014 the match starts once connected";
+    }
+    if (facts.lost) {
+        return "connection lost \u2014 reconnecting";
+    }
+    if (facts.retrying) {
+        const std::string_view why = failureInWords(facts.failure);
+        return (why.empty() ? std::string("no answer from the server") : std::string(why)) +
+               " \u2014 trying again";
+    }
+    return stateLine(facts);
 }
 
 } // namespace scenes

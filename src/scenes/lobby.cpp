@@ -1,5 +1,7 @@
 #include "scenes/lobby.h"
 
+#include <random>
+
 #include "balance/balance.h"
 #include "core/game_catalogue.h"
 #include "core/names.h"
@@ -31,7 +33,15 @@ int regionIndex(const std::string& server) {
     return -1;
 }
 
+// The seed of the lobby's waits between attempts: the clients a server dropped at once must
+// not draw the same waits, and the game's own random stream is not touched.
+std::uint64_t waitSeed() {
+    return std::random_device{}();
+}
+
 } // namespace
+
+Lobby::Lobby() : connection_(waitSeed()) {}
 
 const engine::MethodTable& Lobby::methodTable() const {
     static const engine::MethodTable table{
@@ -49,9 +59,11 @@ void Lobby::start() {
     if (ui::Label* l = pointsLabel.get()) {
         l->text = kPointsCaption + std::to_string(store.getInt(names::keys::dorvscore));
     }
+    // The panel stands over the lobby while its first attempt is on its way; after a lost
+    // connection the lobby shows at once, with the line that says it reconnects.
     if (engine::Entity* panel = connectingPanel.get()) {
         panel->setActive(true);
-        if (service.connected()) {
+        if (service.connected() || service.lostConnection()) {
             panel->setActive(false);
         }
     }
@@ -92,35 +104,45 @@ void Lobby::keepTypedName() {
 }
 
 void Lobby::update() {
-    net::NetworkService& service = net::NetworkService::of(engine());
-    const bool connected = service.connected();
-    if (!connectAsked_ && !connected) {
-        connectAsked_ = true;
-        const GameCatalogue* catalogue = GameCatalogue::current();
-        const std::string version = catalogue ? catalogue->gameVersion : std::string();
-        if (region == "us") {
-            service.connectToRegion("us", version);
-        } else if (region == "asie") {
-            service.connectToRegion("asia", version);
-        } else if (region == "eu") {
-            service.connectToRegion("eu", version);
-        }
+    engine::Engine& e = engine();
+    net::NetworkService& service = net::NetworkService::of(e);
+    const GameCatalogue* catalogue = GameCatalogue::current();
+    const bool first = !connection_.triedOnce();
+    // While a change of region drops the connection, the lobby that follows connects.
+    const bool switching = isInvoking(names::calls::reLobby);
+    if (!switching &&
+        connection_.keep(service, region, catalogue ? catalogue->gameVersion : std::string(),
+                         e.time().time) &&
+        first) {
         if (ui::Dropdown* d = regionDropdown.get()) {
             d->setCaption(region);
         }
-    } else if (connectAsked_ && connected) {
-        // Connected as asked: nothing to do.
-    } else if (engine::Entity* panel = connectingPanel.get();
-               panel && panel->activeSelf() && service.insideLobby()) {
+    }
+    if (engine::Entity* panel = connectingPanel.get();
+        panel && panel->activeSelf() && service.insideLobby()) {
         panel->setActive(false);
     }
-    const std::string line =
-        scenes::connectionLine(scenes::connectionFacts(service, region, failure_));
+    showNetworkLine();
+}
+
+void Lobby::showNetworkLine() {
+    const net::NetworkService& service = net::NetworkService::of(engine());
+    scenes::ConnectionFacts facts = scenes::connectionFacts(service, region, failure_);
+    facts.lost = service.lostConnection().has_value();
+    facts.retrying = connection_.failures() > 0;
+    facts.waitingToPlay = waitingToPlay_;
+    const std::string line = scenes::connectionLine(facts);
     if (ui::Label* l = statusLabel.get()) {
         l->text = line;
     }
     if (ui::Label* l = connectingLabel.get()) {
         l->text = line;
+    }
+}
+
+void Lobby::hideConnectingPanel() {
+    if (engine::Entity* panel = connectingPanel.get()) {
+        panel->setActive(false);
     }
 }
 
@@ -146,7 +168,13 @@ void Lobby::chooseRegion(ui::Dropdown& dropdown) {
     engine::logInfo("setServer");
     region = store.getString(names::keys::server);
     regionChanged = true;
-    net::NetworkService::of(engine()).disconnect();
+    net::NetworkService& service = net::NetworkService::of(engine());
+    if (!service.connected() && service.state() != net::ClientState::ConnectingToMasterServer) {
+        // Nothing to drop: the lobby was between attempts. It tries the new region at once.
+        connection_.restart(engine().time().time);
+        return;
+    }
+    service.disconnect();
     invoke(names::calls::reLobby, balance::lobby::kRegionSwitchSeconds);
 }
 
@@ -158,19 +186,33 @@ void Lobby::onConnectedToMaster() {
     failure_ = net::DisconnectCause::None;
 }
 
-void Lobby::onConnectFailed(net::DisconnectCause cause) {
-    failure_ = cause;
-}
-
 void Lobby::onJoinedLobby() {
     failure_ = net::DisconnectCause::None;
-    if (engine::Entity* panel = connectingPanel.get()) {
-        panel->setActive(false);
+    hideConnectingPanel();
+    connection_.connected();
+    if (waitingToPlay_) {
+        engine::logInfo("lobby: connected; the match starts");
+        startMatch();
     }
+}
+
+void Lobby::onConnectFailed(net::DisconnectCause cause) {
+    failure_ = cause;
+    engine::logInfo(std::string("lobby: no connection (") + net::causeName(cause) + ")");
+    hideConnectingPanel();
+    connection_.attemptFailed(engine().time().time);
 }
 
 void Lobby::onDisconnected(net::DisconnectCause cause) {
     engine::logInfo(std::string("lobby: disconnected (") + net::causeName(cause) + ")");
+    if (!regionChanged && cause != net::DisconnectCause::DisconnectByClient) {
+        // The server went, or the network: the lobby stays and connects again by itself.
+        engine::logInfo("lobby: connection lost \u2014 reconnecting");
+        failure_ = cause;
+        hideConnectingPanel();
+        connection_.attemptFailed(engine().time().time);
+        return;
+    }
     const bool reachable = device::current().reachability() != device::Reachability::NotReachable;
     engine().loadScene(reachable && regionChanged ? names::scenes::room_name
                                                   : names::scenes::room_start);
@@ -201,8 +243,21 @@ void Lobby::startMatch() {
         store.setString(names::keys::name, field->text);
     }
     net::NetworkService& service = net::NetworkService::of(e);
+    if (!readyToPlay()) {
+        if (!waitingToPlay_) {
+            engine::logInfo("lobby: the match starts once connected");
+        }
+        waitingToPlay_ = true;
+        return;
+    }
+    waitingToPlay_ = false;
     service.setNickname(store.getString(names::keys::name));
     service.loadLevel(names::scenes::room_game);
+}
+
+bool Lobby::readyToPlay() const {
+    const net::NetworkService& service = net::NetworkService::of(engine());
+    return service.offlineMode() ? service.connected() : service.insideLobby();
 }
 
 void Lobby::openWorkshop() {

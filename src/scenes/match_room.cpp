@@ -31,7 +31,13 @@ void MatchRoom::start() {
     e.publish(this);
     net::NetworkService& service = net::NetworkService::of(e);
     service.setBackgroundTimeout(balance::match::kBackgroundTimeout);
-    service.joinRandomRoom();
+    if (!service.joinRandomRoom() && !service.connected() && service.lostConnection()) {
+        // The connection was lost between the lobby's press of play and this scene: there is
+        // no room to join here, and the lobby reconnects.
+        engine::logWarning("match: no connection to join a room with; back to the lobby");
+        leaveWithoutConnection();
+        return;
+    }
     if (e.random().range(0, balance::match::kMasterDraws) <= balance::match::kMasterUpTo) {
         if (const net::Player* me = service.localPlayer()) {
             service.setMasterClient(*me);
@@ -62,6 +68,7 @@ void MatchRoom::onJoinedRoom() {
     hero = net::NetworkService::of(e).instantiate(names::templates::Player,
                                                   {static_cast<float>(x), static_cast<float>(y), 0},
                                                   {}, 0, std::move(data));
+    heroMade_ = heroMade_ || hero;
 }
 
 void MatchRoom::onLeftRoom() {
@@ -84,7 +91,23 @@ void MatchRoom::returnToLobby() {
     net::NetworkService::of(engine()).loadLevel(names::scenes::room_name);
 }
 
-void MatchRoom::onDisconnected(net::DisconnectCause) {
+void MatchRoom::onDisconnected(net::DisconnectCause cause) {
+    if (cause != net::DisconnectCause::DisconnectByClient && heroMade_) {
+        // The match HUD shows the end panel with what it knew (it hears the same event).
+        engine::logInfo(std::string("match: the connection was lost (") + net::causeName(cause) +
+                        ")");
+        startRoutine(leaveAfterLostConnection());
+        return;
+    }
+    leaveWithoutConnection();
+}
+
+engine::Routine MatchRoom::leaveAfterLostConnection() {
+    co_await engine::WaitSeconds{balance::reconnect::kLostMatchPanelSeconds};
+    leaveWithoutConnection();
+}
+
+void MatchRoom::leaveWithoutConnection() {
     const bool reachable = device::current().reachability() != device::Reachability::NotReachable;
     engine().loadScene(reachable ? names::scenes::room_name : names::scenes::room_start);
 }
@@ -102,6 +125,10 @@ void MatchRoom::onApplicationPause(bool) {
 
 void MatchRoom::exitMatch() {
     net::NetworkService& service = net::NetworkService::of(engine());
+    if (!service.connected()) {
+        leaveWithoutConnection(); // the end panel of a lost connection: no room to leave
+        return;
+    }
     if (service.offlineMode()) {
         service.destroyAll();
     }

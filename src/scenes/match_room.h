@@ -1,7 +1,10 @@
 // The room controller of the match: prepares an interstitial ad, joins a random room (or
 // creates one), creates the local player's hero once in the room, and handles the ways a
 // match ends for this client: the exit control, leaving, losing the connection, failing to
-// connect, and the application pausing.
+// connect, and the application pausing. A connection this client closed itself (the match
+// HUD's "getout") ends the match at once; one that was lost (the server gone, the network)
+// leaves the end panel, with what the match knew, up for a few seconds first, and a match
+// that starts after its connection was lost goes back at once: the lobby then reconnects.
 #pragma once
 
 #include <memory>
@@ -39,7 +42,11 @@ public:
 
 private:
     void disconnect();
+    // The lobby, or without internet the opening scene, by a plain load.
+    void leaveWithoutConnection();
+    engine::Routine leaveAfterLostConnection();
 
     std::shared_ptr<device::InterstitialAd> interstitial_;
     bool sawDisconnection_ = false; // set, never read
+    bool heroMade_ = false;         // the local hero was created in this match
 };

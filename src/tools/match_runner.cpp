@@ -2,7 +2,6 @@
 
 #include "arena/arena_population.h"
 #include "content/game/game_content.h"
-#include "core/game_catalogue.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "hud/match_hud.h"
@@ -28,28 +27,25 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
         watch();
         applyTargets();
     } else {
-        // As the opening scene and the lobby do for a client that is online: the stored
-        // counters, the name, and a connection to the region's lobby instead of offline mode.
+        // As the opening scene does for a client that is online: the stored counters and a
+        // name, then the lobby, which connects to the room server's lobby of the region.
         engine::Engine& e = *engine_;
         engine::Engine::Scope scope(e);
         engine::SettingsStore& store = e.settings();
-        store.setInt(names::keys::facebookgame, 1);
-        store.setInt(names::keys::adsadin, 0);
-        store.setInt(names::keys::ads, 0);
+        scenes::resetOpeningCounters(store);
         if (!store.hasKey(names::keys::name)) {
-            store.setString(names::keys::name,
-                            "Player" + std::to_string(e.random().range(100, 1000)));
+            store.setString(names::keys::name, scenes::freshPlayerName(e.random()));
         }
-        net::NetworkService& service = net::NetworkService::of(e);
-        service.setAutomaticallySyncScene(true);
-        service.setNickname(store.getString(names::keys::name));
-        service.useRoomServer(def.online);
-        const GameCatalogue* catalogue = GameCatalogue::current();
-        connecting_ =
-            service.connectToRegion(def.region, catalogue ? catalogue->gameVersion : std::string());
+        store.setString(names::keys::server, def.region == "asia" ? "asie" : def.region);
+        net::NetworkService::of(e).useRoomServer(def.online);
+        e.loadSceneNow(names::scenes::room_name);
+        connecting_ = true;
     }
     if (def.pilot) {
-        pilot_ = std::make_unique<ScriptedPilot>(def.seed);
+        // Online the pilot presses play as soon as the lobby shows: the lobby starts the match
+        // once its connection is made.
+        pilot_ = std::make_unique<ScriptedPilot>(
+            def.seed, def.online.empty() ? ScriptedPilot::kLobbySeconds : 0.0);
     }
 }
 
@@ -76,19 +72,13 @@ HeroController* MatchRunner::player() const {
 
 bool MatchRunner::step() {
     if (connecting_) {
-        // Frames of no scene until the lobby is reached (or the connection fails).
-        net::NetworkService& service = net::NetworkService::of(*engine_);
-        engine_->runFrame(1.0f / static_cast<float>(def_.fps));
-        if (service.insideLobby()) {
+        // Frames in the lobby until the first match begins.
+        runFrame();
+        if (inMatch()) {
             connecting_ = false;
-            engine_->loadSceneNow(def_.scene);
-            watch();
             applyTargets();
-        } else if (service.state() == net::ClientState::Disconnected) {
-            connecting_ = false;
-            return false;
         }
-        return true;
+        return !engine_->quitRequested();
     }
     if (!inMatch() || engine_->quitRequested()) {
         return false;
@@ -102,6 +92,13 @@ bool MatchRunner::stepThrough() {
         return false;
     }
     runFrame();
+    if (connecting_ && inMatch()) {
+        connecting_ = false;
+        applyTargets();
+    }
+    if (!def_.online.empty() && !net::NetworkService::of(*engine_).connected()) {
+        inPlayAt_ = engine_->time().time; // waiting for the server is not the game's doing
+    }
     if (engine_->time().time - inPlayAt_ > kMaxSecondsBetweenMatches) {
         stuck_ = true;
     }

@@ -1,8 +1,9 @@
 // Runs a match headless: the engine with the game's content, straight into the match scene
-// as after the opening scene, with the scripted pilot at the controls. Shared by the
-// headless tool, the benchmarks and the match tests. step() keeps to the first match;
-// stepThrough() plays on as a player would, through the player's deaths and the scenes
-// between matches into the next match.
+// as after the opening scene (online: into the lobby, which connects, and the pilot presses
+// play at once), with the scripted pilot at the controls. Shared by the headless tool, the
+// benchmarks and the match tests. step() keeps to the first match; stepThrough() plays on as
+// a player would, through the player's deaths, lost connections and the scenes between
+// matches into the next match.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,7 @@ struct MatchDef {
     // The scene to open: the match, unless a developer asks for another (the workshop).
     std::string scene = std::string(names::scenes::room_game);
     // Online: the room server ("ws://..." or "wss://...") and the region whose lobby it
-    // connects to first, as the lobby does; the match scene opens once it is in the lobby.
-    // An online run keeps to its first match (step()).
+    // connects to, as the lobby does, from the stored "server" ("asie" for asia).
     std::string online;
     std::string region = "eu";
 };
@@ -70,7 +70,8 @@ public:
     bool step();
     // Runs one frame of 1/fps s in whatever scene the game is in. False once the game has
     // quit, or once it has been out of both a match and the scene it opened for longer than
-    // kMaxSecondsBetweenMatches of game time (stuck() tells which).
+    // kMaxSecondsBetweenMatches of game time (stuck() tells which); online, time spent
+    // waiting for a room server that does not answer is not counted.
     bool stepThrough();
     static constexpr double kMaxSecondsBetweenMatches = 120;
     bool stuck() const { return stuck_; }
@@ -93,7 +94,8 @@ public:
     int playerDeaths() const { return deaths_; }
     // Matches ("room_game") entered so far, the first and the one under way included.
     int matches() const { return matches_; }
-    // Online: still on the way to the lobby, and what the room showed so far.
+    // Online: still on the way to the first match (in the lobby, connecting), and what the
+    // room showed so far.
     bool connecting() const { return connecting_; }
     // Online, in real time: whether the next frame runs on time. A process the machine left
     // waiting runs its late frames back to back, and what piled up meanwhile arrives at once:

@@ -23,10 +23,13 @@ struct ScriptedPilot::State {
     double nextPurchase = 4;
     float wobblePhase = 0;
     double lobbySince = -1; // game time the lobby was first seen in; < 0: not in it
-    explicit State(std::uint64_t seed) : random(seed ^ 0x5EEDu) {}
+    double lobbyWait;       // how long the lobby shows before the first click
+    bool clicked = false;   // play was clicked in this visit to the lobby
+    State(std::uint64_t seed, double wait) : random(seed ^ 0x5EEDu), lobbyWait(wait) {}
 };
 
-ScriptedPilot::ScriptedPilot(std::uint64_t seed) : state_(new State(seed)) {}
+ScriptedPilot::ScriptedPilot(std::uint64_t seed, double lobbySeconds)
+    : state_(new State(seed, lobbySeconds)) {}
 ScriptedPilot::~ScriptedPilot() {
     delete state_;
 }
@@ -143,18 +146,20 @@ void ScriptedPilot::enterMatch(engine::Engine& e) {
     const double now = e.time().time;
     if (s.lobbySince < 0) {
         s.lobbySince = now;
+        s.clicked = false;
     }
     engine::Entity* play = e.find(content_scenes::kPlayButton);
     const auto* w = play ? play->getComponent<ui::Widget>() : nullptr;
-    if (!w || now - s.lobbySince < kLobbySeconds) {
+    if (!w || now - s.lobbySince < (s.clicked ? kLobbySeconds : s.lobbyWait)) {
         return;
     }
+    s.clicked = true;
     // A click in the middle of the button, as a person would make it.
     const engine::Vec2 at = w->screenRect().center();
     e.input().setMousePosition(at);
     e.input().addPointerEvent({0, engine::PointerPhase::Down, at});
     e.input().addPointerEvent({0, engine::PointerPhase::Up, at});
-    s.lobbySince = now; // once more after the same wait, should the first click be lost
+    s.lobbySince = now; // once more after kLobbySeconds, should the click be lost
 }
 
 void scriptedPlayerInput(engine::Engine& e, long long /*frame*/) {

@@ -1,7 +1,8 @@
 // The scripted player of the headless match and the screenshots: in the lobby it clicks play
-// once the lobby has shown for kLobbySeconds; in a match it steers the local hero towards
-// pickups and vehicles the way a person might, and buys parts when it can. Its own random
-// stream (from `seed`) never touches the game's.
+// once the lobby has shown for a while (kLobbySeconds unless told otherwise), and again after
+// kLobbySeconds should the click be lost; in a match it steers the local hero towards pickups
+// and vehicles the way a person might, and buys parts when it can. Its own random stream
+// (from `seed`) never touches the game's.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class ScriptedPilot {
 public:
     static constexpr double kLobbySeconds = 2;
 
-    explicit ScriptedPilot(std::uint64_t seed);
+    explicit ScriptedPilot(std::uint64_t seed, double lobbySeconds = kLobbySeconds);
     ~ScriptedPilot();
     ScriptedPilot(const ScriptedPilot&) = delete;
     ScriptedPilot& operator=(const ScriptedPilot&) = delete;

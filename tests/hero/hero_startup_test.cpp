@@ -267,6 +267,13 @@ TEST(HeroIdleCheck, TheMasterClosesTheConnectionOfAPlayerWhoseHeroStoodStill) {
             EXPECT_EQ(copy->idlePosition, (engine::Vec3{0.5f, 0.5f, 0}));
             EXPECT_EQ(copy->idleAimAngle, 30);
         } else {
+            // Closed by the room: b's match shows its end panel with what it knew, then the
+            // lobby, which connects again.
+            const MatchHud* hud = b.e().published<MatchHud>();
+            ASSERT_NE(hud, nullptr);
+            EXPECT_TRUE(hud->endPanel->activeSelf());
+            room.frames(static_cast<int>((balance::reconnect::kLostMatchPanelSeconds + 0.2f) /
+                                         gametest::kFrame));
             EXPECT_EQ(b.e().sceneName(), names::scenes::room_name);
             EXPECT_EQ(a.net().otherPlayers().size(), 0u);
         }

@@ -48,6 +48,46 @@ TEST(ConnectionLine, ReadsAsAPersonWouldInEveryState) {
     }
 }
 
+TEST(ConnectionLine, WhileTheLobbyConnectsAgainItSaysSoAndWhatAPressOfPlayWaitsFor) {
+    struct Case {
+        ClientState state;
+        DisconnectCause failure;
+        bool lost, retrying, waiting;
+        std::string line;
+    };
+    const std::string starts = " \u2014 the match starts once connected";
+    const Case cases[] = {
+        {ClientState::Disconnected, DisconnectCause::ServerTimeout, true, false, false,
+         "connection lost \u2014 reconnecting"},
+        {ClientState::ConnectingToMasterServer, DisconnectCause::ServerTimeout, true, true, false,
+         "connection lost \u2014 reconnecting"},
+        {ClientState::Disconnected, DisconnectCause::ExceptionOnConnect, false, true, false,
+         "the server could not be reached \u2014 trying again"},
+        {ClientState::ConnectingToMasterServer, DisconnectCause::None, false, true, false,
+         "no answer from the server \u2014 trying again"},
+        {ClientState::Disconnected, DisconnectCause::ServerTimeout, true, true, true,
+         "reconnecting" + starts},
+        {ClientState::Disconnected, DisconnectCause::ExceptionOnConnect, false, true, true,
+         "trying again" + starts},
+        {ClientState::ConnectingToMasterServer, DisconnectCause::None, false, false, true,
+         "connecting" + starts},
+        // Connected again: how it stands, whatever came before.
+        {ClientState::JoinedLobby, DisconnectCause::None, true, true, true, "online \u00b7 eu"},
+        {ClientState::Joined, DisconnectCause::None, false, true, false, "online \u00b7 eu"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line + " / " + net::stateName(k.state));
+        ConnectionFacts facts{k.state, false, "eu", k.failure};
+        facts.lost = k.lost;
+        facts.retrying = k.retrying;
+        facts.waitingToPlay = k.waiting;
+        EXPECT_EQ(scenes::connectionLine(facts), k.line);
+        facts.offlineMode = true;
+        facts.state = ClientState::ConnectedToMasterServer;
+        EXPECT_EQ(scenes::connectionLine(facts), "offline") << "offline mode is never lost";
+    }
+}
+
 TEST(ConnectionLine, EveryFailureHasWordsAndNoneRepeatsTheServicesName) {
     for (DisconnectCause cause :
          {DisconnectCause::ExceptionOnConnect, DisconnectCause::ServerTimeout,

@@ -5,13 +5,9 @@
 namespace testing_support {
 
 bool ArenaServerProcess::start(const std::string& program, const ArenaServerDef& def) {
-    std::vector<std::string> argv = {program,
-                                     "--port",
-                                     "0",
-                                     "--data",
-                                     data_.path(),
-                                     "--rate-limit",
-                                     std::to_string(def.rateLimit)};
+    std::vector<std::string> argv = {
+        program,      "--port",       std::to_string(def.port),     "--data",
+        data_.path(), "--rate-limit", std::to_string(def.rateLimit)};
     if (def.http) {
         argv.push_back("--http");
     }

@@ -18,6 +18,7 @@ struct ArenaServerDef {
     std::string postgres;       // a connection string: PostgreSQL instead of SQLite
     int rateLimit = 0;          // requests per second and address; 0: none
     int openFiles = 0;          // the server's limit on open files (0: the test's own)
+    int port = 0;               // 0: a free one (a server started again takes its last one)
     std::vector<std::string> extraArgs;
     std::vector<std::string> env; // more of its environment, "NAME=value"
 };
