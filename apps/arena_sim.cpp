@@ -2,7 +2,8 @@
 // pilot steering the player's vehicle, and reports what happened: S seconds of game time
 // through the player's deaths and the scenes between matches, or (--until-death) the first
 // match only. With --json standard output carries one JSON object and nothing else. With
-// --online it plays its first match in a room of a room server, in real time.
+// --online it plays in the rooms of a room server, in real time, from the lobby as a player
+// does, and on through lost connections: the lobby reconnects and the pilot plays again.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -51,11 +52,14 @@ struct Options {
 
 // What the tool hears of the connection from the network service's events: the cause of the
 // last connection that could not be made, of a connection that went without the tool asking,
-// and the server a join was sent on to.
+// the server a join was sent on to, and the connections made again after one was lost.
 struct Heard {
     std::string connectFailedCause;
     int connectFailures = 0;
     std::string lostCause;
+    int lost = 0;       // connections that went without the tool asking
+    int reconnects = 0; // connections made after one was lost
+    bool lostSinceConnected = false;
     std::string redirectedTo; // the server a join was sent on to (a room of another server)
 
     void hear(const net::NetworkEvent& e) {
@@ -65,8 +69,17 @@ struct Heard {
             ++connectFailures;
         } else if (e.kind == Kind::Disconnected && !e.byThisClient) {
             lostCause = net::causeName(e.cause);
+            ++lost;
+            lostSinceConnected = true;
         } else if (e.kind == Kind::Redirected) {
             redirectedTo = e.address;
+        } else if (e.kind == Kind::Connected) {
+            // A new connection: the server it reaches is the one it asked, until redirected.
+            redirectedTo.clear();
+            if (lostSinceConnected) {
+                ++reconnects;
+                lostSinceConnected = false;
+            }
         }
     }
 };
@@ -90,12 +103,13 @@ extern "C" void askToStop(int) {
         "  --until-death      stop when the first match ends instead\n"
         "  --bots, --pickups  replace the arena's hero and pickup targets (benchmarks only)\n"
         "  --scene NAME       runs that scene instead of the match (room_craft: the workshop)\n"
-        "  --online ADDRESS   plays the first match in a room of that server "
-        "(ws://HOST:PORT/rooms\n"
-        "                     or wss://...) in real time, S seconds from the connection; the\n"
-        "                     region (eu, us or asia; eu by default) picks its lobby\n"
+        "  --online ADDRESS   plays in the rooms of that server (ws://HOST:PORT/rooms or\n"
+        "                     wss://...) in real time for S seconds, from the lobby and on\n"
+        "                     through lost connections (the lobby reconnects); the region\n"
+        "                     (eu, us or asia; eu by default) picks its lobby\n"
         "  --events           (online, with --json) one JSON line per event before the last\n"
-        "                     object: joined, left, connect_failed, and a status every second\n"
+        "                     object: joined, left, connect_failed, lost, reconnected, and a\n"
+        "                     status every second\n"
         "  --post-scores      posts the matches' scores to the local server (127.0.0.1, port\n"
         "                     ARENA_LOCAL_SERVER_PORT or 8787) where ARENA_LEADERBOARD_URL and\n"
         "                     ARENA_SCORE_URL do not name servers; without either, none are "
@@ -241,6 +255,8 @@ std::string onlineJson(const Options& o, tools::MatchRunner& match, double joine
     const tools::OnlineSeen& seen = match.online();
     const net::NetworkService& service = net::NetworkService::of(match.engine());
     return ", \"online\": " + jsonText(o.online) +
+           ", \"reconnects\": " + std::to_string(heard.reconnects) +
+           ", \"connections_lost\": " + std::to_string(heard.lost) +
            ", \"players_in_room\": " + std::to_string(seen.playersInRoom) +
            ", \"players_at_end\": " + std::to_string(seen.playersNow) +
            ", \"remote_heroes_seen\": " + std::to_string(seen.remoteHeroesSeen) +
@@ -317,7 +333,6 @@ int main(int argc, char** argv) {
     int reportedMatches = match.matches();
     std::set<std::string> partsSeen;
     // Online the match runs in real time, as the others in the room do.
-    const bool firstMatchOnly = o.untilDeath || !o.online.empty();
     const auto frameTime = std::chrono::duration<double>(1.0 / o.fps);
     const auto wallNow = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -325,9 +340,11 @@ int main(int argc, char** argv) {
     double joinedAfter = -1; // wall seconds from the start into the room; negative: not yet
     bool wasInRoom = false;
     int failuresReported = 0;
+    int lostReported = 0;
+    int reconnectsReported = 0;
     double nextStatus = 1;
     while (ran < frames && !stopAsked) {
-        const bool still = firstMatchOnly ? match.step() : match.stepThrough();
+        const bool still = o.untilDeath ? match.step() : match.stepThrough();
         ++ran;
         if (!o.online.empty()) {
             const bool inRoom = net::NetworkService::of(match.engine()).inRoom();
@@ -341,6 +358,14 @@ int main(int argc, char** argv) {
                 if (heard.connectFailures != failuresReported) {
                     failuresReported = heard.connectFailures;
                     printEvent("connect_failed", wallNow(), match, joinedAfter);
+                }
+                if (heard.lost != lostReported) {
+                    lostReported = heard.lost;
+                    printEvent("lost", wallNow(), match, joinedAfter);
+                }
+                if (heard.reconnects != reconnectsReported) {
+                    reconnectsReported = heard.reconnects;
+                    printEvent("reconnected", wallNow(), match, joinedAfter);
                 }
                 if (wallNow() >= nextStatus) {
                     nextStatus += 1;

@@ -9,10 +9,10 @@
 #                        smoothly on them, and each of their kills is credited once
 #   check_redis_lost     Redis cut off for 10 s: running rooms play on, joins fail with the
 #                        connect-failed cause, and succeed again once it is back
-#   check_server_killed  one server killed (SIGKILL): its clients go back to the lobby, its
-#                        entries lapse at most the directory's expiry after the kill and are
-#                        never listed past that (both in Redis's clock), new joins go to
-#                        the others
+#   check_server_killed  one server killed (SIGKILL): its clients go back to the lobby (and
+#                        try again from there), its entries lapse at most the directory's
+#                        expiry after the kill and are never listed past that (both in
+#                        Redis's clock), new joins go to the others
 
 room_capacity=10
 crowd=()
@@ -74,10 +74,18 @@ all_joined() {
   done
 }
 
-none_running() {
+# The first status line in the lobby after a "lost" event that came after the line count
+# lines_at_kill[NAME] (check_server_killed's), or nothing.
+lobby_after_kill() {
+  tail -n +$((${lines_at_kill[$1]} + 1)) "$(client_out "$1")" |
+    sed -n '/"event": "lost"/,$p' | grep '"event": "status"' | grep '"scene": "room_name"' |
+    head -n 1
+}
+
+back_in_lobby() {
   local n
   for n in "$@"; do
-    ! client_running "$n" || return 1
+    [ -n "$(lobby_after_kill "$n")" ] || return 1
   done
 }
 
@@ -289,9 +297,9 @@ check_redis_lost() {
     line=$(client_last "$n" status)
     if in_room_now "$n" && [ "$(json_field bytes_received "$line")" -gt "${before[$n]}" ]; then
       kept=$((kept + 1))
-    elif [ -z "$(json_field disconnect_cause "$(client_last "$n")")" ] &&
-      [ "$(json_field player_alive "$(client_final "$n")")" = false ]; then
-      # Its player died long enough ago that the match sent it home by itself.
+    elif [ -z "$(json_field disconnect_cause "$line")" ] &&
+      [ "$(json_field player_alive "$line")" = false ]; then
+      # Its player died: its match ends by itself, and the next one waits for Redis.
       kept=$((kept + 1))
     fi
   done
@@ -409,6 +417,11 @@ check_server_killed() {
     in_room_now "$n" && [ "$(json_field server "$line")" = "${server_url[$victim]}" ] &&
       [ "$(json_field player_alive "$line")" = true ] && victims+=("$n")
   done
+  # Where each one's output stands at the kill: what it says of the kill comes after.
+  local -A lines_at_kill=()
+  for n in "${victims[@]}"; do
+    lines_at_kill[$n]=$(wc -l <"$(client_out "$n")")
+  done
   [ $with_redis = 1 ] && id=$(directory_id "$victim")
   kill -KILL "${server_pid[$victim]}"
   { wait "${server_pid[$victim]}"; } 2>/dev/null
@@ -438,17 +451,20 @@ check_server_killed() {
     done
     [ -n "$gone_ms" ] && gone_s=$(calc "($gone_ms - $tk_ms) / 1000")
   fi
-  # Its clients: the match ends on the lost connection and the lobby opens.
-  wait_for 20 none_running "${victims[@]}"
+  # Its clients: the match ends on the lost connection (its end panel shows a few seconds)
+  # and the lobby opens, which tries again by itself; they are stopped there.
+  wait_for 30 back_in_lobby "${victims[@]}"
   for n in "${victims[@]}"; do
-    line=$(client_final "$n")
-    if [ "$(json_field scene "$line")" = room_name ] && [ -n "$(json_field disconnect_cause "$line")" ]; then
+    line=$(lobby_after_kill "$n")
+    if [ -n "$line" ] && [ -n "$(json_field disconnect_cause "$line")" ]; then
       back=$((back + 1))
     else
+      line=$(client_last "$n")
       echo "cluster: client $n after the kill: scene \"$(json_field scene "$line")\"," \
         "cause \"$(json_field disconnect_cause "$line")\", running $(client_running "$n" && echo yes || echo no)" >&2
     fi
   done
+  stop_all "${victims[@]}"
   if [ $with_redis = 1 ]; then
     dead_server_gone_s=$gone_s
     start_probes 5 30

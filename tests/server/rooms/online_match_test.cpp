@@ -1,10 +1,11 @@
 // The game online for real: arena-server on 127.0.0.1 with its room keeper, and headless
 // clients (the headless tool) in separate processes playing in real time in one room, each
 // stopped when the others have seen what the test waits for; then a server that dies in the
-// middle of a match.
+// middle of a match, and one that comes back on its port.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -44,6 +45,11 @@ int number(const std::map<std::string, std::string>& json, const std::string& ke
 // Whether a line is one of the headless tool's event lines of that kind.
 bool isEvent(const std::string& line, const char* name) {
     return line.find(std::string("{\"event\": \"") + name + "\"") == 0;
+}
+
+// A match of the lines that are that event, for waitForLine.
+std::function<bool(const std::string&)> event(const char* name) {
+    return [name](const std::string& l) { return isEvent(l, name); };
 }
 
 // A player of the headless tool in the room that plays until it is told to stop (SIGTERM), so
@@ -125,20 +131,70 @@ TEST(OnlineMatch, HeadlessClientsInSeparateProcessesMeetTheKeepersBotsAndSeeOneL
     EXPECT_EQ(number(players[1].end, "players_at_end"), 1) << "alone at the end";
 }
 
-TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobby) {
+TEST(OnlineMatch, AServerThatDiesInTheMiddleOfAMatchSendsItsClientsBackToTheLobbyWhichTriesAgain) {
     ArenaServerProcess server;
     ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
         << server.output();
     ChildProcess sim;
-    ASSERT_TRUE(sim.start(
-        {ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds", OnlinePlayer::kLongRun}));
-    // The status line of a player in the match, then the server is killed.
-    const std::string line = sim.waitForLine(
-        [](const std::string& l) { return l.find("player at") != std::string::npos; });
-    ASSERT_FALSE(line.empty()) << sim.output();
+    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
+                           OnlinePlayer::kLongRun, "--json", "--events"}));
+    // In the match, then the server is killed.
+    ASSERT_FALSE(sim.waitForLine(event("joined"), std::chrono::seconds(120)).empty())
+        << sim.output();
     ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
-    EXPECT_EQ(sim.waitExit(std::chrono::seconds(120)), 0) << "long before its time is up";
-    EXPECT_NE(sim.output().find("scene room_name"), std::string::npos) << sim.output();
+    ASSERT_FALSE(sim.waitForLine(event("lost"), std::chrono::seconds(120)).empty()) << sim.output();
+    // The end panel, then the lobby, which keeps trying the server that is gone.
+    const std::string inLobby = sim.waitForLine(
+        [](const std::string& l) {
+            return isEvent(l, "status") && jsonOf(l)["scene"] == "\"room_name\"";
+        },
+        std::chrono::seconds(120));
+    ASSERT_FALSE(inLobby.empty()) << sim.output();
+    EXPECT_EQ(jsonOf(inLobby)["in_room"], "false");
+    EXPECT_FALSE(sim.waitForLine(event("connect_failed"), std::chrono::seconds(120)).empty())
+        << sim.output();
+    ::kill(sim.pid(), SIGTERM);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(60)), 0) << sim.output();
+}
+
+// The server stops in the middle of a match and starts again on the same port: the tool,
+// playing on, is back in a room of it, and its report says it reconnected.
+TEST(OnlineMatch, TheHeadlessToolPlaysOnThroughAServerThatComesBackOnItsPort) {
+    auto server = std::make_unique<ArenaServerProcess>();
+    ASSERT_TRUE(
+        server->start(ARENA_SERVER_PROGRAM, {.http = true, .extraArgs = {"--keepers", "1"}}))
+        << server->output();
+    const int port = server->port();
+    const std::string url = roomsUrl(*server);
+    ChildProcess sim;
+    ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", url, "--seconds", OnlinePlayer::kLongRun,
+                           "--json", "--events"}));
+    ASSERT_FALSE(sim.waitForLine(event("joined"), std::chrono::seconds(120)).empty())
+        << sim.output();
+    ASSERT_EQ(::kill(server->process().pid(), SIGKILL), 0);
+    server->stop();
+    ASSERT_FALSE(sim.waitForLine(event("lost"), std::chrono::seconds(120)).empty()) << sim.output();
+    // Gone long enough for the lobby to have tried it and failed.
+    ASSERT_FALSE(sim.waitForLine(event("connect_failed"), std::chrono::seconds(120)).empty())
+        << sim.output();
+
+    ArenaServerProcess again;
+    ASSERT_TRUE(again.start(ARENA_SERVER_PROGRAM,
+                            {.http = true, .port = port, .extraArgs = {"--keepers", "1"}}))
+        << again.output();
+    ASSERT_FALSE(sim.waitForLine(event("reconnected"), std::chrono::seconds(120)).empty())
+        << sim.output();
+    ASSERT_FALSE(sim.waitForLine(event("joined"), std::chrono::seconds(120)).empty())
+        << sim.output();
+    ::kill(sim.pid(), SIGTERM);
+    ASSERT_EQ(sim.waitExit(std::chrono::seconds(60)), 0) << sim.output();
+    const std::map<std::string, std::string> end = jsonOf(sim.output());
+    EXPECT_EQ(number(end, "reconnects"), 1);
+    EXPECT_EQ(number(end, "connections_lost"), 1);
+    EXPECT_EQ(number(end, "matches"), 2);
+    EXPECT_EQ(end.at("in_room"), "true") << sim.output();
+    EXPECT_EQ(end.at("scene"), "\"room_game\"");
+    EXPECT_EQ(end.at("server"), "\"" + url + "\"");
 }
 
 // What the cluster checks read: the headless tool's event lines and the keys of its closing
@@ -151,9 +207,6 @@ TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
     ChildProcess sim;
     ASSERT_TRUE(sim.start({ARENA_SIM_PROGRAM, "--online", roomsUrl(server), "--seconds",
                            OnlinePlayer::kLongRun, "--json", "--events"}));
-    const auto event = [](const char* name) {
-        return [name](const std::string& l) { return isEvent(l, name); };
-    };
     const std::string joined = sim.waitForLine(event("joined"));
     ASSERT_FALSE(joined.empty()) << sim.output();
     const std::map<std::string, std::string> j = jsonOf(joined);
@@ -178,13 +231,21 @@ TEST(OnlineMatch, TheHeadlessToolsEventsSayWhereItPlayedAndHowItsMatchEnded) {
 
     ASSERT_EQ(::kill(server.process().pid(), SIGKILL), 0);
     EXPECT_FALSE(sim.waitForLine(event("left"), std::chrono::seconds(120)).empty()) << sim.output();
-    EXPECT_EQ(sim.waitExit(std::chrono::seconds(120)), 0) << "long before its time is up";
-    const std::map<std::string, std::string> end = jsonOf(sim.output());
-    EXPECT_EQ(end.at("scene"), "\"room_name\"") << sim.output();
+    // The connection was lost, not refused: the cause of the loss, none of a failure yet.
+    const std::string lost = sim.waitForLine(event("lost"), std::chrono::seconds(120));
+    ASSERT_FALSE(lost.empty()) << sim.output();
+    const std::map<std::string, std::string> end = jsonOf(lost);
     EXPECT_EQ(end.at("in_room"), "false");
     EXPECT_EQ(end.at("net_state"), "\"Disconnected\"");
     EXPECT_NE(end.at("disconnect_cause"), "\"\"");
     EXPECT_EQ(end.at("connect_failed_cause"), "\"\"");
+    // It would play on, trying the server again: its report says the same.
+    ::kill(sim.pid(), SIGTERM);
+    EXPECT_EQ(sim.waitExit(std::chrono::seconds(60)), 0) << sim.output();
+    const std::map<std::string, std::string> report = jsonOf(sim.output());
+    EXPECT_EQ(report.at("in_room"), "false");
+    EXPECT_NE(report.at("disconnect_cause"), "\"\"");
+    EXPECT_EQ(number(report, "connections_lost"), 1);
 
     // Nothing listens there any more: the connection is never made, the cause is told.
     ChildProcess late;
