@@ -74,11 +74,14 @@ all_joined() {
   done
 }
 
-# The first status line in the lobby after a "lost" event that came after the line count
-# lines_at_kill[NAME] (check_server_killed's), or nothing.
+# The first line after a "lost" event that came after the line count lines_at_kill[NAME]
+# (check_server_killed's) that shows the client back in the lobby: a status line there, or a
+# room joined again (from the lobby, which a client redirected to the killed server leaves
+# for its own server's room within the second between two status lines); or nothing.
 lobby_after_kill() {
   tail -n +$((${lines_at_kill[$1]} + 1)) "$(client_out "$1")" |
-    sed -n '/"event": "lost"/,$p' | grep '"event": "status"' | grep '"scene": "room_name"' |
+    sed -n '/"event": "lost"/,$p' |
+    grep -E '"event": "joined"|"event": "status", "wall": [0-9.]+, "scene": "room_name"' |
     head -n 1
 }
 
