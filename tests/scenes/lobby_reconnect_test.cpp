@@ -99,6 +99,13 @@ TEST(LobbyReconnect, ANewRegionIsTriedAtOnceInTheSameLobby) {
     engine::LogCapture quiet;
     UnansweredLobby l;
     l.c->seconds(12);
+    // Right after an attempt failed, so that none is on its way as the region changes (the
+    // waits are drawn at random: a change during an attempt drops it and reloads the lobby).
+    const std::size_t failed = l.failedAt.size();
+    for (int i = 0; i < 6 * 60 && l.failedAt.size() == failed; ++i) {
+        l.c->frame();
+    }
+    ASSERT_GT(l.failedAt.size(), failed);
     engine::Ref<Lobby> lobby = l.lobby();
     const std::size_t before = l.failedAt.size();
     ui::Dropdown* list = lobby->regionDropdown.get();

@@ -154,7 +154,8 @@ TEST(LobbyArrival, AFailedConnectionIsShownWithItsCauseInWords) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     c->frame();
-    EXPECT_EQ(lobby->statusLabel->text, "offline \u2014 the server could not be reached");
+    // The cause in words, and that the lobby tries again by itself.
+    EXPECT_EQ(lobby->statusLabel->text, "the server could not be reached \u2014 trying again");
     EXPECT_EQ(lobby->connectingLabel->text, lobby->statusLabel->text);
 }
 
