@@ -72,6 +72,10 @@ public:
     // The per-frame, late and physics-step hooks: the engine calls each one only on the
     // components whose class (or a base below Component) declares it; see stepHooksOf.
     enum StepHook : std::uint8_t { kUpdate = 0, kLateUpdate = 1, kFixedUpdate = 2, kStepHooks = 3 };
+    static constexpr unsigned kContactHook = kStepHooks; // its bit follows the step hooks' bits
+    // Whether the class (or a base below Component) declares onContactBegin: the physics tells
+    // only those of a contact (a hero's entity carries a dozen components, one of which listens).
+    bool hearsContacts() const { return (stepHooks_ >> kContactHook) & 1u; }
 
 protected:
     Component() = default;
@@ -115,6 +119,10 @@ template <class T> constexpr std::uint8_t stepHooksOf() {
     }
     if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) {
         bits |= 1u << Component::kFixedUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::onContactBegin),
+                                  void (Component::*)(const Contact&)>) {
+        bits |= 1u << Component::kContactHook;
     }
     return bits;
 }

@@ -385,13 +385,14 @@ void PhysicsWorld::Impl::buildProxies() {
 
 namespace {
 
-// Hands one side of a contact to the started, enabled components of that side's body entity.
+// Hands one side of a contact to the started, enabled components of that side's body entity
+// that listen for contacts.
 void deliver(Entity& bodyEntity, const engine::Contact& contact) {
     const auto& components = bodyEntity.components();
     const std::size_t n = components.size(); // components added by a hook wait for next time
     for (std::size_t i = 0; i < n && i < components.size(); ++i) {
         engine::Component* c = components[i].get();
-        if (c->started() && c->isActiveAndEnabled()) {
+        if (c->hearsContacts() && c->started() && c->isActiveAndEnabled()) {
             c->onContactBegin(contact);
         }
     }

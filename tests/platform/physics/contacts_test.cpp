@@ -400,6 +400,29 @@ TEST(ContactHooks, OnlyStartedEnabledComponentsOfTheBodyEntityHear) {
                                       "wall: own=wall other=hero otherBody=hero"));
 }
 
+TEST(ContactHooks, AClassHearsThroughTheHookOfItsBaseInComponentOrder) {
+    // Declares no hook of its own: it hears through its base's.
+    class InheritedRecorder : public ContactRecorder {
+    public:
+        using ContactRecorder::ContactRecorder;
+    };
+    // Declares none at all, between the listeners.
+    class Deaf : public engine::Component {};
+    World w;
+    Entity* hero = w.entity("hero", {0, 0});
+    hero->addComponent<physics::Body>();
+    hero->addComponent<physics::BoxCollider>(Vec2{1, 1});
+    hero->addComponent<Deaf>();
+    hero->addComponent<InheritedRecorder>(w.seen);
+    hero->addComponent<Deaf>();
+    w.record(hero);
+    w.staticBox("wall", {0.8f, 0});
+    w.step();
+    EXPECT_THAT(w.take(), ElementsAre("hero: own=hero other=wall otherBody=wall",
+                                      "hero: own=hero other=wall otherBody=wall",
+                                      "wall: own=wall other=hero otherBody=hero"));
+}
+
 TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
     World w;
     Entity* hero = w.bodyBox("hero", {0, 0});
