@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace engine {
 
@@ -24,6 +25,14 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId objectId() const { return id_; }
+
+    // Entities and components come and go by the thousand in a burst of losses: their memory
+    // is kept for the next ones by size (object_memory.cpp) instead of going back to malloc.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Over-aligned classes take the library's aligned forms, untouched.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
 protected:
     Object();
