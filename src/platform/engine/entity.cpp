@@ -283,8 +283,26 @@ void Entity::attach(std::unique_ptr<Component> component, std::uint8_t stepHooks
         components_.reserve(4); // room for a usual entity's components at once
     }
     components_.push_back(std::move(component));
+    if (const std::size_t i = components_.size() - 1; i >= 32) {
+        contactHearers_ = ~std::uint32_t{0};
+    } else if (c.hearsContacts()) {
+        contactHearers_ |= std::uint32_t{1} << i;
+    }
     renewLineage();
     engine_->impl().componentAttached(c);
+}
+
+void Entity::recountContactHearers() {
+    if (components_.size() > 32) {
+        contactHearers_ = ~std::uint32_t{0};
+        return;
+    }
+    contactHearers_ = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i]->hearsContacts()) {
+            contactHearers_ |= std::uint32_t{1} << i;
+        }
+    }
 }
 
 } // namespace engine

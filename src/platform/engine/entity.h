@@ -170,6 +170,10 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Bit i set: component i (of the first 32) declares onContactBegin (see
+    // Component::hearsContacts); every bit is set once there are more. The physics reads only
+    // the components it names when it tells this entity of a contact.
+    std::uint32_t contactHearers() const { return contactHearers_; }
 
 private:
     friend class EngineImpl;
@@ -184,6 +188,7 @@ private:
     void closeChildHoles() const;
     void stampLineage(std::uint64_t stamp);
     void childrenChanged();
+    void recountContactHearers();
 
     // The kept world transform of an entity with a parent. Invariants: when an entity's is
     // stale, so is every descendant's, so marking stops at the first stale one; and a child is
@@ -234,6 +239,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     mutable World world_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t contactHearers_ = 0; // see contactHearers()
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -256,6 +256,7 @@ void EntityIndex::freeDying(const std::vector<Entity*>& dying) {
         } else {
             std::erase_if(e->components_,
                           [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+            e->recountContactHearers();
             e->renewLineage();
         }
     }

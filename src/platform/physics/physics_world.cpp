@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -390,11 +391,20 @@ namespace {
 void deliver(Entity& bodyEntity, const engine::Contact& contact) {
     const auto& components = bodyEntity.components();
     const std::size_t n = components.size(); // components added by a hook wait for next time
-    for (std::size_t i = 0; i < n && i < components.size(); ++i) {
-        engine::Component* c = components[i].get();
+    const auto tell = [&contact](engine::Component* c) {
         if (c->hearsContacts() && c->started() && c->isActiveAndEnabled()) {
             c->onContactBegin(contact);
         }
+    };
+    // Only the components named are read (a hero's entity carries a dozen, one of which hears).
+    if (n <= 32) {
+        for (std::uint32_t m = bodyEntity.contactHearers(); m != 0; m &= m - 1) {
+            tell(components[static_cast<std::size_t>(std::countr_zero(m))].get());
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n && i < components.size(); ++i) {
+        tell(components[i].get());
     }
 }
 

@@ -423,6 +423,54 @@ TEST(ContactHooks, AClassHearsThroughTheHookOfItsBaseInComponentOrder) {
                                       "wall: own=wall other=hero otherBody=hero"));
 }
 
+TEST(ContactHooks, TheListenersHearWhenOneGoesAndPastThirtyTwoComponents) {
+    class Deaf : public engine::Component {};
+    // A recorder that names itself in the log.
+    class NamedRecorder : public engine::Component {
+    public:
+        NamedRecorder(std::vector<std::string>& log, std::string name)
+            : log_(&log), name_(std::move(name)) {}
+        void onContactBegin(const engine::Contact&) override { log_->push_back(name_); }
+
+    private:
+        std::vector<std::string>* log_;
+        std::string name_;
+    };
+    struct Case {
+        const char* name;
+        int deafBefore; // components that hear nothing ahead of the listeners
+        bool dropFirst; // the first listener is destroyed before the contact
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases{
+        {"few components", 2, false, {"first", "second"}},
+        {"the first listener gone", 2, true, {"second"}},
+        {"listeners past the 32nd", 40, false, {"first", "second"}},
+        {"the first gone past the 32nd", 40, true, {"second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<std::string> heard;
+        Entity* hero = w.entity("hero", {0, 0});
+        hero->addComponent<physics::Body>();
+        hero->addComponent<physics::BoxCollider>(Vec2{1, 1});
+        for (int i = 0; i < c.deafBefore; ++i) {
+            hero->addComponent<Deaf>();
+        }
+        auto* first = hero->addComponent<NamedRecorder>(heard, "first");
+        hero->addComponent<Deaf>();
+        hero->addComponent<NamedRecorder>(heard, "second");
+        if (c.dropFirst) {
+            w.engine.destroy(first);
+            w.step(); // freed at the end of this frame, before anything touches
+        }
+        w.staticBox("wall", {0.8f, 0});
+        w.step();
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST(ContactHooks, CollidersMadeByAHookJoinLater) {
     World w;
     Entity* hero = w.bodyBox("hero", {0, 0});
