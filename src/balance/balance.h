@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "core/part_kind.h"
 
@@ -295,6 +296,9 @@ namespace lobby {
 // Code points of a player's name: twelve average glyphs fit the name over a vehicle (240
 // reference pixels at 28) and the lobby's field, with room to spare.
 inline constexpr int kNameLimit = 12;
+// Bytes of a player's name: what the leaderboard stores of one (twelve characters of up to
+// four bytes fit, with room to spare).
+inline constexpr std::size_t kNameBytes = 64;
 // The camera drifting over the arena behind the menus: far enough out to pass holes and
 // beacons, slow enough to read over (one loop in about 100 s).
 inline constexpr float kFlyoverRadius = 38;   // units from the centre
@@ -321,6 +325,33 @@ inline constexpr float kEndPanelDelay = 2;    // after the player's core goes, t
 inline constexpr float kEndPanelSeconds = 60; // then the match lets go of its room
 inline constexpr float kExitDelay = 2;        // after leaving the room, back to the lobby
 } // namespace match
+
+// What a room host takes as possible play when it judges what a client claims: the numbers
+// above bound what an honest client can do, and these leave room for what the network does.
+namespace fairPlay {
+// A hero's death earns its killer a kill once the hero has lived this long: a new hero has
+// hardly been sensed by anyone yet (sensing runs every 3 s), and a client that makes heroes
+// only to have them destroyed for another's kills waits as long for each.
+inline constexpr float kVictimMinSeconds = 3;
+// The farthest a part stands from its core: 40 parts fill at most three rings, stretched up
+// to twice; a designed vehicle stays within the workshop's grid.
+inline constexpr float kPartReach = 9;
+// A shot may have been fired this long before the host hears of the kill: its flight, and the
+// updates on their way. The killer may have driven on at its top speed meanwhile.
+inline constexpr float kKillLateSeconds = 1;
+// A hero's speed and turning may be this share above what its parts give, and it may make up
+// this many seconds of them at once after a pause in its updates (jitter, late packets).
+inline constexpr float kMotionTolerance = 0.25f;
+inline constexpr float kCatchUpSeconds = 1;
+// No update of a hero is this far from the one before it: a frame moves a hero one unit at
+// most, and a few frames pass between two updates.
+inline constexpr float kTeleportUnits = 10;
+// The idle rule's clock and the master's differ by the updates on their way.
+inline constexpr float kIdleToleranceSeconds = 1;
+// Transforms a room hands each member a second at most: a room of 12 moving heroes takes
+// about 8 KB, so four times that is room for parts settling and late joiners.
+inline constexpr float kRelayBytesPerMember = 32 * 1024;
+} // namespace fairPlay
 
 // The leaderboard screen and the room's score table.
 namespace scores {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "balance/balance.h"
 #include "content/rules/room_rules.h"
 #include "hero/hero_controller.h"
 #include "hero/vehicle_block.h"
@@ -276,7 +277,7 @@ class TwoClientsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         room.host = std::make_shared<net::RoomHost>(
-            net::RoomHostDef{.pingMs = 37, .rules = content::roomRules(), .clock = [this] {
+            net::RoomHostDef{.pingMs = 37, .rules = gametest::handPlacedRules(), .clock = [this] {
                                  return room.gameTime();
                              }});
         a = &room.join(21, 0);
@@ -332,11 +333,11 @@ TEST_F(TwoClientsTest, DamageOnAClientThatDoesNotControlTheHeroNeverDestroysAnyt
 }
 
 TEST_F(TwoClientsTest, AddkillReachesEveryCopyOfTheKillerAndRewardsOnlyOnItsController) {
-    // a controls the bot; b's hero fires the last shot, as seen on a.
-    HeroController* bot = matchtest::spawnBot(*a, {0, -40, 0});
+    // a controls the bot; b's hero fires the last shot, as seen on a, from within its reach.
+    HeroController* bot = matchtest::spawnBot(*a, {0, -20, 0});
     bot->cancelInvoke();
-    matchtest::pin(*bot, {0, -40, 0});
-    room.frames(3);
+    matchtest::pin(*bot, {0, -20, 0});
+    room.seconds(balance::fairPlay::kVictimMinSeconds); // in play: its death is a kill
     HeroController* botOnB = matchtest::copyOn(*b, *bot);
     HeroController* heroBonA = matchtest::copyOn(*a, *heroB);
     ASSERT_NE(botOnB, nullptr);
@@ -385,19 +386,28 @@ TEST_F(TwoClientsTest, SetScorePublishesTheScorePingAndPartCounterEveryFiveSecon
     EXPECT_NEAR(b->e().time().time - changedAt, 4.5, 0.1) << "the next one, 5 s after the first";
 }
 
-// A bot's score sent as the largest int, then a kill by that bot: the bot's controller adds
-// the reward without overflowing.
-TEST_F(TwoClientsTest, ABotsKillAfterAHugeRemoteScoreSaturates) {
+// A bot's score as the largest int, then a kill by that bot: the bot's controller adds the
+// reward without overflowing. Sent as "aiscore", such a score is one no match gives: the room
+// refuses it and every copy keeps the bot's score.
+TEST_F(TwoClientsTest, ABotsKillAfterAHugeScoreSaturatesAndTheRoomRefusesItAsAClaim) {
     HeroController* bot = matchtest::spawnBot(*a, {0, -30, 0});
     ASSERT_NE(bot, nullptr);
     bot->cancelInvoke();
     room.frames(3);
+    HeroController* botOnB = matchtest::copyOn(*b, *bot);
+    ASSERT_NE(botOnB, nullptr);
+    const int before = botOnB->score;
     constexpr int kTop = std::numeric_limits<int>::max();
     bot->networkView()->rpc(names::remote::aiscore, net::RpcTarget::All, kTop);
     room.frames(3);
-    ASSERT_EQ(bot->score, kTop);
-    bot->networkView()->rpc(names::remote::addkill, net::RpcTarget::All);
-    room.frames(3);
+    EXPECT_EQ(botOnB->score, before);
+    EXPECT_EQ(a->net().refusedCount(), 1);
+
+    bot->score = kTop;
+    {
+        engine::Engine::Scope scope(a->e());
+        bot->addkill(); // as the kill's remote call runs it on the controller
+    }
     EXPECT_EQ(bot->score, kTop);
 }
 

@@ -249,7 +249,13 @@ TEST(HeroIdleCheck, TheMasterClosesTheConnectionOfAPlayerWhoseHeroStoodStill) {
         Room room;
         Client& a = room.join(41, 0);
         Client& b = room.join(42, 0);
-        room.frames(2);
+        // b's hero stands still for as long as the idle rule asks, as the room sees it too
+        // (less what the room allows for the master's clock, so that the master's own check,
+        // due at the full time, has not come yet).
+        b.localHero()->baseSpeed = 0;
+        room.seconds(balance::heroCadence.idleCheck.every -
+                         balance::fairPlay::kIdleToleranceSeconds / 2,
+                     0.1f);
         HeroController* copy = copyOwnedBy(a, b);
         ASSERT_NE(copy, nullptr);
         copy->entity().setPosition({0.5f, 0.5f, 0});

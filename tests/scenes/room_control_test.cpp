@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../platform/net/host_peer.h"
+#include "balance/balance.h"
 #include "core/names.h"
 #include "hero/hero_controller.h"
 #include "hero/vehicle_block.h"
@@ -89,7 +90,10 @@ TEST(RoomControl, ABotsPartsWorkAndBonusesPassWithTheMasterRole) {
     EXPECT_NEAR(onB->speedBonus, base + partBonuses(*onB), 1e-5f);
     EXPECT_NEAR(bot->speedBonus, base, 1e-5f) << "a took off what it had added";
 
-    // b kills the bot: every part goes with it, on every client and in the room.
+    // b kills the bot once it is in play: every part goes with it, on every client and in the
+    // room.
+    room.seconds(balance::fairPlay::kVictimMinSeconds);
+    const int partsBefore = onB->partHolder->childCount();
     const int objectsBefore = room.host->rooms()[0].objectCount;
     HeroController* heroB = b.localHero();
     ASSERT_NE(heroB, nullptr);
@@ -99,7 +103,7 @@ TEST(RoomControl, ABotsPartsWorkAndBonusesPassWithTheMasterRole) {
     EXPECT_FALSE(shot) << "it hit";
     EXPECT_EQ(copyOf(a, botView), nullptr);
     EXPECT_EQ(copyOf(b, botView), nullptr);
-    EXPECT_EQ(room.host->rooms()[0].objectCount, objectsBefore - 3);
+    EXPECT_EQ(room.host->rooms()[0].objectCount, objectsBefore - 1 - partsBefore);
     EXPECT_EQ(a.net().refusedCount() + b.net().refusedCount(), 0);
 }
 
@@ -112,7 +116,7 @@ TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges
     HeroController* heroB = b.localHero();
     ASSERT_NE(heroA, nullptr);
     ASSERT_NE(heroB, nullptr);
-    matchtest::pin(*heroA, {-10, 0, 0});
+    heroA->baseSpeed = 0; // a holds its hero where it is
     HeroController* bot = matchtest::spawnBot(a, {10, 10, 0});
     ASSERT_NE(bot, nullptr);
     room.frames(60 * 4); // the bot's first "aiscore" makes its copies agree
@@ -153,7 +157,8 @@ TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges
         SCOPED_TRACE(c == &a ? "on a" : "on b");
         HeroController* copy = copyOf(*c, heroAView);
         ASSERT_NE(copy, nullptr) << "a's hero lives";
-        EXPECT_FLOAT_EQ(copy->entity().position().x, -10) << "and stays where a holds it";
+        EXPECT_EQ(copy->entity().position(), heroA->entity().position())
+            << "and stays where a holds it";
         EXPECT_EQ(copy->partHolder->childCount(), 0) << "no part was forced on it";
         EXPECT_EQ(c->e().countWithTag(names::tags::Player), 3);
         for (int forged : {own, own + 1, own + 2}) {

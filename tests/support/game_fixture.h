@@ -99,6 +99,14 @@ inline std::unique_ptr<Client> offlineMatch(std::uint64_t seed = 1, int pickups 
     return c;
 }
 
+// The game's rules of control, but with heroes' motion taken as sent: for tests that put
+// heroes where they want them by hand (a pin), as no motion of the game does.
+inline net::RoomRules handPlacedRules() {
+    net::RoomRules rules = content::roomRules();
+    rules.motion = {};
+    return rules;
+}
+
 // Several clients in one in-process room. Each connects to the shared host and plays the
 // match scene with "facebookgame" 0, so the service stays online; the first to join
 // creates the room and is its master. The host enforces the game's rules, as a room server's.
@@ -136,6 +144,7 @@ struct Room {
             }
         }
     }
+    void seconds(float s, float dt = kFrame) { frames(static_cast<int>(s / dt + 0.5f), dt); }
 };
 
 } // namespace gametest

@@ -1,5 +1,7 @@
 #include "content/rules/room_rules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "balance/balance.h"
@@ -7,6 +9,73 @@
 #include "platform/net/net_types.h"
 
 namespace content {
+
+namespace {
+
+// A part list's bonuses to its hero's speed and turning.
+template <class Parts> void addBonuses(net::RoomRules::MotionRules& m, const Parts& parts) {
+    for (const auto& def : parts) {
+        // A player's hero turns by the bonus itself, a bot by a share of it (its turning scale).
+        m.partBonuses.push_back({def.name, def.addSpeed, def.addRotate});
+    }
+}
+
+// The farthest a shot flies: the fastest one with its widest sideways spread, over its life.
+float longestShot() {
+    float fastest = 0;
+    for (const auto& shot : balance::shots) {
+        const auto side = static_cast<float>(balance::shotFlight.spread);
+        fastest = std::max(fastest, std::sqrt(shot.speed * shot.speed + side * side));
+    }
+    return fastest * balance::shotFlight.lifetime;
+}
+
+// The claims a client makes of the match (kills, motion, scores, names, the idle rule), bounded
+// by what honest play can do, and the relay of motion bounded by what the game sends.
+void judgeClaims(net::RoomRules& r) {
+    namespace fair = balance::fairPlay;
+    r.kills.victimMinSeconds = fair::kVictimMinSeconds;
+    r.kills.shotReach = longestShot() + fair::kPartReach;
+    r.kills.shotSeconds = balance::shotFlight.lifetime + fair::kKillLateSeconds;
+    // The quickest way back: leaving at once, the lobby after the exit delay, PLAY.
+    r.heroPace.respawnSeconds = balance::match::kExitDelay;
+    r.heroPace.roomHeroesPerSecond = 1 / balance::population.refillSeconds;
+    r.heroPace.roomHeroBurst = 3;
+
+    net::RoomRules::MotionRules& m = r.motion;
+    m.speed = balance::hero.player_speed;
+    m.turn =
+        std::max(balance::hero.player_rotate, balance::hero.botRotate * balance::hero.botTurnScale);
+    addBonuses(m, balance::boxes);
+    addBonuses(m, balance::jets);
+    addBonuses(m, balance::guns);
+    addBonuses(m, balance::armors);
+    m.tolerance = fair::kMotionTolerance;
+    m.catchUpSeconds = fair::kCatchUpSeconds;
+    m.arenaHalf = balance::kArenaHalf;
+    m.teleport = fair::kTeleportUnits;
+
+    net::RoomRules::ScoreRules& s = r.score;
+    s.property = net::kScoreProperty;
+    s.botCall = std::string(names::remote::aiscore);
+    s.startMax = balance::bots.startScoreMax;
+    s.perKill = balance::rewards.killScore;
+    s.perPickup = balance::rewards.pickupScore;
+    s.pickupsAtStart = static_cast<float>(
+        std::max(balance::population.standalone.pickups, balance::population.hosted.pickups));
+    s.pickupsPerSecond = 1 / balance::population.refillSeconds;
+
+    r.idleSeconds = balance::heroCadence.idleCheck.every;
+    r.idleTolerance = fair::kIdleToleranceSeconds;
+    r.names = {balance::lobby::kNameLimit, balance::lobby::kNameBytes};
+
+    // A view's updates at the game's rate, a quarter over it for clocks that drift.
+    r.relay.transformsPerSecond = net::MotionDef{}.sendRate * (1 + fair::kMotionTolerance);
+    r.relay.transformBurst = 3;
+    r.relay.relayBytesPerMember = fair::kRelayBytesPerMember;
+}
+
+} // namespace
 
 net::RoomRules roomRules() {
     net::RoomRules r;
@@ -38,6 +107,7 @@ net::RoomRules roomRules() {
     r.strikesForgivenPerSecond = 0.2f;
     r.farDistance = balance::hero.cullDistance;
     r.farRate = 5;
+    judgeClaims(r);
     return r;
 }
 

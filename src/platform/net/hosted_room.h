@@ -9,22 +9,67 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/net/net_messages.h"
 
 namespace net::hosting {
+
+// A token bucket: `tokens` as of `at`, refilled at a rate up to a capacity (both given where
+// it is used). Starts full.
+struct Bucket {
+    double tokens = -1; // full on first use
+    double at = 0;
+
+    // Refills it to `now` and takes `cost` when it holds that much.
+    bool take(double now, double rate, double capacity, double cost = 1) {
+        refill(now, rate, capacity);
+        if (tokens < cost) {
+            return false;
+        }
+        tokens -= cost;
+        return true;
+    }
+    void refill(double now, double rate, double capacity) {
+        tokens = tokens < 0 ? capacity : std::min(capacity, tokens + (now - at) * rate);
+        at = now;
+    }
+};
+
+// A hero's motion as the host judges it: where its controller last claimed it was, what it
+// may still travel and turn at once, and since when it stands still.
+struct HeroMotion {
+    engine::Vec3 claimed;
+    Bucket travel;  // units
+    Bucket turning; // degrees
+    double stillSince = 0;
+};
 
 // A live networked entity as the host keeps it: its creation with the last local transform
 // its controller sent, and what the rules need to know about it.
 struct Object {
     wire::Create create;
+    double createdAt = 0; // on the host's clock
     bool hero = false;
     int heroView = 0; // a part: the view of its hero
     int parts = 0;    // a hero: its live parts
+    int kills = 0;    // a hero: the kills credited to it
+    // A part: its bonuses to its hero's speed and turning. A hero: the sums over its live
+    // parts of the bonuses above zero (`Up`) and below (`Down`).
+    float speedBonus = 0, turnBonus = 0;
+    float speedUp = 0, speedDown = 0, turnUp = 0;
+    HeroMotion motion;
+    // Relaying: the view's pace, and its latest transform when it waits for its turn.
+    Bucket relayPace;
+    bool relayWaiting = false;
+    int waitingSender = 0;
+    wire::ViewTransform waitingTransform;
 };
 
 struct Member {
     int connection = 0;
     wire::PlayerInfo info;
+    double joinedAt = 0;
+    int kills = 0; // credited to its heroes in this room
 };
 
 struct Room {
@@ -53,6 +98,11 @@ struct Room {
     // The hero of each player that has one, and how many heroes the room owns.
     std::unordered_map<int, int> heroOf;
     int roomHeroes = 0;
+    Bucket roomHeroPace; // creations of room-owned heroes
+    // Relaying: the views whose latest transform waits for its turn, and the room's budget of
+    // transform bytes to its members.
+    std::vector<int> relayWaiting;
+    Bucket relayBudget;
 
     Object* findObject(int viewId) {
         auto it = byView.find(viewId);
@@ -60,6 +110,11 @@ struct Room {
     }
     void addObject(Object o) {
         const int id = o.create.viewId;
+        if (o.heroView) {
+            if (Object* hero = findObject(o.heroView)) {
+                addBonus(*hero, o, 1);
+            }
+        }
         if (o.hero) {
             if (o.create.ownerActor == 0) {
                 ++roomHeroes;
@@ -78,6 +133,7 @@ struct Room {
         if (o.heroView) {
             if (Object* hero = findObject(o.heroView)) {
                 --hero->parts;
+                addBonus(*hero, o, -1);
             }
         }
         if (o.hero) {
@@ -96,6 +152,14 @@ struct Room {
         byView.clear();
         heroOf.clear();
         roomHeroes = 0;
+        relayWaiting.clear();
+    }
+    // A part's bonuses join (sign 1) or leave (-1) its hero's sums.
+    static void addBonus(Object& hero, const Object& part, float sign) {
+        (part.speedBonus > 0 ? hero.speedUp : hero.speedDown) += sign * part.speedBonus;
+        if (part.turnBonus > 0) {
+            hero.turnUp += sign * part.turnBonus;
+        }
     }
     // The actor whose copy of an entity is its own: the owner, or the master for room-owned.
     int controllerOf(const Object& o) const {

@@ -3,6 +3,7 @@
 #include "platform/net/room_host.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "platform/engine/log.h"
@@ -12,6 +13,12 @@ namespace net {
 
 using namespace wire;
 using namespace hosting;
+
+std::string hosting::secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
 
 void RoomHost::Impl::announceRooms() {
     if (roomsDirty) {
@@ -125,6 +132,7 @@ void RoomHost::Impl::handleBytes(int id, const std::uint8_t* bytes, std::size_t 
 }
 
 void RoomHost::Impl::tick() {
+    flushWaiting();
     flushFar();
     expireKeeperWaits();
     closePending();

@@ -108,6 +108,13 @@ public:
         std::int64_t transformsAccepted = 0; // view transforms taken and passed on
         std::int64_t transformsRefused = 0;  // from a client that does not control the view
         std::int64_t transformsHeld = 0;     // far heroes' transforms held back (or replaced)
+        std::int64_t transformsRepeated = 0; // a view named again in one batch (the last won)
+        std::int64_t transformsWaited = 0;   // faster than a view's pace or the room's budget
+        std::int64_t transformsClamped = 0;  // heroes moved or turned past what they can
+        std::int64_t teleportsRefused = 0;   // heroes' jumps that no motion makes
+        std::int64_t killsRefused = 0;       // reward calls for no victim in play within reach
+        std::int64_t scoresRefused = 0;      // score rises past what the match gives
+        std::int64_t namesReplaced = 0;      // names outside the rule, replaced
         std::int64_t refused = 0;            // requests that broke the rules (told Refused)
         std::int64_t disconnected = 0;       // connections closed for breaking the rules
     };

@@ -6,7 +6,10 @@
 //   room_referee.cpp  the rules referee: every request inside a room is judged there against
 //                     RoomRules and the host's own records, and rule breaking is answered and
 //                     counted there (a new rule of control goes there)
-//   room_motion.cpp   motion: relaying accepted transforms, far heroes at their lower rate
+//   room_claims.cpp   the claims of the match a client makes: kills and scores, judged by
+//                     what the host itself relayed (who was where, who lived how long)
+//   room_motion.cpp   motion: judging heroes' transforms, relaying accepted ones at each
+//                     view's pace and within the room's budget, far heroes at a lower rate
 // One host is used from one thread at a time; nothing here is for anything but the host.
 #pragma once
 
@@ -28,6 +31,9 @@ namespace net {
 
 namespace hosting {
 
+// Seconds as a log line gives them: "2.5 s".
+std::string secondsText(double seconds);
+
 // The latest transform of a far hero held back for one recipient, and when that recipient
 // last got one of it.
 struct FarView {
@@ -35,6 +41,15 @@ struct FarView {
     bool held = false;
     int senderActor = 0;
     wire::ViewTransform transform;
+};
+
+// A destruction of a hero that may earn its destroyer's client one reward call: the batch it
+// was made in, and the victim as the host last had it.
+struct KillCredit {
+    std::int64_t batch = 0;
+    int victim = 0; // its view
+    engine::Vec3 at;
+    double lived = 0; // seconds from its creation to its destruction
 };
 
 struct Connection {
@@ -53,12 +68,12 @@ struct Connection {
     // Rule breaking: the pile of strikes, as of `strikesAt`.
     float strikes = 0;
     double strikesAt = 0;
-    // Creations: the bucket, as of `tokensAt`.
-    float tokens = -1; // full on first use
-    double tokensAt = 0;
-    // Reward calls: the batch in which each unspent destruction of a hero was made, the
-    // calls of this batch that found none yet, and the batch being handled.
-    std::vector<std::int64_t> credits;
+    Bucket creations;
+    // When its last hero was destroyed (its next one comes at a respawn's pace).
+    double heroGoneAt = -1e9;
+    // Reward calls: each unspent destruction of a hero, the calls of this batch that found
+    // none yet, and the batch being handled.
+    std::vector<KillCredit> credits;
     std::vector<wire::Rpc> pendingRewards;
     std::int64_t batch = 0;
     // Far heroes, by view id.
@@ -72,6 +87,7 @@ struct RoomHost::Impl {
     using Connection = hosting::Connection;
     using Room = hosting::Room;
     using Object = hosting::Object;
+    using KillCredit = hosting::KillCredit;
 
     RoomHostDef def;
     std::map<int, Connection> connections;
@@ -129,6 +145,9 @@ struct RoomHost::Impl {
 
     // A refusal that costs the sender nothing: logged only.
     void refuse(const std::string& why);
+    // A refusal the sender is told of (Refused), which costs it nothing either: what it asked
+    // may be what an honest client saw, by its own copies.
+    void tell(int id, int request, const std::string& why);
     // A request that an honest client never sends: refused, the sender told, and counted
     // against it; past the limit the host closes its connection.
     void strike(int id, Connection& conn, int request, const std::string& why, bool logged = false);
@@ -139,6 +158,8 @@ struct RoomHost::Impl {
     // away from it (the master changed a moment ago, and it was the master).
     bool handedOver(const Room& room, const Connection& conn, const Object& o) const;
     bool takeCreationToken(Connection& conn);
+    // Why a hero may not be created now (its pace, where it stands); empty when it may.
+    std::string heroCreationFault(Room& room, const Connection& conn, const wire::Create& m);
     // At the end of a batch: the reward calls that waited for their destruction take one
     // each, or are refused; destructions of the batch before this one are no longer credit.
     void settleBatch(int id, Connection& conn);
@@ -154,15 +175,45 @@ struct RoomHost::Impl {
     void handle(int id, Connection& conn, const wire::LoadScene& m);
     void handle(int id, Connection& conn, const wire::Transforms& m);
 
+    // --- claims of the match (room_claims.cpp) -----------------------------------------------
+
+    // The destroyer's reward call `r` on its killer's hero takes the first of its client's
+    // credits whose victim was in play within the killer's reach, and goes to the room; with
+    // none, the oldest credit is spent, and the call is refused, told and counted.
+    void creditKill(int id, Connection& conn, const wire::Rpc& r);
+    std::string killFault(const Object& killer, const KillCredit& credit) const;
+    // The most a score may be after `seconds` in the match with `kills` credited.
+    std::int64_t scoreCeiling(double seconds, int kills) const;
+    // Whether a score claim is one the match can give; refused, told and counted when not.
+    bool judgeScore(int id, Connection& conn, int request, const std::string& whose, int value,
+                    double since, int kills);
+    // A join's score of an earlier match, dropped when no start of one gives it.
+    void judgeJoiningScore(wire::Properties& properties);
+    // The name a player joins or renames itself with, replaced when outside the rule.
+    std::string judgeName(std::string name, int actor);
+
     // --- motion (room_motion.cpp) ------------------------------------------------------------
 
     // Where a member's own hero is, when it has one.
     std::optional<engine::Vec3> heroPosition(Room& room, int actor);
+    // How fast a hero can drive (units a second) and turn (degrees a second), its parts'
+    // bonuses and the tolerance included.
+    float topSpeed(const Object& hero) const;
+    float topTurn(const Object& hero) const;
+    // Judges a hero's transform `t` against what it could have done since its last: clamped
+    // to that (counted) when it went too far or turned too fast; false (counted) when it
+    // jumped farther than any motion goes.
+    bool judgeMotion(Object& hero, wire::ViewTransform& t);
+    // The accepted transforms of one sender, each view once: those whose view is due and that
+    // the room's budget allows go on now; the others wait, the latest of each view kept.
+    void relayPaced(Room& room, wire::Transforms out);
     // Passes accepted transforms on to the other members; a far hero's reach a member at
     // most RoomRules::farRate times a second (the latest held until it is due).
     void relayTransforms(Room& room, const wire::Transforms& out);
     // Sends each recipient the held transforms of far heroes that are due.
     void flushFar();
+    // Sends the transforms that waited for their view's turn or the room's budget, when due.
+    void flushWaiting();
 };
 
 } // namespace net

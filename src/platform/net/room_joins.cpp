@@ -44,11 +44,15 @@ void RoomHost::Impl::join(Room& room, int connection, Connection& conn, std::str
         room.keeper = actor;
         setMaster(room, actor);
         properties.clear(); // a keeper brings no player's properties
-    } else if (room.master == 0) {
-        setMaster(room, actor);
+    } else {
+        if (room.master == 0) {
+            setMaster(room, actor);
+        }
+        nickname = judgeName(std::move(nickname), actor);
+        judgeJoiningScore(properties);
     }
     PlayerInfo info{actor, std::move(nickname), std::move(properties), conn.keeper};
-    room.members[actor] = Member{connection, info};
+    room.members[actor] = Member{connection, info, now()};
     roomsDirty = true;
     conn.room = &room;
     conn.actor = actor;

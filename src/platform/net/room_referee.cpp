@@ -4,6 +4,8 @@
 // send anything. Rule breaking is answered here: refused, the sender told, counted, and a
 // client that keeps at it disconnected.
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "platform/engine/log.h"
 #include "platform/net/room_host_impl.h"
@@ -19,6 +21,9 @@ namespace {
 // controller that were on their way: those are refused without counting against it.
 constexpr double kHandOverGrace = 2.0;
 
+// A hero that moved less than this between two updates stood still (the idle rule's measure).
+constexpr float kStill = 0.00001f;
+
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -29,13 +34,20 @@ void RoomHost::Impl::refuse(const std::string& why) {
     engine::logWarning("net host: refused: " + why);
 }
 
-void RoomHost::Impl::strike(int id, Connection& conn, int request, const std::string& why,
-                            bool logged) {
-    if (!logged) {
-        refuse(why);
-    }
+void RoomHost::Impl::tell(int id, int request, const std::string& why) {
+    refuse(why);
     ++traffic.refused;
     send(id, Refused{request, why});
+}
+
+void RoomHost::Impl::strike(int id, Connection& conn, int request, const std::string& why,
+                            bool logged) {
+    if (logged) {
+        ++traffic.refused;
+        send(id, Refused{request, why});
+    } else {
+        tell(id, request, why);
+    }
     const RoomRules& rules = def.rules;
     if (rules.strikeLimit <= 0 || conn.closing) {
         return;
@@ -60,23 +72,29 @@ bool RoomHost::Impl::handedOver(const Room& room, const Connection& conn, const 
 
 bool RoomHost::Impl::takeCreationToken(Connection& conn) {
     const RoomRules& rules = def.rules;
-    if (rules.creationsPerSecond <= 0) {
-        return true;
+    return rules.creationsPerSecond <= 0 ||
+           conn.creations.take(now(), rules.creationsPerSecond, std::max(1, rules.creationBurst));
+}
+
+std::string RoomHost::Impl::heroCreationFault(Room& room, const Connection& conn, const Create& m) {
+    const RoomRules& rules = def.rules;
+    const float edge = rules.motion.arenaHalf;
+    if (edge > 0 && (std::abs(m.position.x) > edge || std::abs(m.position.y) > edge)) {
+        return "a hero made outside the arena";
     }
-    const double t = now();
-    const float burst = static_cast<float>(std::max(1, rules.creationBurst));
-    if (conn.tokens < 0) {
-        conn.tokens = burst;
-    } else {
-        conn.tokens = std::min(burst, conn.tokens + static_cast<float>(t - conn.tokensAt) *
-                                                        rules.creationsPerSecond);
+    const RoomRules::HeroPace& pace = rules.heroPace;
+    if (m.ownerActor != 0) {
+        const double since = now() - conn.heroGoneAt;
+        if (since < pace.respawnSeconds) {
+            return "a hero " + secondsText(since) +
+                   " after the last one went, sooner than a respawn";
+        }
+    } else if (pace.roomHeroesPerSecond > 0 &&
+               !room.roomHeroPace.take(now(), pace.roomHeroesPerSecond,
+                                       std::max(1, pace.roomHeroBurst))) {
+        return "room-owned heroes faster than the room adds them";
     }
-    conn.tokensAt = t;
-    if (conn.tokens < 1) {
-        return false;
-    }
-    conn.tokens -= 1;
-    return true;
+    return {};
 }
 
 // Only the master hands its role on; the game's own requests from other clients (its
@@ -116,9 +134,27 @@ void RoomHost::Impl::handle(int id, Connection& conn, const CloseConnection& m) 
         refuse("closing the connection of actor " + std::to_string(m.actor));
         return;
     }
+    // The master's idle rule, checked by the host's own records: the hero it relayed has not
+    // moved for the idle time.
+    if (def.rules.idleSeconds > 0) {
+        const Object* hero = nullptr;
+        if (auto h = room.heroOf.find(m.actor); h != room.heroOf.end()) {
+            hero = room.findObject(h->second);
+        }
+        const double still = hero ? now() - hero->motion.stillSince : 0;
+        if (!hero || still < def.rules.idleSeconds - def.rules.idleTolerance) {
+            strike(id, conn, m,
+                   "closing the connection of actor " + std::to_string(m.actor) +
+                       (hero ? ", whose hero moved " + secondsText(still) + " ago"
+                             : ", which has no hero"));
+            return;
+        }
+    }
     const int target = it->second.connection;
     auto t = connections.find(target);
     if (t != connections.end() && !t->second.closing) {
+        engine::logInfo("net host: actor " + std::to_string(m.actor) + " of room \"" + room.name +
+                        "\" closed by the master: idle");
         closeByHost(target, t->second);
     }
 }
@@ -137,6 +173,11 @@ void RoomHost::Impl::handle(int id, Connection& conn, const PlayerProperty& m) {
         strike(id, conn, m, "more than " + std::to_string(kMaxProperties) + " properties");
         return;
     }
+    if (m.key == def.rules.score.property &&
+        !judgeScore(id, conn, static_cast<int>(m.kKind), "its player", m.value, self.joinedAt,
+                    self.kills)) {
+        return;
+    }
     self.info.properties[m.key] = m.value;
     toRoom(*conn.room, PlayerProperty{conn.actor, m.key, m.value}, conn.actor);
 }
@@ -146,8 +187,10 @@ void RoomHost::Impl::handle(int id, Connection& conn, const PlayerNickname& m) {
         strike(id, conn, m, "a nickname for another player");
         return;
     }
-    conn.room->members[conn.actor].info.nickname = m.nickname;
-    toRoom(*conn.room, PlayerNickname{conn.actor, m.nickname}, conn.actor);
+    std::string name = judgeName(m.nickname, conn.actor);
+    conn.room->members[conn.actor].info.nickname = name;
+    // A replaced name goes back to its sender too, so that it shows what the others see.
+    toRoom(*conn.room, PlayerNickname{conn.actor, name}, name == m.nickname ? conn.actor : 0);
 }
 
 void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
@@ -174,6 +217,9 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
         return;
     }
     Object o{m};
+    o.createdAt = now();
+    o.motion.claimed = m.position;
+    o.motion.stillSince = o.createdAt;
     if (!rules.heroTemplate.empty()) {
         o.hero = m.templateName == rules.heroTemplate;
         const bool part = listed(rules.partTemplates, m.templateName);
@@ -190,6 +236,12 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
         if (o.hero && !roomOwned && room.heroOf.count(m.ownerActor)) {
             strike(id, conn, m, "a second hero" + who);
             return;
+        }
+        if (o.hero) {
+            if (const std::string fault = heroCreationFault(room, conn, m); !fault.empty()) {
+                strike(id, conn, m, fault + who);
+                return;
+            }
         }
         if (part) {
             const auto index = static_cast<std::size_t>(rules.partHeroIndex);
@@ -213,6 +265,12 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
             }
             o.heroView = *heroId;
             ++hero->parts;
+            for (const RoomRules::PartBonus& b : rules.motion.partBonuses) {
+                if (b.templateName == m.templateName) {
+                    o.speedBonus = b.speed;
+                    o.turnBonus = b.turn;
+                }
+            }
         }
     }
     if (!takeCreationToken(conn)) {
@@ -242,7 +300,12 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Destroy& m) {
             continue;
         }
         if (object->hero) {
-            conn.credits.push_back(conn.batch);
+            const double t = now();
+            conn.credits.push_back(
+                {conn.batch, viewId, object->create.position, t - object->createdAt});
+            if (object->create.ownerActor != 0) {
+                conn.heroGoneAt = t;
+            }
             // Its parts go with it: every copy drops them with the hero's tree.
             std::vector<int> parts;
             for (const Object& o : room.objects) {
@@ -316,7 +379,13 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Rpc& m) {
             conn.pendingRewards.push_back(out); // its destruction may come later in the batch
             return;
         }
-        conn.credits.erase(conn.credits.begin());
+        creditKill(id, conn, out);
+        return;
+    }
+    if (m.method == rules.score.botCall && object->hero && object->create.ownerActor == 0 &&
+        !judgeScore(id, conn, static_cast<int>(m.kKind), "view " + std::to_string(m.viewId),
+                    m.argument, object->createdAt, object->kills)) {
+        return;
     }
     toRoom(room, out); // every copy, the sender's own included
 }
@@ -334,12 +403,9 @@ void RoomHost::Impl::settleBatch(int id, Connection& conn) {
                        ", which destroyed no hero of its own");
             continue;
         }
-        conn.credits.erase(conn.credits.begin());
-        if (conn.room->findObject(r.viewId)) {
-            toRoom(*conn.room, r);
-        }
+        creditKill(id, conn, r);
     }
-    std::erase_if(conn.credits, [&](std::int64_t b) { return b < conn.batch; });
+    std::erase_if(conn.credits, [&](const KillCredit& c) { return c.batch < conn.batch; });
 }
 
 void RoomHost::Impl::handle(int id, Connection& conn, const LoadScene& m) {
@@ -355,8 +421,10 @@ void RoomHost::Impl::handle(int id, Connection& conn, const LoadScene& m) {
 
 // Only the controller of a view may move it: the others' transforms are refused (one
 // logged line per batch). Views that are gone (destroyed, or left with their owner while
-// the batch was on its way) are skipped without a word. What is accepted goes into the
-// creation records and on to the other members, far heroes at their lower rate.
+// the batch was on its way) are skipped without a word. A view named twice counts once, its
+// last transform; a hero's is judged against what it can do. What is accepted goes into the
+// creation records and on to the other members at each view's pace, far heroes at their
+// lower rate.
 void RoomHost::Impl::handle(int id, Connection& conn, const Transforms& m) {
     if (m.senderActor != 0 && m.senderActor != conn.actor) {
         strike(id, conn, m, "transforms in the name of actor " + std::to_string(m.senderActor));
@@ -364,12 +432,27 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Transforms& m) {
     }
     Room& room = *conn.room;
     ++traffic.transformBatches;
+    // The last transform of each view, in the order of their first.
+    std::vector<ViewTransform> latest;
+    latest.reserve(m.views.size());
+    std::unordered_map<int, std::size_t> at;
+    for (const ViewTransform& t : m.views) {
+        auto [it, fresh] = at.try_emplace(t.viewId, latest.size());
+        if (fresh) {
+            latest.push_back(t);
+        } else {
+            latest[it->second] = t;
+            ++traffic.transformsRepeated;
+        }
+    }
     Transforms out{conn.actor, {}};
-    out.views.reserve(m.views.size());
+    out.views.reserve(latest.size());
     int refused = 0;
     int firstRefused = 0;
     bool counted = false;
-    for (const ViewTransform& t : m.views) {
+    int jumps = 0;
+    int firstJump = 0;
+    for (ViewTransform& t : latest) {
         Object* object = room.findObject(t.viewId);
         if (!object) {
             continue;
@@ -380,6 +463,17 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Transforms& m) {
             }
             counted = counted || !handedOver(room, conn, *object);
             continue;
+        }
+        if (object->hero) {
+            if (!judgeMotion(*object, t)) {
+                if (jumps++ == 0) {
+                    firstJump = t.viewId;
+                }
+                continue;
+            }
+            if (distance(t.position, object->create.position) > kStill) {
+                object->motion.stillSince = now();
+            }
         }
         object->create.position = t.position;
         object->create.rotation = t.rotation;
@@ -397,8 +491,13 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Transforms& m) {
             refuse(why);
         }
     }
+    if (jumps > 0) {
+        tell(id, static_cast<int>(m.kKind),
+             std::to_string(jumps) + " transform(s) from actor " + std::to_string(conn.actor) +
+                 " that jump farther than any motion goes, of view " + std::to_string(firstJump));
+    }
     if (!out.views.empty()) {
-        relayTransforms(room, out);
+        relayPaced(room, std::move(out));
     }
 }
 } // namespace net

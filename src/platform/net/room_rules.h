@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/player_name.h"
+
 namespace net {
 
 struct RoomRules {
@@ -34,6 +36,78 @@ struct RoomRules {
     // controlled: once per such destruction, in the same batch (one frame) or the next.
     std::string rewardCall;
 
+    // The reward call is a kill: the hero it is made on (the killer) earns it for the hero
+    // whose destruction it goes with (the victim) only when the victim was in play, having
+    // lived `victimMinSeconds`, and the killer was within reach of it at the destruction, by
+    // the host's last transforms of both: `shotReach` (a shot's flight plus how far a gun
+    // stands from its core) and the way the killer can have driven at its top speed while the
+    // shot flew, `shotSeconds`. A kill refused so is told and counted but costs no strike: a
+    // victim's controller may see the killer elsewhere than the host does.
+    struct KillRules {
+        float victimMinSeconds = 0; // 0: any victim
+        float shotReach = 0;        // 0: any distance
+        float shotSeconds = 0;
+    } kills;
+
+    // How fast heroes come: a player's next hero no sooner than `respawnSeconds` after its
+    // last one was destroyed; the room's own heroes (bots) at `roomHeroesPerSecond`, at most
+    // `roomHeroBurst` at once. A hero refused so counts as rule breaking.
+    struct HeroPace {
+        float respawnSeconds = 0;      // 0: at once
+        float roomHeroesPerSecond = 0; // 0: no limit
+        int roomHeroBurst = 1;
+    } heroPace;
+
+    // Motion of heroes, judged on every transform of one. A hero drives at most `speed` plus
+    // the speed bonuses of its live parts (units a second) and turns by at most its turning
+    // fraction a second, `turn` plus the parts' turning bonuses, each with `tolerance` over it
+    // for jitter and late packets; after a pause in its updates it may make up at most
+    // `catchUpSeconds` of that. A transform past it is clamped to what the hero could have
+    // done; a hero is kept inside the arena square of `arenaHalf`; an update more than
+    // `teleport` units from the one before it is refused (no motion of the game makes one).
+    // None of these costs a strike: they change nothing the others see but the one hero.
+    struct PartBonus {
+        std::string templateName;
+        float speed = 0;
+        float turn = 0;
+    };
+    struct MotionRules {
+        float speed = 0; // 0: motion is not judged
+        float turn = 0;
+        std::vector<PartBonus> partBonuses;
+        float tolerance = 0.25f;
+        float catchUpSeconds = 1;
+        float arenaHalf = 0; // 0: no arena
+        float teleport = 0;  // 0: no update is too far
+    } motion;
+
+    // The player property that is a player's score, and the controller call whose argument is
+    // a room-owned hero's (a bot's), are at most what the match can have given in the time
+    // since the player joined or the hero was made: `startMax`, `perKill` for each kill
+    // credited to its heroes, `perPickup` for each pickup it can have taken (`pickupsAtStart`,
+    // then `pickupsPerSecond`). A higher one is refused, told and counted, and the last one
+    // stands. A join brings no score of an earlier match above what a start gives.
+    struct ScoreRules {
+        std::string property; // empty: players' scores are not judged
+        std::string botCall;  // empty: bots' scores are not judged
+        int startMax = 0;
+        int perKill = 0;
+        int perPickup = 0;
+        float pickupsAtStart = 0;
+        float pickupsPerSecond = 0;
+    } score;
+
+    // Closing another player's connection (the master's idle rule): only for a player whose
+    // hero has stood still, by the transforms the host relayed, for `idleSeconds` (less
+    // `idleTolerance`, for the master's clock and the updates on their way).
+    float idleSeconds = 0; // 0: the master closes whom it asks to
+    float idleTolerance = 1;
+
+    // Players' names, at a join and at a change: a name outside the rule is replaced by what
+    // fits of it, or, when nothing does, by `nameFallback` and the actor number.
+    engine::NameLimits names; // characters 0: names are not judged
+    std::string nameFallback = "Player";
+
     // Player properties that belong to players only: a room keeper may not set them.
     std::vector<std::string> playerOnlyProperties;
 
@@ -46,6 +120,17 @@ struct RoomRules {
     // at most `farRate` times a second (the latest transform, held until it is due).
     float farDistance = 0; // 0: every transform goes on at once
     float farRate = 5;
+
+    // Relay: a batch names each view once (its last transform wins), and a view's updates go
+    // on at most `transformsPerSecond`, `transformBurst` at once; faster ones wait, the latest
+    // replacing the one before, until the view is due. A room hands its members at most
+    // `relayBytesPerMember` bytes of transforms a second for each member; past it the updates
+    // wait in the same way.
+    struct RelayRules {
+        float transformsPerSecond = 0; // 0: every update goes on
+        int transformBurst = 3;
+        float relayBytesPerMember = 0; // 0: no budget
+    } relay;
 };
 
 } // namespace net
