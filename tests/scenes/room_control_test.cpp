@@ -3,7 +3,9 @@
 // modified client forges is refused while nothing of another player changes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../platform/net/host_peer.h"
 #include "balance/balance.h"
@@ -15,6 +17,8 @@
 #include "platform/net/network_view.h"
 #include "support/combat_fixture.h"
 #include "support/game_fixture.h"
+#include "tools/match_stats.h"
+#include "tools/scripted_pilot.h"
 
 namespace {
 
@@ -170,4 +174,44 @@ TEST(RoomControl, WhatAModifiedClientForgesIsRefusedAndNothingOfTheOthersChanges
     }
     EXPECT_TRUE(a.net().inRoom());
     EXPECT_TRUE(b.net().inRoom());
+}
+
+// Three piloted players and the master's bots in a room with every rule on, at the frame times
+// of a fast machine down to a slow one: every kill the room passes on has its victim's
+// destruction, none is refused, and nothing an honest client sends is refused.
+TEST(RoomControl, HonestKillsAreCreditedOnceAtEveryFrameRate) {
+    engine::LogCapture quiet;
+    for (const float dt : {1.0f / 60, 1.0f / 30, 0.1f}) {
+        SCOPED_TRACE(dt);
+        Room room;
+        std::vector<Client*> players;
+        for (int i = 0; i < 3; ++i) {
+            players.push_back(&room.join(61 + static_cast<std::uint64_t>(i), -1, 8));
+        }
+        std::vector<std::unique_ptr<tools::ScriptedPilot>> pilots;
+        for (int i = 0; i < 3; ++i) {
+            pilots.push_back(std::make_unique<tools::ScriptedPilot>(71 + i));
+        }
+        // A minute: a player who dies sees its end panel for longer than what is left.
+        while (room.gameTime() < 60) {
+            for (int i = 0; i < 3; ++i) {
+                players[static_cast<std::size_t>(i)]->frame(
+                    [&](engine::Input&) {
+                        pilots[static_cast<std::size_t>(i)]->drive(
+                            players[static_cast<std::size_t>(i)]->e());
+                    },
+                    dt);
+            }
+        }
+        long long credited = 0;
+        for (Client* c : players) {
+            credited += c->stats->killsByPlayer + c->stats->killsByBots;
+            EXPECT_EQ(c->stats->killsWithoutVictim(), 0);
+            EXPECT_EQ(c->net().refusedCount(), 0);
+        }
+        EXPECT_GT(credited, 0) << "kills were made";
+        EXPECT_EQ(room.host->traffic().killsRefused, 0);
+        EXPECT_EQ(room.host->traffic().refused, 0);
+        EXPECT_EQ(room.host->traffic().transformsClamped, 0);
+    }
 }
