@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -183,7 +184,11 @@ int runServer(const ServerOptions& o) {
         .pass = keeperPass,
         .maxProcesses = o.keepers,
         .roomsPerProcess = o.roomsPerKeeper});
-    RoomServiceDef roomDef{.workers = o.roomWorkers, .rules = content::roomRules()};
+    RoomServiceDef roomDef{.workers = o.roomWorkers,
+                           .rules = content::roomRules(),
+                           .keeperWaitSeconds = static_cast<float>(o.keeperWaitSeconds),
+                           .roomsPerAddress = {.perSecond = o.roomsPerAddressPerMinute / 60,
+                                               .burst = std::min(5.0, o.roomsPerAddressPerMinute)}};
     std::shared_ptr<RedisRoomDirectory> cluster;
     if (!o.redis.empty()) {
         const auto redis = parseRedisAddress(o.redis, error);
@@ -203,7 +208,7 @@ int runServer(const ServerOptions& o) {
         roomDef.keeperPass = keeperPass;
         roomDef.wantKeeper = [&keepers](const std::string& room, const std::string& region,
                                         const std::string& version) {
-            keepers.want(room, region, version);
+            return keepers.want(room, region, version);
         };
     }
     RoomService rooms(std::move(roomDef));

@@ -41,6 +41,7 @@ const char* serverUsage() {
            "[--threads N]\n"
            "                    [--room-workers N] [--keepers N] [--rooms-per-keeper N] "
            "[--keeper PROGRAM]\n"
+           "                    [--keeper-wait S] [--rooms-per-address N]\n"
            "                    [--redis HOST:PORT|unix:PATH] [--public-address "
            "ws[s]://HOST:PORT/rooms]\n"
            "                    [--region R] [--max-connections N] "
@@ -145,6 +146,20 @@ bool parseServerOptions(const std::vector<std::string>& args, ServerOptions& out
             out.roomsPerKeeper = static_cast<int>(*n);
         } else if (a == "--keeper") {
             out.keeperProgram = v;
+        } else if (a == "--keeper-wait") {
+            const auto n = wholeNumber(v, 1, 120);
+            if (!n) {
+                error = "--keeper-wait wants a number of seconds from 1 to 120";
+                return false;
+            }
+            out.keeperWaitSeconds = static_cast<double>(*n);
+        } else if (a == "--rooms-per-address") {
+            const auto n = wholeNumber(v, 0, 100000);
+            if (!n) {
+                error = "--rooms-per-address wants a whole number of rooms a minute";
+                return false;
+            }
+            out.roomsPerAddressPerMinute = static_cast<double>(*n);
         } else if (a == "--redis") {
             std::string why;
             if (!parseRedisAddress(v, why)) {

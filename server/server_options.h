@@ -18,6 +18,10 @@
 //   --keepers N        at most N room keeper processes (default 4; 0: rooms without keepers)
 //   --rooms-per-keeper N  rooms one keeper process keeps (default 25)
 //   --keeper PROGRAM   the room keeper program (default: arena-keeper beside this program)
+//   --keeper-wait S    how long a new room waits for a keeper before it is refused its
+//                      players (default 10 s)
+//   --rooms-per-address N  rooms the clients of one address may make a minute (default 10,
+//                      at most 5 of them at once; 0: no bound)
 //   --redis ADDRESS    one of a cluster: the room directory is shared in Redis at HOST:PORT
 //                      or unix:/path/redis.sock (default: this server alone, in memory)
 //   --public-address ws[s]://HOST:PORT/rooms  what clients sent here by the other servers
@@ -56,6 +60,8 @@ struct ServerOptions {
     int keepers = 4;
     int roomsPerKeeper = 25;
     std::string keeperProgram;
+    double keeperWaitSeconds = 10;
+    double roomsPerAddressPerMinute = 10;
     std::string redis; // empty: the room directory in memory
     std::string redisPassword;
     std::string publicAddress;

@@ -22,6 +22,7 @@ struct RoomClient {
     std::function<void()> close;
     std::atomic<int> worker{0};
     std::atomic<bool> gone{false};
+    std::string address;    // the client's IP address, as its connection came
     int hostConnection = 0; // its id in the current worker's host
     Bytes hello;            // what it greeted with, said again after a move
     std::string lobby;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "server/rooms/client_outbox.h"
 #include "server/rooms/cluster_directory.h"
@@ -20,6 +21,12 @@
 namespace server {
 
 using namespace net::wire;
+
+namespace {
+
+constexpr const char* kTooManyRooms = "too many rooms made from this address: try again soon";
+
+} // namespace
 
 // The clients, the workers that hold them, and how a client's messages reach the right one:
 // a client outside a room is moved to the worker of the room it asks for (join_routing.h),
@@ -38,8 +45,10 @@ struct RoomService::Impl final : JoinSteps {
     std::atomic<bool> draining{false};
     Histogram messageSeconds{Histogram::latencyBounds()};
     LabelledCounter refusals;
+    RateLimiter roomCreations;
 
-    Impl(RoomDirectory& d, RoomServiceDef definition) : directory(d), def(std::move(definition)) {
+    Impl(RoomDirectory& d, RoomServiceDef definition)
+        : directory(d), def(std::move(definition)), roomCreations(def.roomsPerAddress) {
         if (ClusterDirectory* cluster = directory.cluster()) {
             placement.emplace(*cluster, directory, *this);
         }
@@ -151,6 +160,12 @@ struct RoomService::Impl final : JoinSteps {
                 c->hello = r.helloBytes;
                 c->lobby = r.lobby;
                 c->region = r.region;
+            }
+            if (r.join == JoinRequest::Join::Create && !c->address.empty() &&
+                !roomCreations.allow(c->address)) {
+                engine::logWarning("rooms: " + c->address + " makes rooms faster than allowed");
+                deliver(w, c, encode(JoinFailed{false, kTooManyRooms}));
+                return;
             }
             // A draining server of a cluster has left its directory: the cluster places a
             // random join (or a creation without a name, which takes a room as one would) on
@@ -351,11 +366,12 @@ void RoomService::stop() {
     }
 }
 
-int RoomService::open(Send send, std::function<void()> close) {
+int RoomService::open(Send send, std::function<void()> close, std::string address) {
     Impl& m = *impl_;
     auto c = std::make_shared<RoomClient>();
     c->send = std::move(send);
     c->close = std::move(close);
+    c->address = std::move(address);
     {
         std::lock_guard lock(m.clientsMutex);
         c->id = m.nextClient++;

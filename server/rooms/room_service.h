@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/net/room_rules.h"
+#include "server/http/rate_limiter.h"
 #include "server/metrics/histogram.h"
 #include "server/metrics/labelled_counter.h"
 #include "server/rooms/memory_room_directory.h"
@@ -30,12 +31,17 @@ struct RoomServiceDef {
     int workers = 0; // 0: one per core
     net::RoomRules rules;
     // Room keepers: the pass they greet with (empty: none), and where to ask for one when a
-    // room is made (called on a worker thread).
+    // room is made (called on a worker thread; false when none is free, see RoomHostDef).
     std::string keeperPass;
-    std::function<void(const std::string& room, const std::string& region,
+    std::function<bool(const std::string& room, const std::string& region,
                        const std::string& gameVersion)>
         wantKeeper;
-    float keeperWaitSeconds = 3;
+    float keeperWaitSeconds = 10;
+    // Rooms the clients of one address may make (a burst, then so many a second; perSecond 0:
+    // no bound): a room costs the server a keeper's place, so one address filling them would
+    // leave every other player without a room, while players who fill rooms first seldom make
+    // one at all.
+    RateLimitDef roomsPerAddress{.perSecond = 0};
     // Where the rooms are listed: empty for this server's own, in memory; a directory shared
     // with other servers (see redis_room_directory.h) makes this server one of a cluster.
     std::shared_ptr<RoomDirectory> directory;
@@ -56,7 +62,9 @@ public:
     // when the service closes the connection itself (after "disconnected" went through
     // `send`); both are called on a worker thread.
     using Send = std::function<void(std::vector<std::uint8_t>)>;
-    int open(Send send, std::function<void()> close);
+    // `address` is the client's (its IP address), which bounds the rooms it makes; empty for
+    // a client of this machine's own that is not bounded.
+    int open(Send send, std::function<void()> close, std::string address = {});
     // One WebSocket message from the client; from any thread, in the order they came.
     void receive(int connection, std::vector<std::uint8_t> bytes);
     // The transport's link went (the client left or was cut off).

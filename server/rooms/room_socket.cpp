@@ -73,7 +73,8 @@ private:
                         self->maybeClose();
                     });
                 }
-            });
+            },
+            peer_);
         lastHeard_ = std::chrono::steady_clock::now();
         if (def_.greetSeconds > 0) {
             wait(std::chrono::seconds(def_.greetSeconds));

@@ -87,9 +87,11 @@ struct Room {
     int keeper = 0;                // the keeper's actor, 0 without one
     std::map<int, Member> members; // by actor number, the keeper included
     // Players waiting for the keeper to come in before they join (connection ids, in order),
-    // and until when they wait.
+    // and until when they wait; whether a keeper is on its way, or when to ask again.
     std::vector<int> waiting;
     double keeperDeadline = 0;
+    bool keeperPromised = false;
+    double keeperAskAt = 0;
     // The live networked entities, in creation order, found by view id through `byView`. A
     // list, so that entries stay put while others come and go.
     std::list<Object> objects;

@@ -83,7 +83,8 @@ inline constexpr std::size_t kMaxBatchItems = 4096;
     X(Refused, 24, ToClient)                                                                       \
     X(JoinRoom, 25, ToHost)                                                                        \
     X(Redirect, 26, ToClient)                                                                      \
-    X(ClaimSeat, 27, ToHost)
+    X(ClaimSeat, 27, ToHost)                                                                       \
+    X(RoomWaiting, 28, ToClient)
 
 enum class Kind : std::uint8_t {
 #define ARENA_NET_KIND_ENUMERATOR(name, byte, direction) name = byte,
@@ -480,6 +481,19 @@ struct ClaimSeat {
         v.properties(m.properties, "properties");
     }
     bool operator==(const ClaimSeat&) const = default;
+};
+
+// Host to a client whose join waits: the room it asked for (a new one) waits for a room
+// keeper, none being free now; the lobby can show "waiting for a room". The join is answered
+// as ever once a keeper comes (Joined), or with JoinFailed and the cause when none comes in
+// time: a room of the server's is never handed to a player to run.
+struct RoomWaiting {
+    static constexpr Kind kKind = Kind::RoomWaiting;
+    std::string reason;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.reason, "reason", 0, kMaxText);
+    }
+    bool operator==(const RoomWaiting&) const = default;
 };
 
 namespace detail {

@@ -12,13 +12,14 @@ namespace net {
 
 struct NetworkEvent {
     enum class Kind {
-        Connected,     // the host took this client's hello (online: it is in the lobby)
-        ConnectFailed, // a connection that could not be made, or a join the servers could
-                       // not place: `cause`
-        Disconnected,  // the connection is gone: `cause`, and whether this client asked
-        Redirected,    // the room asked for is on another server: `address`, joined there
-        JoinedRoom,    // `room`
-        LeftRoom,      // asked for, or the room's own (a keeper sent away)
+        Connected,      // the host took this client's hello (online: it is in the lobby)
+        ConnectFailed,  // a connection that could not be made, or a join the servers could
+                        // not place: `cause`
+        Disconnected,   // the connection is gone: `cause`, and whether this client asked
+        Redirected,     // the room asked for is on another server: `address`, joined there
+        JoinedRoom,     // `room`
+        LeftRoom,       // asked for, or the room's own (a keeper sent away)
+        WaitingForRoom, // the join waits for a room keeper to be free
     };
     Kind kind = Kind::Connected;
     DisconnectCause cause = DisconnectCause::None;

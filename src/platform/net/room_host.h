@@ -20,7 +20,7 @@
 // Room keepers: a client that greets with the host's keeper pass is a keeper. It joins the
 // room it was asked to keep (see RoomHostDef::wantKeeper) ahead of the players that wait
 // for it, becomes and stays master, takes no player's place, and is sent away when the last
-// player leaves.
+// player leaves. A room that gets no keeper in time is refused its players.
 #pragma once
 
 #include <cstddef>
@@ -41,12 +41,16 @@ struct RoomHostDef {
     std::function<double()> clock;
     // Room keepers. Empty pass: no client is a keeper.
     std::string keeperPass;
-    // Called (inside receive) when a player creates a room: a keeper should join it by name.
-    // The players wait for it up to keeperWaitSeconds, then play without one.
-    std::function<void(const std::string& room, const std::string& region,
+    // Called (inside the host's calls) when a player creates a room: a keeper should join it
+    // by name. True when one is on its way; false when none is free now, and the host asks
+    // again every second while the players wait (they are told, RoomWaiting). They wait up
+    // to keeperWaitSeconds; without a keeper by then the room is refused them with the cause:
+    // a room of a host with keepers is never handed to a player to run from its start (only
+    // when its keeper fails does the master role pass to a player).
+    std::function<bool(const std::string& room, const std::string& region,
                        const std::string& gameVersion)>
         wantKeeper;
-    float keeperWaitSeconds = 3;
+    float keeperWaitSeconds = 10;
     // Rooms named by the host are "room-<prefix><n>": hosts that share a directory give each a
     // prefix of its own, so that names stay unique among them.
     std::string roomNamePrefix;

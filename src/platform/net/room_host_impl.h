@@ -124,7 +124,11 @@ struct RoomHost::Impl {
               wire::Properties properties);
     void admit(Room& room, int id, Connection& conn, std::string nickname, wire::Properties props);
     void releaseWaiting(Room& room);
+    // Asks again for the keepers of rooms that have none on its way, and refuses the players
+    // of rooms whose keeper has not come in time.
     void expireKeeperWaits();
+    void refuseWaiting(Room& room, const std::string& cause);
+    void askForKeeper(Room& room);
     void removeMember(Connection& conn);
     void sendKeeperAway(Room& room);
     int connectionIdOf(const Connection& conn) const;

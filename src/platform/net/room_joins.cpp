@@ -12,6 +12,14 @@ namespace net {
 using namespace wire;
 using namespace hosting;
 
+namespace {
+
+// How often a room that waits for a keeper asks for one again while none is free.
+constexpr double kKeeperAskSeconds = 1;
+constexpr const char* kNoKeeperFree = "every room keeper is busy";
+
+} // namespace
+
 Room* RoomHost::Impl::findRoom(const std::string& name) {
     for (auto& r : rooms) {
         if (r->name == name) {
@@ -72,7 +80,7 @@ void RoomHost::Impl::join(Room& room, int connection, Connection& conn, std::str
     }
 }
 
-// A player joins now, or waits for the room's keeper when one is on its way.
+// A player joins now, or waits for the room's keeper while the room has not had one yet.
 void RoomHost::Impl::admit(Room& room, int id, Connection& conn, std::string nickname,
                            Properties props) {
     if (!room.waiting.empty() || (room.keeper == 0 && room.keeperDeadline > now())) {
@@ -81,9 +89,17 @@ void RoomHost::Impl::admit(Room& room, int id, Connection& conn, std::string nic
         conn.properties = std::move(props);
         room.waiting.push_back(id);
         roomsDirty = true;
+        if (!room.keeperPromised) {
+            send(id, RoomWaiting{kNoKeeperFree});
+        }
         return;
     }
     join(room, id, conn, std::move(nickname), std::move(props));
+}
+
+void RoomHost::Impl::askForKeeper(Room& room) {
+    room.keeperPromised = def.wantKeeper(room.name, room.region, room.gameVersion);
+    room.keeperAskAt = now() + kKeeperAskSeconds;
 }
 
 // The players that waited for the keeper join, in the order they came.
@@ -106,14 +122,37 @@ void RoomHost::Impl::expireKeeperWaits() {
     const double t = now();
     std::vector<Room*> due;
     for (auto& r : rooms) {
-        if (!r->waiting.empty() && r->keeper == 0 && r->keeperDeadline <= t) {
+        if (r->waiting.empty() || r->keeper != 0) {
+            continue;
+        }
+        if (r->keeperDeadline <= t) {
             due.push_back(r.get());
+        } else if (!r->keeperPromised && r->keeperAskAt <= t) {
+            askForKeeper(*r);
         }
     }
     for (Room* r : due) {
         engine::logWarning("net host: no keeper came for room \"" + r->name +
-                           "\": its players play without one");
-        releaseWaiting(*r);
+                           "\": its players are refused it");
+        refuseWaiting(*r, r->keeperPromised ? "no room keeper came: try again in a moment"
+                                            : std::string(kNoKeeperFree) + ": try again soon");
+    }
+}
+
+void RoomHost::Impl::refuseWaiting(Room& room, const std::string& cause) {
+    std::vector<int> queue;
+    queue.swap(room.waiting);
+    roomsDirty = true;
+    for (int id : queue) {
+        auto it = connections.find(id);
+        if (it == connections.end() || it->second.waitingFor != &room) {
+            continue;
+        }
+        it->second.waitingFor = nullptr;
+        send(id, JoinFailed{false, cause});
+    }
+    if (room.members.empty()) {
+        closeRoom(&room);
     }
 }
 
@@ -326,7 +365,7 @@ void RoomHost::Impl::handle(int id, Connection& conn, const CreateRoom& m) {
     rooms.push_back(std::move(owned));
     if (def.wantKeeper && !def.keeperPass.empty()) {
         room.keeperDeadline = now() + def.keeperWaitSeconds;
-        def.wantKeeper(room.name, room.region, room.gameVersion);
+        askForKeeper(room);
     }
     admit(room, id, conn, m.nickname, m.properties);
 }

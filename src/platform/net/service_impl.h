@@ -137,6 +137,7 @@ struct NetworkService::Impl {
     // Destroys this client's copies of the room and forgets its players.
     void dropRoom();
     void handle(const wire::JoinFailed& m, bool local);
+    void handle(const wire::RoomWaiting& m, bool local);
     void handle(const wire::Joined& m, bool local);
     void handle(const wire::PlayerJoined& m, bool local);
     void handle(const wire::PlayerLeft& m, bool local);

@@ -48,6 +48,12 @@ void NetworkService::Impl::handle(const JoinFailed& m, bool) {
     }
 }
 
+// The join goes on (a keeper may still come): only heard of, for whoever shows it.
+void NetworkService::Impl::handle(const RoomWaiting& m, bool) {
+    engine::logInfo("net: waiting for a room: " + m.reason);
+    announce({.kind = NetworkEvent::Kind::WaitingForRoom});
+}
+
 void NetworkService::Impl::handle(const Joined& m, bool) {
     dropRoom();
     redirected = false;

@@ -1,6 +1,7 @@
 // Room keepers at the host: a client of the server's own that joins each new room ahead of
 // its players, becomes and stays master, takes no player's place, and is sent away with the
-// last player; without it (late, or failed) the room plays on with a player as master.
+// last player. A new room waits for one (asking again while none is free) and is refused its
+// players when none comes in time; only when its keeper fails does a player become master.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,7 @@ protected:
                 [this](const std::string& room, const std::string& region,
                        const std::string& version) {
                     wanted.push_back(room + " " + region + " " + version);
+                    return keepersFree;
                 },
             .keeperWaitSeconds = 3,
         };
@@ -48,6 +50,7 @@ protected:
 
     ManualClock clock;
     std::vector<std::string> wanted;
+    bool keepersFree = true;
     RoomHost host{def()};
     Peer ann{host};
     Peer keeper{host};
@@ -105,7 +108,7 @@ TEST_F(KeeperTest, TheKeeperPostsNoScoreAndOwnsNoHeroButMakesTheRoomsEntities) {
     EXPECT_EQ(info().objectCount, 1);
 }
 
-TEST_F(KeeperTest, AKeeperWithAWrongPassIsClosedAndTheWaitingPlayerPlaysWithoutOne) {
+TEST_F(KeeperTest, AKeeperWithAWrongPassIsClosedAndTheWaitingPlayerIsRefusedTheRoomInTime) {
     engine::LogCapture log;
     keeper.send(Hello{"eu", "1", "guess"});
     EXPECT_EQ(keeper.take(), std::vector<Kind>{Kind::Disconnected});
@@ -114,25 +117,72 @@ TEST_F(KeeperTest, AKeeperWithAWrongPassIsClosedAndTheWaitingPlayerPlaysWithoutO
         EXPECT_EQ(line.find("guess"), std::string::npos) << "no pass in the log";
     }
 
+    const std::string name = room();
     clock.now += 2.9;
     host.tick();
     EXPECT_TRUE(ann.all<Joined>().empty()) << "still waiting";
+    EXPECT_TRUE(ann.all<JoinFailed>().empty());
     clock.now += 0.2;
     host.tick();
-    ASSERT_EQ(ann.all<Joined>().size(), 1u);
-    EXPECT_EQ(ann.all<Joined>()[0].masterActor, ann.all<Joined>()[0].localActor);
-    EXPECT_EQ(log.count("net host: no keeper came for room \"" + room() +
-                        "\": its players play without one"),
-              1);
+    EXPECT_TRUE(ann.all<Joined>().empty()) << "never the room's master in the keeper's place";
+    ASSERT_EQ(ann.all<JoinFailed>().size(), 1u);
+    EXPECT_EQ(ann.all<JoinFailed>()[0].reason, "no room keeper came: try again in a moment");
+    EXPECT_TRUE(host.rooms().empty());
+    EXPECT_EQ(
+        log.count("net host: no keeper came for room \"" + name + "\": its players are refused it"),
+        1);
 
-    // A keeper that comes late still joins, and becomes master.
-    ann.take();
+    // A keeper that comes late finds no room; the player may ask again.
     Peer late(host);
     late.send(Hello{"eu", "1", "pass-of-the-test"});
-    late.send(JoinRoom{room(), "", {}});
-    EXPECT_EQ(info().keeperActor, 2);
-    EXPECT_EQ(info().masterActor, 2);
-    EXPECT_EQ(ann.all<MasterChange>(), (std::vector<MasterChange>{{2, 1}}));
+    late.send(JoinRoom{name, "", {}});
+    EXPECT_EQ(late.all<JoinFailed>().size(), 1u);
+    ann.take();
+    ann.send(CreateRoom{"", true, true, 2, "ann", {}});
+    EXPECT_EQ(info().waiting, 1);
+}
+
+TEST_F(KeeperTest, WithNoKeeperFreeANewRoomWaitsAsksAgainEverySecondAndJoinsWhenOneIs) {
+    keeperJoins(); // ann's room has its keeper
+    keepersFree = false;
+    wanted.clear();
+    Peer bob(host);
+    bob.send(Hello{"eu", "1", ""});
+    bob.send(CreateRoom{"", true, true, 2, "bob", {}});
+    EXPECT_EQ(bob.all<RoomWaiting>().size(), 1u) << "the lobby can show it waits for a room";
+    EXPECT_TRUE(bob.all<Joined>().empty());
+    const std::string name = host.rooms().at(1).name;
+    clock.now += 1.01;
+    host.tick();
+    EXPECT_EQ(wanted.size(), 2u) << "at the creation, then once a second";
+    keepersFree = true;
+    clock.now += 1.01;
+    host.tick();
+    EXPECT_EQ(wanted.size(), 3u);
+    clock.now += 0.9;
+    host.tick();
+    EXPECT_EQ(wanted.size(), 3u) << "one on its way: not asked again";
+    Peer second(host);
+    second.send(Hello{"eu", "1", "pass-of-the-test"});
+    second.send(JoinRoom{name, "", {}});
+    ASSERT_EQ(bob.all<Joined>().size(), 1u);
+    EXPECT_EQ(bob.all<Joined>()[0].masterActor, 1) << "its keeper is master";
+}
+
+TEST_F(KeeperTest, WithNoKeeperFreeInTimeTheRoomIsRefusedWithTheCause) {
+    keeperJoins();
+    keepersFree = false;
+    Peer bob(host);
+    bob.send(Hello{"eu", "1", ""});
+    bob.send(CreateRoom{"", true, true, 2, "bob", {}});
+    for (int i = 0; i < 31; ++i) {
+        clock.now += 0.1;
+        host.tick();
+    }
+    EXPECT_TRUE(bob.all<Joined>().empty());
+    ASSERT_EQ(bob.all<JoinFailed>().size(), 1u);
+    EXPECT_EQ(bob.all<JoinFailed>()[0].reason, "every room keeper is busy: try again soon");
+    EXPECT_EQ(host.rooms().size(), 1u) << "ann's room only";
 }
 
 TEST_F(KeeperTest, TheKeeperIsSentAwayWithTheLastPlayerAndTheRoomCloses) {

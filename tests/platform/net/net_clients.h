@@ -114,7 +114,7 @@ private:
 
 // An event of the service's observer as a line: "connected", "connectFailed:<cause>",
 // "disconnected:<cause>" (":asked" after it when this client disconnected itself),
-// "redirected:<address>", "joinedRoom:<room>", "leftRoom".
+// "redirected:<address>", "joinedRoom:<room>", "leftRoom", "waitingForRoom".
 inline std::string describe(const net::NetworkEvent& e) {
     using Kind = net::NetworkEvent::Kind;
     switch (e.kind) {
@@ -131,6 +131,8 @@ inline std::string describe(const net::NetworkEvent& e) {
         return "joinedRoom:" + e.room;
     case Kind::LeftRoom:
         return "leftRoom";
+    case Kind::WaitingForRoom:
+        return "waitingForRoom";
     }
     return "unknown";
 }

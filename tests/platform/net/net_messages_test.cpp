@@ -106,6 +106,7 @@ TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
         Refused{static_cast<int>(Kind::Rpc), "a forged call"},
         Redirect{"wss://b.example:8787/rooms", "room-b1", std::string(kTicketLength, 'f')},
         ClaimSeat{std::string(kTicketLength, '0'), "ann", {{"score", 1}}},
+        RoomWaiting{"every room keeper is busy"},
     };
     std::set<Kind> kinds;
     for (const Message& m : samples) {
@@ -259,7 +260,8 @@ TEST(NetCodec, EachKindKeepsItsByteOnTheWire) {
                                           "Refused",
                                           "JoinRoom",
                                           "Redirect",
-                                          "ClaimSeat"};
+                                          "ClaimSeat",
+                                          "RoomWaiting"};
     for (std::size_t b = 1; b < byByte.size(); ++b) {
         EXPECT_EQ(kindName(static_cast<Kind>(b)), byByte[b]) << "byte " << b;
     }

@@ -4,10 +4,13 @@
 // outside the rule and a batch that repeats one transform are each refused or bounded, and
 // nothing of the honest player beside them changes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -275,3 +278,107 @@ TEST_F(FairPlay, ABatchThatRepeatsOneTransformReachesTheOthersAsOneUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+// The processes a process started (from any of its threads), by their ids.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> out;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;) {
+            out.push_back(child);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The keeper starvation as found: one address makes rooms as fast as it can (one of ten seats,
+// then rooms of one seat, each named so that none joins another), each from a connection of
+// its own. It gets the rooms its bound
+// allows, and those only with a keeper as master; the one no keeper is free for waits, then
+// is refused with the cause; the rest are refused at once. An honest player joins the open
+// room; when its keeper fails, the master role passes to the attacker, whose request to close
+// the honest player's connection is refused: her hero moves.
+TEST(KeeperStarvation, OneAddressGetsAFewRoomsAndAPlayerAsMasterClosesNoHonestPlayer) {
+    ArenaServerProcess server;
+    ASSERT_TRUE(server.start(ARENA_SERVER_PROGRAM,
+                             {.http = true,
+                              .extraArgs = {"--keepers", "1", "--rooms-per-keeper", "2",
+                                            "--keeper-wait", "2", "--rooms-per-address", "3"}}))
+        << server.output();
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/rooms";
+    std::vector<std::unique_ptr<RawRoomClient>> makers;
+    int withKeeper = 0, waitedThenRefused = 0, refusedAtOnce = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        auto maker = std::make_unique<RawRoomClient>(url);
+        maker->send(Hello{"eu", "1", ""});
+        const std::string name = "maker" + std::to_string(i);
+        maker->send(CreateRoom{"room-of-" + name, true, true, i == 0 ? 10 : 1, name, {}});
+        ASSERT_TRUE(maker->waitFor(
+            [&] { return !maker->all<Joined>().empty() || !maker->all<JoinFailed>().empty(); }));
+        for (const Joined& j : maker->all<Joined>()) {
+            EXPECT_NE(j.masterActor, j.localActor) << "never a player as master from the start";
+            EXPECT_TRUE(j.players.front().keeper);
+            ++withKeeper;
+        }
+        for (const JoinFailed& f : maker->all<JoinFailed>()) {
+            if (!maker->all<RoomWaiting>().empty()) {
+                EXPECT_EQ(f.reason, "every room keeper is busy: try again soon");
+                ++waitedThenRefused;
+            } else {
+                EXPECT_EQ(f.reason, "too many rooms made from this address: try again soon");
+                ++refusedAtOnce;
+            }
+        }
+        makers.push_back(std::move(maker));
+    }
+    EXPECT_EQ(withKeeper, 2) << "the keeper's two places";
+    EXPECT_EQ(waitedThenRefused, 1);
+    EXPECT_EQ(refusedAtOnce, 5);
+
+    // ann joins the open room, drives her hero, and sees its keeper fail.
+    RawRoomClient ann(url);
+    ann.send(Hello{"eu", "1", ""});
+    ann.send(JoinRandom{"ann", {}});
+    const std::optional<Joined> joined = ann.waitForNext<Joined>();
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(joined->room, makers[0]->all<Joined>().at(0).room);
+    const int annActor = joined->localActor;
+    const int hero = annActor * kViewsPerActor + 1;
+    ann.send(Create{hero, annActor, kHero, {0, 0, 0}, {}, 0, {std::string(), 0}});
+    RawRoomClient& attacker = *makers[0];
+    for (pid_t keeper : childrenOf(server.process().pid())) {
+        ::kill(keeper, SIGKILL);
+    }
+    float x = 0;
+    ASSERT_TRUE(attacker.waitFor([&] {
+        x += 0.05f;
+        ann.send(Transforms{0, {{hero, {x, 0, 0}, {}}}});
+        for (const MasterChange& m : attacker.all<MasterChange>()) {
+            if (m.actor == attacker.all<Joined>().at(0).localActor) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the master role passed to the attacker";
+    attacker.clear();
+    attacker.send(CloseConnection{annActor});
+    const std::optional<Refused> told = attacker.waitForNext<Refused>();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->request, static_cast<int>(Kind::CloseConnection));
+    ann.send(PlayerProperty{0, "mark", 1});
+    ASSERT_TRUE(attacker.waitFor([&] {
+        for (const PlayerProperty& p : attacker.all<PlayerProperty>()) {
+            if (p.actor == annActor && p.key == "mark") {
+                return true;
+            }
+        }
+        return false;
+    })) << "ann is still in the room";
+    EXPECT_FALSE(ann.closed);
+}

@@ -117,11 +117,12 @@ TEST_P(LeaderboardServiceTest, APostShowsOnTheBoardsWithItsNameAsGiven) {
     EXPECT_EQ(top("BoardMax", 10, 0), "A B&C\t120\tu-1\n");
     EXPECT_EQ(top("BoardAll", 10, 0), "A B&C\t120\tu-1\n");
     EXPECT_EQ(own("BoardUserMax", "u-1", 0), "1\tA B&C\t120\tu-1\n");
-    // Names are data: markup and non-ASCII text come back byte for byte.
-    EXPECT_EQ(post("<script>x</script>", "5", "u-2").status, 200);
+    // Names are data: markup and non-ASCII text come back byte for byte (within the twelve
+    // characters of a player's name).
+    EXPECT_EQ(post("<b>x</b>", "5", "u-2").status, 200);
     EXPECT_EQ(post("\xC3\xA9t\xC3\xA9", "6", "u-3").status, 200);
     EXPECT_EQ(top("BoardMax", 10, 0), "A B&C\t120\tu-1\n\xC3\xA9t\xC3\xA9\t6\tu-3\n"
-                                      "<script>x</script>\t5\tu-2\n");
+                                      "<b>x</b>\t5\tu-2\n");
 }
 
 TEST_P(LeaderboardServiceTest, AWrongHashIsRefusedAndStoredNowhere) {

@@ -7,6 +7,7 @@ namespace {
 
 using namespace server;
 
+// The game's rule for a player's name: 1 to 12 characters of printable UTF-8, 64 bytes at most.
 TEST(ScoreFields, NamesAreBoundedUtf8TextWithoutControls) {
     const std::pair<std::string, bool> cases[] = {
         {"Ann", true},
@@ -15,8 +16,11 @@ TEST(ScoreFields, NamesAreBoundedUtf8TextWithoutControls) {
         {"\xC3\xA9t\xC3\xA9", true},        // été
         {"\xE6\x97\xA5\xE6\x9C\xAC", true}, // two CJK characters
         {"\xF0\x9F\x9A\x97", true},         // a four-byte character
-        {std::string(64, 'x'), true},
+        {std::string(12, 'x'), true},
+        {std::string(13, 'x'), false},
+        {std::string(64, 'x'), false},
         {std::string(65, 'x'), false},
+        {"\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97", true}, // 16 bytes
         {"", false},
         {"a\tb", false},
         {"a\nb", false},
