@@ -28,13 +28,6 @@ using testing_support::ArenaServerProcess;
 
 const std::string kKill(names::remote::addkill);
 
-std::string repeated(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
-}
 const std::string kHero(names::templates::Player);
 
 class FairPlay : public ::testing::Test {
@@ -228,8 +221,14 @@ TEST_F(FairPlay, NamesOutsideTheRuleAreReplacedBeforeAnyoneSeesThem) {
          "b",
          "Bob"},
         {"longer than twelve characters", "Bartholomew the Bold", "Bartholomew "},
-        {"sixteen characters of four bytes", repeated("\xf0\x9f\x8e\xae", 16),
-         repeated("\xf0\x9f\x8e\xae", 12)},
+        {"sixteen characters of four bytes",
+         "\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f"
+         "\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae"
+         "\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f"
+         "\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae",
+         "\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f"
+         "\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae"
+         "\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae\xf0\x9f\x8e\xae"},
         {"only control characters", "\x01\x02\x03", ""},
     };
     for (const Case& k : cases) {
