@@ -133,10 +133,11 @@ void RoomHost::Impl::relayPaced(Room& room, Transforms out) {
     std::vector<Object*> dueObjects;
     for (const ViewTransform& v : out.views) {
         Object* o = room.findObject(v.viewId);
-        const bool paced =
-            r.transformsPerSecond <= 0 ||
-            o->relayPace.take(at, r.transformsPerSecond, std::max(1, r.transformBurst));
-        if (o->relayWaiting || !paced) {
+        // One that waits already only has its latest replaced: it keeps its turn.
+        const bool itsTurn = !o->relayWaiting && (r.transformsPerSecond <= 0 ||
+                                                  o->relayPace.take(at, r.transformsPerSecond,
+                                                                    std::max(1, r.transformBurst)));
+        if (!itsTurn) {
             ++traffic.transformsWaited;
             holdForRelay(room, *o, out.senderActor, v);
             continue;
