@@ -406,7 +406,7 @@ TEST_F(TwoClientsTest, ABotsKillAfterAHugeScoreSaturatesAndTheRoomRefusesItAsACl
     bot->score = kTop;
     {
         engine::Engine::Scope scope(a->e());
-        bot->addkill(); // as the kill's remote call runs it on the controller
+        bot->creditKill(); // as the kill's remote call runs it on the controller
     }
     EXPECT_EQ(bot->score, kTop);
 }

@@ -16,7 +16,7 @@ namespace {
 template <class Parts> void addBonuses(net::RoomRules::MotionRules& m, const Parts& parts) {
     for (const auto& def : parts) {
         // A player's hero turns by the bonus itself, a bot by a share of it (its turning scale).
-        m.partBonuses.push_back({def.name, def.addSpeed, def.addRotate});
+        m.partBonuses.push_back({def.name, def.speedBonus, def.turnBonus});
     }
 }
 
@@ -43,9 +43,9 @@ void judgeClaims(net::RoomRules& r) {
     r.heroPace.roomHeroBurst = 3;
 
     net::RoomRules::MotionRules& m = r.motion;
-    m.speed = balance::hero.player_speed;
-    m.turn =
-        std::max(balance::hero.player_rotate, balance::hero.botRotate * balance::hero.botTurnScale);
+    m.speed = balance::hero.baseSpeed;
+    m.turn = std::max(balance::hero.baseTurnRate,
+                      balance::hero.botTurnRate * balance::hero.botTurnScale);
     addBonuses(m, balance::boxes);
     addBonuses(m, balance::jets);
     addBonuses(m, balance::guns);
