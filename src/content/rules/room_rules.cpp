@@ -39,8 +39,10 @@ void judgeClaims(net::RoomRules& r) {
     r.kills.shotSeconds = balance::shotFlight.lifetime + fair::kKillLateSeconds;
     // The quickest way back: leaving at once, the lobby after the exit delay, PLAY.
     r.heroPace.respawnSeconds = balance::match::kExitDelay;
+    // The room's bots at the population's pace, and a whole room of them at once: the master
+    // may fill a room to a raised target in one go (the test hook, the benchmarks).
     r.heroPace.roomHeroesPerSecond = 1 / balance::population.refillSeconds;
-    r.heroPace.roomHeroBurst = 3;
+    r.heroPace.roomHeroBurst = r.maxRoomHeroes;
 
     net::RoomRules::MotionRules& m = r.motion;
     m.speed = balance::hero.baseSpeed;
