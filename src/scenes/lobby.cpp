@@ -16,6 +16,7 @@
 #include "platform/ui/text_input.h"
 #include "scenes/connection_line.h"
 #include "scenes/match_start.h"
+#include "scenes/player_name_rule.h"
 
 namespace {
 
@@ -81,11 +82,9 @@ void Lobby::start() {
         d->value = stored;
         d->setCaption(d->options[static_cast<std::size_t>(stored)]);
     }
-    if (!store.hasKey(names::keys::name)) {
-        store.setString(names::keys::name, scenes::freshPlayerName(e.random()));
-    }
+    const std::string name = scenes::settleStoredName(store, e.random());
     if (ui::TextInput* field = nameInput.get()) {
-        field->text = store.getString(names::keys::name);
+        field->text = name;
         // Enter, or a press anywhere else, keeps what was typed.
         engine::Ref<Lobby> self(this);
         field->addEndEditListener([self](const std::string&) {

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/settings.h"
 #include "platform/net/network_service.h"
+#include "scenes/player_name_rule.h"
 
 namespace scenes {
 
@@ -22,13 +23,11 @@ std::string freshPlayerName(engine::Random& random) {
 void prepareMatchStart(engine::Engine& e) {
     engine::SettingsStore& store = e.settings();
     resetOpeningCounters(store);
-    if (!store.hasKey(names::keys::name)) {
-        store.setString(names::keys::name, freshPlayerName(e.random()));
-    }
+    const std::string name = settleStoredName(store, e.random());
     net::NetworkService& service = net::NetworkService::of(e);
     service.setOfflineMode(true);
     service.setAutomaticallySyncScene(true);
-    service.setNickname(store.getString(names::keys::name));
+    service.setNickname(name);
 }
 
 } // namespace scenes

@@ -19,7 +19,7 @@ void resetOpeningCounters(engine::SettingsStore& store);
 // A new player name: "Player" followed by a random integer in [100, 1000).
 std::string freshPlayerName(engine::Random& random);
 // The opening scene's counters, then what the lobby settles before a press of play: offline
-// mode, a stored name (made when missing) as the nickname, automatic scene synchronisation.
+// mode, the stored name (settleStoredName) as the nickname, automatic scene synchronisation.
 // Loading "room_game" next starts a match as the play button does.
 void prepareMatchStart(engine::Engine& e);
 

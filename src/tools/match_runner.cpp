@@ -27,15 +27,13 @@ MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
         watch();
         applyTargets();
     } else {
-        // As the opening scene does for a client that is online: the stored counters and a
-        // name, then the lobby, which connects to the room server's lobby of the region.
+        // As the opening scene does for a client that is online: the stored counters, then
+        // the lobby, which settles the name and connects to the room server's lobby of the
+        // region.
         engine::Engine& e = *engine_;
         engine::Engine::Scope scope(e);
         engine::SettingsStore& store = e.settings();
         scenes::resetOpeningCounters(store);
-        if (!store.hasKey(names::keys::name)) {
-            store.setString(names::keys::name, scenes::freshPlayerName(e.random()));
-        }
         store.setString(names::keys::server, def.region == "asia" ? "asie" : def.region);
         net::NetworkService::of(e).useRoomServer(def.online);
         e.loadSceneNow(names::scenes::room_name);

@@ -177,6 +177,22 @@ test('the name field types from the keyboard, keeps twelve characters as typed',
   await context.close();
 });
 
+test('a paste into the name field keeps only what a name may hold', async () => {
+  const context = await newContext(h.browser, desktop);
+  const page = await openGame(context, h.url);
+  await waitForLobby(page);
+  const field = await widgetPoint(page, 'inputName');
+  await page.mouse.click(field.x, field.y);
+  assert.ok(await fieldFocused(page), 'the page\'s field has the focus');
+  await page.evaluate(() => document.activeElement.select());
+  // C1 controls, a line separator and DEL: none of them is part of a name.
+  await page.keyboard.insertText('Ana\u0085\u2028 Lee\u009f\u007f');
+  await page.waitForFunction(() =>
+    UTF8ToString(Module.ccall('arena_text', 'number', ['string'], ['inputName'])) === 'Ana Lee',
+  null, { timeout: STEP_TIMEOUT });
+  await context.close();
+});
+
 test('on a phone held upright a tap opens the keyboard and its text reaches the field',
      async () => {
   const context = await newContext(h.browser, phoneUpright);

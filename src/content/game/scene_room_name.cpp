@@ -21,6 +21,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
 #include "scenes/lobby.h"
+#include "scenes/player_name_rule.h"
 #include "scenes/quit_on_escape_or_back.h"
 #include "scenes/upright_fit.h"
 
@@ -88,6 +89,7 @@ void buildRoomName(Engine& e) {
     name->anchoredPosition = {0, 142};
     name->fontSize = 28;
     name->characterLimit = balance::lobby::kNameLimit;
+    name->accepts = scenes::isPlayerName;
     name->placeholder = "Type your name";
     lobby->nameInput = name;
 

@@ -19,10 +19,9 @@ int TextInput::clampedCaret() const {
     return std::clamp(caret, 0, utf8::count(text));
 }
 
-void TextInput::insert(std::string_view typed) {
-    caret = clampedCaret();
-    int length = utf8::count(text);
-    std::size_t at = utf8::offset(text, caret);
+int TextInput::take(std::string& into, std::size_t at, std::string_view typed) const {
+    int length = utf8::count(into);
+    int taken = 0;
     for (std::size_t i = 0; i < typed.size();) {
         const std::string_view point = utf8::at(typed, i);
         i += point.size();
@@ -33,11 +32,30 @@ void TextInput::insert(std::string_view typed) {
         if (characterLimit > 0 && length >= characterLimit) {
             break;
         }
-        text.insert(at, point);
+        if (accepts) {
+            std::string candidate = into;
+            candidate.insert(at, point);
+            if (!accepts(candidate)) {
+                continue;
+            }
+        }
+        into.insert(at, point);
         at += point.size();
-        ++caret;
         ++length;
+        ++taken;
     }
+    return taken;
+}
+
+void TextInput::insert(std::string_view typed) {
+    caret = clampedCaret();
+    caret += take(text, utf8::offset(text, caret), typed);
+}
+
+std::string TextInput::kept(std::string_view pasted) const {
+    std::string out;
+    take(out, 0, pasted);
+    return out;
 }
 
 bool TextInput::applyInput(const engine::Input& in) {

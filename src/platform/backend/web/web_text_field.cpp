@@ -21,26 +21,6 @@ EM_JS(int, webjs_text_lost_focus, (), { return ArenaWeb.textField.takeLostFocus(
 namespace webbackend {
 namespace {
 
-// The first `limit` code points of a text without control characters (0: no limit).
-std::string cleaned(const std::string& text, int limit) {
-    std::string out;
-    int points = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::string_view point = ui::utf8::at(text, i);
-        i += point.size();
-        const auto first = static_cast<unsigned char>(point[0]);
-        if (first < 0x20 || first == 0x7F) {
-            continue;
-        }
-        if (limit > 0 && points >= limit) {
-            break;
-        }
-        out.append(point);
-        ++points;
-    }
-    return out;
-}
-
 ui::TextInput* inputAt(engine::Engine& e, engine::Vec2 screen) {
     const ui::UiSystem* ui = ui::UiSystem::find(e);
     ui::Widget* hit = ui ? ui->hit(screen) : nullptr;
@@ -70,7 +50,7 @@ void TextFieldBridge::focusPage(ui::TextInput& input) {
     const CanvasGeometry& g = geometry_;
     const float sx = g.cssWidth / std::max(g.pixelWidth, 1.0f);
     const float sy = g.cssHeight / std::max(g.pixelHeight, 1.0f);
-    const std::string text = cleaned(input.text, input.characterLimit);
+    const std::string text = input.kept(input.text);
     webjs_text_focus(text.data(), static_cast<int>(text.size()), input.characterLimit,
                      g.left + r.x * sx, g.top + (g.pixelHeight - r.yMax()) * sy, r.width * sx,
                      r.height * sy);
@@ -101,7 +81,7 @@ void TextFieldBridge::sync() {
     if (char* taken = webjs_text_take(&caret)) {
         const std::string text(taken);
         std::free(taken);
-        focused->text = cleaned(text, focused->characterLimit);
+        focused->text = focused->kept(text);
         focused->caret = std::min(caret, ui::utf8::count(focused->text));
     }
 }

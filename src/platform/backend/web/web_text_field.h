@@ -2,11 +2,12 @@
 // on-screen keyboard and every keyboard types the way the browser does (composition, accents,
 // autocorrect, paste). While one of the game's TextInputs has the focus, an invisible <input>
 // laid over it holds the page's focus, and its text and caret are the truth: after each frame
-// they are copied into the TextInput (control characters dropped, at most its characterLimit
-// code points). The page's field takes the focus inside the tap or click that focuses the
-// game's field (a phone raises its keyboard only for a focus given in a gesture) and follows
-// the game's focus otherwise; when it loses the focus by itself (the keyboard's Done, another
-// window) the game's editing ends. The text goes in as the field's value, never as markup.
+// they are copied into the TextInput as the field keeps them (TextInput::kept: no control
+// characters, at most its characterLimit code points, only what its rule accepts). The page's field
+// takes the focus inside the tap or click that focuses the game's field (a phone raises its
+// keyboard only for a focus given in a gesture) and follows the game's focus otherwise; when it
+// loses the focus by itself (the keyboard's Done, another window) the game's editing ends. The text
+// goes in as the field's value, never as markup.
 #pragma once
 
 #include "platform/engine/engine.h"
