@@ -5,12 +5,12 @@
 # screenshot that cannot be written whole is a failure, never a success line.
 #   tests/apps/options_test.sh path/to/arena path/to/arena-sim
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 sim=$2
 work=$(mktemp -d)
-# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own,
-# whose removal can fail on a busy machine and turn a passing run into exit 5.
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/apps/virtual_display.sh"
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 problems=0
 problem() {
   echo "options_test: $*"
@@ -95,7 +95,11 @@ fi
 
 # A screenshot on a full disk: an error and exit code 1, no success line.
 code=0
-timeout 120 xvfb-run -a -f "$work/Xauthority" "$bin" --screenshot /dev/full --after 0.5 >"$work/out" 2>"$work/err" || code=$?
+if ! start_virtual_display "$work"; then
+  echo "options_test: no X server"
+  exit 1
+fi
+timeout 300 "$bin" --screenshot /dev/full --after 0.5 >"$work/out" 2>"$work/err" || code=$?
 if [ "$code" != 1 ] || grep -q '^screenshot: /dev/full ' "$work/out" ||
   ! grep -q 'cannot write /dev/full' "$work/err"; then
   problem "a screenshot to /dev/full: exit $code; out: $(head -2 "$work/out"); err: $(head -2 "$work/err")"

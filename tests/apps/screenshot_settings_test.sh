@@ -4,25 +4,32 @@
 # unless --settings names a file, which then gets what the run stored.
 #   tests/apps/screenshot_settings_test.sh path/to/arena
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 work=$(mktemp -d)
-# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own.
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/apps/virtual_display.sh"
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 problems=0
 problem() {
   echo "screenshot_settings_test: $*"
   problems=$((problems + 1))
 }
 
+if ! start_virtual_display "$work"; then
+  echo "screenshot_settings_test: no X server"
+  exit 1
+fi
+
 # shoot NAME [game options...]: a screenshot 5 s in (the lobby has passed: the scripted player
-# pressed PLAY), with the player's settings in $work/NAME/config.
+# pressed PLAY), with the player's settings in $work/NAME/config. The bound only limits how long
+# a broken game takes to fail.
 shoot() {
   local name=$1
   shift
   local home="$work/$name"
   mkdir -p "$home"
   if ! XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" SDL_AUDIODRIVER=dummy \
-    LP_NUM_THREADS=2 timeout 120 xvfb-run -a -f "$home/Xauthority" "$bin" "$@" \
+    LP_NUM_THREADS=2 timeout 300 "$bin" "$@" \
     --screenshot "$home/shot.png" --after 5 >"$home/out" 2>"$home/err" ||
     ! grep -q '^screenshot: ' "$home/out"; then
     problem "$name: no screenshot: $(head -3 "$home/err")"

@@ -14,17 +14,21 @@ if [ ! -x "$bin" ]; then
   exit 1
 fi
 work=$(mktemp -d)
-# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own,
-# whose removal can fail on a busy machine and turn a passing run into exit 5.
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/apps/virtual_display.sh"
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 png="$work/shot.png"
+if ! start_virtual_display "$work"; then
+  echo "screenshot_test: no X server"
+  exit 1
+fi
 
 after=3
 [ $# -eq 0 ] && after=9
 # Settings and the log file go to folders of our own; no sound card is needed; llvmpipe keeps
-# to few threads.
+# to few threads. The bound only limits how long a broken game takes to fail (a loaded machine
+# takes well under a minute).
 if ! line=$(XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
-  LP_NUM_THREADS=2 timeout 120 xvfb-run -a -f "$work/Xauthority" "$bin" "$@" --screenshot "$png" --after "$after" |
+  LP_NUM_THREADS=2 timeout 300 "$bin" "$@" --screenshot "$png" --after "$after" |
   grep '^screenshot: ' | tail -1); then
   echo "screenshot_test: the game wrote no screenshot"
   exit 1

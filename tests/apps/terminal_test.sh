@@ -9,9 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
 sim=$2
 work=$(mktemp -d)
-# xvfb-run keeps its X authority file here (-f), so it makes no temporary folder of its own,
-# whose removal can fail on a busy machine and turn a passing run into exit 5.
-trap 'rm -rf "$work"' EXIT
+. "$root/tests/apps/virtual_display.sh"
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 problems=0
 problem() {
   echo "terminal_test: $*"
@@ -19,10 +18,11 @@ problem() {
 }
 log="$work/state/arena/arena.log"
 # The game with settings and log file in folders of our own, no sound, few llvmpipe threads;
-# the bound only limits how long a broken game takes to fail.
+# the bound only limits how long a broken game takes to fail (a loaded machine takes well under
+# a minute).
 game() {
   XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" SDL_AUDIODRIVER=dummy \
-    LP_NUM_THREADS=2 timeout 120 "$@"
+    LP_NUM_THREADS=2 timeout 300 "$@"
 }
 
 # --help: the usage, ending with a line end, on stdout.
@@ -37,7 +37,11 @@ done
 # A screenshot run into a match (the opening scene, the lobby, whose play button the scripted
 # player presses, then a few seconds of the match): the terminal shows its one result line and
 # nothing else; the log file has the game's lines, the HUD's score line among them.
-if ! game xvfb-run -a -f "$work/Xauthority" "$bin" --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
+if ! start_virtual_display "$work"; then
+  echo "terminal_test: no X server"
+  exit 1
+fi
+if ! game "$bin" --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
   problem "the screenshot run failed: $(cat "$work/err")"
 fi
 if [ "$(grep -vc '^screenshot: ' "$work/out")" != 0 ] || [ "$(grep -c '^screenshot: ' "$work/out")" != 1 ]; then
@@ -52,7 +56,7 @@ fi
 
 # --verbose: the game's lines on the terminal too.
 rm -f "$log"
-if ! game xvfb-run -a -f "$work/Xauthority" "$bin" --verbose --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
+if ! game "$bin" --verbose --screenshot "$work/shot.png" --after 9 >"$work/out" 2>"$work/err"; then
   problem "the verbose screenshot run failed: $(tail -5 "$work/err")"
 fi
 if ! grep -q '^ErSCOROOREEE' "$work/err"; then

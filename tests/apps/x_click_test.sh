@@ -26,7 +26,7 @@ done
 
 work=$(mktemp -d)
 log="$work/state/arena/arena.log"
-xvfb_pid=
+. "$root/tests/apps/virtual_display.sh"
 game_pid=
 # A child that has ended stays a zombie until it is waited for; that counts as gone.
 alive() {
@@ -39,10 +39,7 @@ cleanup() {
     kill -KILL "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
   fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,16 +72,10 @@ wait_for() {
   done
 }
 
-# A server of our own on a free display: Xvfb writes the display number it took to fd 3.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-if ! read -r -t 10 display <"$work/displayfd" || [ -z "$display" ]; then
-  cat "$work/xvfb.log"
-  fail "Xvfb did not start"
+# A server of our own on a free display.
+if ! start_virtual_display "$work" 1600x900; then
+  fail "no X server"
 fi
-export DISPLAY=":$display"
 
 # Settings and the log file go to folders of our own; no sound card is needed; llvmpipe
 # keeps to few threads.
