@@ -177,7 +177,8 @@ test('the name field types from the keyboard, keeps twelve characters as typed',
   await context.close();
 });
 
-test('a paste into the name field keeps only what a name may hold', async () => {
+test('a pasted name keeps only what a name may hold, in the game and in the page\'s field',
+     async () => {
   const context = await newContext(h.browser, desktop);
   const page = await openGame(context, h.url);
   await waitForLobby(page);
@@ -185,11 +186,17 @@ test('a paste into the name field keeps only what a name may hold', async () => 
   await page.mouse.click(field.x, field.y);
   assert.ok(await fieldFocused(page), 'the page\'s field has the focus');
   await page.evaluate(() => document.activeElement.select());
-  // C1 controls, a line separator and DEL: none of them is part of a name.
-  await page.keyboard.insertText('Ana\u0085\u2028 Lee\u009f\u007f');
-  await page.waitForFunction(() =>
-    UTF8ToString(Module.ccall('arena_text', 'number', ['string'], ['inputName'])) === 'Ana Lee',
-  null, { timeout: STEP_TIMEOUT });
+  // A paste: escape codes (C0 and C1), a line separator, DEL, a no-break space, and more than
+  // twelve characters once those are left out.
+  await page.keyboard.insertText('\u001b\u009bNina\u2028\u007f\u00a0Simone-Waters');
+  const kept = 'Nina\u00a0Simone-';
+  await page.waitForFunction((k) =>
+    UTF8ToString(Module.ccall('arena_text', 'number', ['string'], ['inputName'])) === k &&
+    document.activeElement.value === k, kept, { timeout: STEP_TIMEOUT });
+  await page.keyboard.press('Enter');
+  await enterMatch(page);
+  await page.waitForFunction((k) => UTF8ToString(Module._arena_hero_name()) === k, kept,
+                             { timeout: STEP_TIMEOUT });
   await context.close();
 });
 

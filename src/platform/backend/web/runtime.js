@@ -691,9 +691,11 @@ var ArenaWeb = (function () {
       return e;
     },
 
-    // No control characters, at most `limit` code points.
+    // No control characters (C0, DEL, C1) nor line or paragraph separators, at most `limit`
+    // code points: what the game's name field keeps, so that both fields hold the same text.
     clean: function (text) {
-      var points = Array.from(String(text).replace(/[\u0000-\u001f\u007f]/g, ''));
+      var points =
+          Array.from(String(text).replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, ''));
       if (this.limit > 0 && points.length > this.limit) {
         points = points.slice(0, this.limit);
       }
