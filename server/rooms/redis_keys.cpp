@@ -94,6 +94,10 @@ std::optional<SeatRecord> decodeSeat(std::string_view text) {
     return SeatRecord{std::string(text.substr(0, space)), std::string(text.substr(space + 1))};
 }
 
+std::string connection(const std::string& id) {
+    return "arena-server-" + id;
+}
+
 std::string randomHex(std::size_t length) {
     static thread_local std::random_device device;
     static const char digits[] = "0123456789abcdef";

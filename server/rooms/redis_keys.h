@@ -14,6 +14,7 @@
 //                            plan lapses (ms)
 //   arena:plan:<room>        such a room's record (encodeRoom, no players yet)
 //   arena:room-serial        the counter that names the planned rooms
+// A server's own connection is named arena-server-<id> in Redis's client list.
 // Names, lobbies and tickets travel as whole command arguments, never inside a command text.
 #pragma once
 
@@ -33,6 +34,8 @@ std::string ticket(const std::string& ticket);
 std::string planned(const std::string& id);
 std::string plan(const std::string& room);
 inline const std::string kRoomSerial = "arena:room-serial";
+// The name a server's connection to the directory goes by in Redis's client list.
+std::string connection(const std::string& id);
 
 // A room as its server registers it.
 struct RoomRecord {

@@ -130,6 +130,10 @@ struct RedisRoomDirectory::Impl {
                 return false;
             }
         }
+        // Named for this server, so that Redis's client list shows whose connection it is
+        // (and when it is gone, all it sent has been applied). A Redis that refuses the name
+        // is served all the same.
+        command({"CLIENT", "SETNAME", keys::connection(id)});
         return true;
     }
 

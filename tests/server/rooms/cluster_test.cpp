@@ -337,7 +337,16 @@ TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryOnceItsLastRefreshLapses) {
     roomtest::RedisSession redis(cluster.redis.socketPath());
     ASSERT_TRUE(redis.connected());
 
+    const auto connected = [&] {
+        return redis.run({"CLIENT", "LIST"}).text().find("name=" + keys::connection(id) + " ") !=
+               std::string::npos;
+    };
+    ASSERT_TRUE(connected()) << "the server's connection goes by its name in Redis";
     cluster.servers[static_cast<std::size_t>(holder)]->stop();
+    // A refresh it sent before it stopped may still wait in Redis (one whose answer came too
+    // late for it): its connection leaves Redis's client list only once all it sent is applied.
+    ASSERT_TRUE(until(all, [&] { return !connected(); }))
+        << "the stopped server's connection is still open in Redis";
     // When each of its entries lapses, read at one moment of Redis's clock: its place among
     // the servers (the others drop it then), its record, its rooms and its room's name.
     const std::vector<std::string> entries{keys::server(id), keys::rooms(id),
