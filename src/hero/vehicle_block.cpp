@@ -27,7 +27,7 @@ bool viewIsMine(const net::NetworkView* view) {
 // and the renderer comes before this component.
 render::SpriteRenderer* ownSprite(const engine::Entity& e) {
     for (const auto& c : e.components()) {
-        if (auto* sprite = dynamic_cast<render::SpriteRenderer*>(c.get())) {
+        if (auto* sprite = engine::componentCast<render::SpriteRenderer>(c.get())) {
             return sprite;
         }
     }

@@ -381,11 +381,15 @@ std::optional<Message> decode(const std::uint8_t* bytes, std::size_t size, std::
     return m;
 }
 
-std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded) {
+std::vector<std::uint8_t> encodeBatch(std::vector<std::vector<std::uint8_t>>&& encoded) {
     if (encoded.size() == 1) {
-        return encoded.front();
+        return std::move(encoded.front());
     }
-    return encode(Batch{encoded});
+    return encode(Batch{std::move(encoded)});
+}
+
+std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded) {
+    return encodeBatch(std::vector<std::vector<std::uint8_t>>(encoded));
 }
 
 std::vector<std::vector<std::uint8_t>> packBatches(std::vector<std::vector<std::uint8_t>> encoded) {
@@ -394,8 +398,8 @@ std::vector<std::vector<std::uint8_t>> packBatches(std::vector<std::vector<std::
     std::size_t bytes = 0;
     const auto ship = [&] {
         if (!batch.empty()) {
-            out.push_back(encodeBatch(batch));
-            batch.clear();
+            out.push_back(encodeBatch(std::move(batch)));
+            batch.clear(); // valid and empty again after the move
             bytes = 0;
         }
     };

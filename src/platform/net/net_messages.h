@@ -528,7 +528,9 @@ inline std::optional<Message> decode(const std::vector<std::uint8_t>& bytes,
     return decode(bytes.data(), bytes.size(), whyNot);
 }
 
-// One batch of several messages, or the message itself when there is one.
+// One batch of several messages, or the message itself when there is one; handed over, the
+// messages are moved into it rather than copied.
+std::vector<std::uint8_t> encodeBatch(std::vector<std::vector<std::uint8_t>>&& encoded);
 std::vector<std::uint8_t> encodeBatch(const std::vector<std::vector<std::uint8_t>>& encoded);
 
 // Encoded messages, in order, as few batches as the limits allow: at most kMaxBatchItems

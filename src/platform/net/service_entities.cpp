@@ -185,25 +185,31 @@ void NetworkService::Impl::destroyNetworked(engine::Entity& entity) {
         return;
     }
     // The whole tree goes here, so every view in it that this client controls goes everywhere.
-    std::vector<int> ids;
-    std::vector<engine::Entity*> stack{&entity};
+    // The lists of the last call are taken over and handed back, so that a burst of losses
+    // does not allocate them for each part (a call made meanwhile finds none and makes its own).
+    std::vector<int> ids = std::move(destroyIds);
+    std::vector<engine::Entity*> stack = std::move(destroyStack);
+    ids.clear();
+    stack.assign(1, &entity);
     while (!stack.empty()) {
         engine::Entity* e = stack.back();
         stack.pop_back();
-        for (NetworkView* v : e->getComponents<NetworkView>()) {
-            if (v->service_ == &service && v->viewId_ != 0 && v->isMine()) {
+        for (const auto& c : e->components()) {
+            const auto* v = engine::componentCast<NetworkView>(c.get());
+            if (v && v->service_ == &service && v->viewId_ != 0 && v->isMine()) {
                 ids.push_back(v->viewId_);
             }
         }
         stack.insert(stack.end(), e->children().begin(), e->children().end());
     }
     engine.destroy(&entity);
-    if (!joined()) {
-        return;
+    if (joined()) {
+        for (Destroy& d : destructionsOf(ids)) {
+            send(Message{std::move(d)});
+        }
     }
-    for (const Destroy& d : destructionsOf(ids)) {
-        send(d);
-    }
+    destroyIds = std::move(ids);
+    destroyStack = std::move(stack);
 }
 
 void NetworkService::Impl::handle(const Create& m, bool) {

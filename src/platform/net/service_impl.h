@@ -92,6 +92,9 @@ struct NetworkService::Impl {
     // controlled ones at each send. A flat list so that the sweep stays cheap with
     // thousands of parts in the room.
     std::vector<engine::Ref<NetworkView>> mine;
+    // Kept between calls of destroyNetworked (see there).
+    std::vector<int> destroyIds;
+    std::vector<engine::Entity*> destroyStack;
 
     bool holdsRoom() const { return localActor != 0; }
     bool joined() const { return state == ClientState::Joined; }
