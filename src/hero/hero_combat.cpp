@@ -26,7 +26,6 @@ void HeroController::onContactBegin(const engine::Contact& contact) {
     if (!other || !touched) {
         return;
     }
-    net::NetworkService& service = net::NetworkService::of(e);
     if (other->compareTag(names::tags::Amm)) {
         auto* amm = other->getComponent<Projectile>();
         engine::Entity* shooter = amm ? amm->shooter.get() : nullptr;
@@ -40,7 +39,8 @@ void HeroController::onContactBegin(const engine::Contact& contact) {
             device::current().playSound("hit");
         }
         // A part already on its way out (hit twice in one step) dies, and scores, only once.
-        if (touched->hitPoints <= 0 && isMine() && !touched->entity().destroyRequested()) {
+        if (touched->hitPoints <= 0 && !touched->entity().destroyRequested() && isMine()) {
+            net::NetworkService& service = net::NetworkService::of(e);
             if (touched->kind == PartKind::core) {
                 if (touched->hero) {
                     if (auto* killerView = shooter->getComponent<net::NetworkView>()) {
@@ -71,7 +71,7 @@ void HeroController::onContactBegin(const engine::Contact& contact) {
         return;
     }
     if (other->compareTag(names::tags::Hole) && isMine() && touched->kind != PartKind::core) {
-        service.destroy(&touched->entity());
+        net::NetworkService::of(e).destroy(&touched->entity());
     }
 }
 
