@@ -62,9 +62,10 @@ public:
     // A random join of a client of that lobby and region: a seat in the fullest open
     // visible room of the lobby with space on any server (rooms still to be made count),
     // else NoRoom. With `make` (a creation without a name), a seat in a new room planned on
-    // the least-loaded server that takes the region instead of NoRoom.
+    // the least-loaded server that takes the region instead of NoRoom. Never on the server at
+    // `avoid` (when given): the client could not reach it.
     virtual void place(const std::string& lobby, const std::string& region,
-                       const std::optional<RoomPlan>& make,
+                       const std::optional<RoomPlan>& make, const std::string& avoid,
                        std::function<void(Placement)> done) = 0;
     // The seat a redirected client claims here; each ticket is good once.
     virtual void claim(const std::string& ticket, std::function<void(SeatClaim)> done) = 0;
@@ -76,6 +77,11 @@ public:
     virtual void seatFilled(int worker, const Seat& seat) = 0;
     // The client a seat was held for went without a room: the seat goes now.
     virtual void seatLost(const Seat& seat) = 0;
+    // A client sent to the server at `address` says it did not answer: the seat held there
+    // under `ticket` goes, and when this server cannot connect to that address either, that
+    // server gets no more joins until its next refresh puts it back. `done` once that is so.
+    virtual void serverUnanswered(const std::string& address, const std::string& ticket,
+                                  std::function<void()> done) = 0;
 
     // The prefix of the names this server gives its rooms (unique in the cluster).
     virtual std::string namePrefix() const = 0;

@@ -19,8 +19,11 @@ ClusterPlacement::ClusterPlacement(ClusterDirectory& cluster, const RoomDirector
 
 bool ClusterPlacement::place(RoomWorker& w, const std::shared_ptr<RoomClient>& c,
                              const JoinRequest& r) {
-    if (r.join != JoinRequest::Join::Random && r.join != JoinRequest::Join::Claim &&
-        r.join != JoinRequest::Join::Create) {
+    const bool asksCluster = r.join == JoinRequest::Join::Random ||
+                             r.join == JoinRequest::Join::Claim ||
+                             r.join == JoinRequest::Join::Create;
+    // A named join goes its own way, whatever came with it.
+    if (!asksCluster && (r.unanswered.empty() || r.join != JoinRequest::Join::None)) {
         return false;
     }
     if (r.hello) {
@@ -43,13 +46,22 @@ bool ClusterPlacement::place(RoomWorker& w, const std::shared_ptr<RoomClient>& c
                 }
             });
     };
-    if (r.join == JoinRequest::Join::Random ||
-        (r.join == JoinRequest::Join::Create && r.room.empty())) {
+    if (!r.unanswered.empty()) {
+        // The server it was sent to first, then the join it asks again.
+        JoinRequest rest = r;
+        rest.hello = false;
+        rest.unanswered.clear();
+        rest.avoid = r.unanswered;
+        cluster_.serverUnanswered(r.unanswered, r.unansweredTicket, [this, c, rest, back] {
+            back([this, c, rest](RoomWorker& at) { place(at, c, rest); }, std::nullopt);
+        });
+    } else if (r.join == JoinRequest::Join::Random ||
+               (r.join == JoinRequest::Join::Create && r.room.empty())) {
         // A creation without a name takes a room with space as a random join would, and
         // plans a new one only when none has space, so that a crowd fills rooms in turn.
         const auto make =
             r.join == JoinRequest::Join::Create ? std::optional(r.plan) : std::nullopt;
-        cluster_.place(c->lobby, c->region, make, [this, c, r, back](Placement p) {
+        cluster_.place(c->lobby, c->region, make, r.avoid, [this, c, r, back](Placement p) {
             std::optional<Seat> seat;
             if (!p.ticket.empty()) {
                 seat = Seat{p.room, p.ticket};

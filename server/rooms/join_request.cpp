@@ -34,6 +34,9 @@ void read(const std::uint8_t* bytes, std::size_t size, JoinRequest& r, bool inBa
         r.ticket = cs->ticket;
         r.nickname = cs->nickname;
         r.properties = cs->properties;
+    } else if (auto* rf = std::get_if<RedirectFailed>(&*m)) {
+        r.unanswered = rf->address;
+        r.unansweredTicket = rf->ticket;
     } else if (auto* j = std::get_if<JoinRoom>(&*m)) {
         r.join = JoinRequest::Join::Named;
         r.room = j->name;

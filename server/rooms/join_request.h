@@ -25,7 +25,11 @@ struct JoinRequest {
     std::string nickname;
     net::wire::Properties properties;
     std::vector<std::uint8_t> joinBytes; // the join alone
-    bool other = false;                  // anything else in the message
+    // A server this one sent the client to that did not answer it, and the seat held there.
+    std::string unanswered;
+    std::string unansweredTicket;
+    std::string avoid;  // the join asked again after that: not placed on that server
+    bool other = false; // anything else in the message
 };
 
 // A message, or a batch of them, as a join request. A message that cannot be read asks for

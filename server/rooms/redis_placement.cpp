@@ -9,13 +9,15 @@ namespace {
 // KEYS: the servers, the ticket's seat, the counter that names planned rooms. ARGV: lobby,
 // region, seat time (ms), ticket, the record of the room to plan ('' for a random join), then
 // the key prefixes of a server, its rooms, a room's seats, a server's planned rooms, a plan,
-// a room's name. The keys of each server and room are made from those prefixes here: the
-// script runs on one Redis, never on a Redis Cluster.
+// a room's name, and last the address of a server this join must not go to ('' for none). The keys
+// of each server and room are made from those prefixes here: the script runs on one Redis, never on
+// a Redis Cluster.
 const char* const kScript = R"(
 local servers, ticketKey, serialKey = KEYS[1], KEYS[2], KEYS[3]
 local lobby, region, seatMs, ticket, make = ARGV[1], ARGV[2], tonumber(ARGV[3]), ARGV[4], ARGV[5]
 local serverKey, roomsKey, seatsKey, plannedKey, planKey, nameKey =
   ARGV[6], ARGV[7], ARGV[8], ARGV[9], ARGV[10], ARGV[11]
+local avoid = ARGV[12]
 local t = redis.call('TIME')
 local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
 
@@ -35,7 +37,8 @@ local best, least
 for _, id in ipairs(redis.call('ZRANGEBYSCORE', servers, '(' .. now, '+inf')) do
   local s = redis.call('HMGET', serverKey .. id, 'address', 'region', 'load')
   local address = s[1]
-  if address and (address:sub(1, 5) == 'ws://' or address:sub(1, 6) == 'wss://') then
+  if address and address ~= avoid and
+      (address:sub(1, 5) == 'ws://' or address:sub(1, 6) == 'wss://') then
     local load = tonumber(s[3]) or 0
     local function consider(room, r, plan)
       if r.lobby ~= lobby or not r.open or not r.visible or r.players >= r.capacity then
@@ -124,7 +127,8 @@ std::vector<std::string> command(const Ask& ask) {
             keys::seats(""),
             keys::planned(""),
             keys::plan(""),
-            keys::name("")};
+            keys::name(""),
+            ask.avoid};
 }
 
 Answer read(const std::vector<std::string>& reply) {

@@ -26,6 +26,7 @@ struct Ask {
     int seatMs = 0;     // how long the seat is held
     // A creation: the room planned when none has space (its players are not read).
     std::optional<redis_keys::RoomRecord> make;
+    std::string avoid; // the address of a server this join does not go to (empty: none)
 };
 
 struct Answer {

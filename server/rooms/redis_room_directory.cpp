@@ -14,8 +14,10 @@
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/socket_link.h"
+#include "server/rooms/connection_probe.h"
 #include "server/rooms/redis_keys.h"
 #include "server/rooms/redis_placement.h"
+#include "server/rooms/redis_unanswered.h"
 
 namespace server {
 
@@ -41,6 +43,8 @@ constexpr auto kFirstPause = std::chrono::milliseconds(100);
 constexpr auto kLongestPause = std::chrono::seconds(2);
 constexpr auto kPublishGap = std::chrono::milliseconds(100);
 constexpr int kCommandTimeoutMs = 1000;
+// How long this server tries to connect to a server a client says did not answer it.
+constexpr auto kProbeBound = std::chrono::milliseconds(500);
 
 std::string text(const redisReply* r) {
     return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS ||
@@ -330,12 +334,13 @@ struct RedisRoomDirectory::Impl {
     }
 
     Placement place(const std::string& lobby, const std::string& region,
-                    const std::optional<RoomPlan>& make) {
+                    const std::optional<RoomPlan>& make, const std::string& avoid) {
         if (!ctx || !reachable) {
             return {Placement::Where::Unreachable};
         }
-        redis_placement::Ask ask{lobby, region, keys::randomHex(net::wire::kTicketLength),
-                                 def.seatMs, std::nullopt};
+        redis_placement::Ask ask{
+            lobby,      region,       keys::randomHex(net::wire::kTicketLength),
+            def.seatMs, std::nullopt, avoid};
         if (make) {
             ask.make = keys::RoomRecord{0, make->capacity, make->open, make->visible, lobby};
         }
@@ -411,6 +416,30 @@ struct RedisRoomDirectory::Impl {
             return;
         }
         takenNow = text(holder.get()) != id;
+    }
+
+    // The seat held under the ticket goes; then the live servers that registered that address
+    // (never this one) are tried, and when none takes a connection they leave the servers
+    // joins are placed on, at once, rather than when their entries lapse. One that is alive
+    // comes back with its next refresh.
+    void serverUnanswered(const std::string& unanswered, const std::string& ticket) {
+        const auto target = net::parseSocketAddress(unanswered);
+        if (!ctx || !reachable || !target || !keys::isHex(ticket, net::wire::kTicketLength)) {
+            return;
+        }
+        Reply found = command(redis_unanswered::command({unanswered, ticket, id}));
+        if (!found || found->type != REDIS_REPLY_ARRAY || found->elements == 0 ||
+            takesConnections(target->host, target->port, kProbeBound)) {
+            return;
+        }
+        for (std::size_t i = 0; i < found->elements; ++i) {
+            const std::string dead = text(found->element[i]);
+            command({"ZREM", keys::kServers, dead});
+            say(engine::LogLevel::Warning,
+                "server " + dead + " at " + unanswered +
+                    " answers neither a client sent there nor this server: no joins go there "
+                    "until it refreshes its entries");
+        }
     }
 
     void post(std::function<void()> job) {
@@ -572,12 +601,12 @@ int RedisRoomDirectory::playerCount() const {
 }
 
 void RedisRoomDirectory::place(const std::string& lobby, const std::string& region,
-                               const std::optional<RoomPlan>& make,
+                               const std::optional<RoomPlan>& make, const std::string& avoid,
                                std::function<void(Placement)> done) {
     Impl& im = *impl_;
-    im.post([&im, lobby, region, make, done = std::move(done)] {
+    im.post([&im, lobby, region, make, avoid, done = std::move(done)] {
         done(im.stopping ? Placement{Placement::Where::Unreachable}
-                         : im.place(lobby, region, make));
+                         : im.place(lobby, region, make, avoid));
     });
 }
 
@@ -598,6 +627,17 @@ void RedisRoomDirectory::reserveName(const std::string& name,
             im.reserveName(name, reachable, taken);
         }
         done(reachable, taken);
+    });
+}
+
+void RedisRoomDirectory::serverUnanswered(const std::string& address, const std::string& ticket,
+                                          std::function<void()> done) {
+    Impl& im = *impl_;
+    im.post([&im, address, ticket, done = std::move(done)] {
+        if (!im.stopping) {
+            im.serverUnanswered(address, ticket);
+        }
+        done();
     });
 }
 

@@ -57,12 +57,15 @@ public:
 
     // ClusterDirectory.
     void place(const std::string& lobby, const std::string& region,
-               const std::optional<RoomPlan>& make, std::function<void(Placement)> done) override;
+               const std::optional<RoomPlan>& make, const std::string& avoid,
+               std::function<void(Placement)> done) override;
     void claim(const std::string& ticket, std::function<void(SeatClaim)> done) override;
     void reserveName(const std::string& name,
                      std::function<void(bool reachable, bool taken)> done) override;
     void seatFilled(int worker, const Seat& seat) override;
     void seatLost(const Seat& seat) override;
+    void serverUnanswered(const std::string& address, const std::string& ticket,
+                          std::function<void()> done) override;
     std::string namePrefix() const override;
     void leave() override;
 

@@ -84,7 +84,8 @@ inline constexpr std::size_t kMaxBatchItems = 4096;
     X(JoinRoom, 25, ToHost)                                                                        \
     X(Redirect, 26, ToClient)                                                                      \
     X(ClaimSeat, 27, ToHost)                                                                       \
-    X(RoomWaiting, 28, ToClient)
+    X(RoomWaiting, 28, ToClient)                                                                   \
+    X(RedirectFailed, 29, ToHost)
 
 enum class Kind : std::uint8_t {
 #define ARENA_NET_KIND_ENUMERATOR(name, byte, direction) name = byte,
@@ -494,6 +495,21 @@ struct RoomWaiting {
         v.text(m.reason, "reason", 0, kMaxText);
     }
     bool operator==(const RoomWaiting&) const = default;
+};
+
+// Client to the server that sent it on with a Redirect, on a new connection after its hello
+// and before it asks for its join again: the server at `address` did not answer, and the seat
+// held there under `ticket` is given up. The server checks that address itself before it
+// stops sending joins there.
+struct RedirectFailed {
+    static constexpr Kind kKind = Kind::RedirectFailed;
+    std::string address;
+    std::string ticket;
+    template <class Self, class V> static void fields(Self& m, V& v) {
+        v.text(m.address, "address", 1, kMaxText);
+        v.text(m.ticket, "ticket", kTicketLength, kTicketLength);
+    }
+    bool operator==(const RedirectFailed&) const = default;
 };
 
 namespace detail {

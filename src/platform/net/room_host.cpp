@@ -95,7 +95,8 @@ template <class M> void RoomHost::Impl::dispatch(int id, Connection& conn, const
     } else if (!conn.greeted) {
         strike(id, conn, m, std::string(kindName(k)) + " before hello");
     } else if constexpr (k == Kind::JoinRandom || k == Kind::CreateRoom || k == Kind::JoinRoom ||
-                         k == Kind::LeaveRoom || k == Kind::ClaimSeat) {
+                         k == Kind::LeaveRoom || k == Kind::ClaimSeat ||
+                         k == Kind::RedirectFailed) {
         handle(id, conn, m);
     } else if (!conn.room) {
         // Nothing to act on: sent before its join was answered, or after it left or was

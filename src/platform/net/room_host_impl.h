@@ -143,6 +143,7 @@ struct RoomHost::Impl {
     void handle(int id, Connection& conn, const wire::JoinRoom& m);
     void handle(int id, Connection& conn, const wire::CreateRoom& m);
     void handle(int id, Connection& conn, const wire::ClaimSeat& m);
+    void handle(int id, Connection& conn, const wire::RedirectFailed& m);
     void handle(int id, Connection& conn, const wire::LeaveRoom& m);
 
     // --- the rules referee (room_referee.cpp) ------------------------------------------------

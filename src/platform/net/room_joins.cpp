@@ -379,6 +379,10 @@ void RoomHost::Impl::handle(int id, Connection& conn, const ClaimSeat& m) {
     send(id, JoinFailed{true, "no seat is held for that ticket"});
 }
 
+// Also theirs: a host alone sends no one on to another server, so there is nothing to check
+// and no seat to give up; the join asked again after it is answered as any other.
+void RoomHost::Impl::handle(int, Connection&, const RedirectFailed&) {}
+
 void RoomHost::Impl::handle(int id, Connection& conn, const LeaveRoom& m) {
     if (!conn.room && !conn.waitingFor) {
         strike(id, conn, m, "leaving without a room");

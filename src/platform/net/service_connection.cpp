@@ -28,6 +28,7 @@ void NetworkService::Impl::close() {
     welcomed = false;
     joinWhenConnected = false;
     redirected = false;
+    linkServer.clear();
     outbox.clear();
     pingMs = 0;
     ++session; // whatever the old connection still has queued is dropped
@@ -36,6 +37,10 @@ void NetworkService::Impl::close() {
 void NetworkService::Impl::send(const Message& m) {
     if (!link) {
         return;
+    }
+    if (std::holds_alternative<JoinRandom>(m) || std::holds_alternative<CreateRoom>(m)) {
+        lastJoin = m;
+        sentBack = false;
     }
     outbox.push_back(encode(m));
     if (!engine.inFrame()) {
@@ -94,11 +99,34 @@ void NetworkService::Impl::redirect(const Redirect& m) {
     }
     engine::logInfo("net: the room is on the server at " + m.address + ": joining there");
     announce({.kind = NetworkEvent::Kind::Redirected, .address = m.address});
+    redirectedFrom = linkServer.empty() ? serverAddress : linkServer;
+    redirectTicket = m.ticket;
     close();
     open(connectTo(m.address));
+    linkServer = m.address;
     redirected = true;
     send(Hello{helloRegion, helloVersion, keeperPass});
     send(ClaimSeat{m.ticket, outside.nickname, outside.properties});
+}
+
+// Said to the server that sent the join on, which checks that server itself; the game still
+// sees one join. A second server that does not answer is a lost connection.
+void NetworkService::Impl::returnFromRedirect(DisconnectCause cause) {
+    const std::string unanswered = linkServer;
+    const std::string back = redirectedFrom;
+    engine::logWarning("net: the server at " + unanswered + " did not answer (" + causeName(cause) +
+                       "): back to " + back + " to join again");
+    close();
+    open(connectTo(back));
+    linkServer = back == serverAddress ? std::string() : back;
+    redirected = true; // welcomed already: the game sees no second lobby
+    sentBack = true;
+    send(Hello{helloRegion, helloVersion, keeperPass});
+    send(RedirectFailed{unanswered, redirectTicket});
+    outbox.push_back(encode(*lastJoin));
+    if (!engine.inFrame()) {
+        flush();
+    }
 }
 
 void NetworkService::Impl::announce(const NetworkEvent& event) {
@@ -228,9 +256,14 @@ void NetworkService::deliverEvents() {
         }
     }
     if (arrivals.closed && im.link.get() == source && im.session == sourceSession) {
-        // A join sent on to another server that cannot be reached is a lost connection: the
-        // client was connected before.
-        im.linkLost((arrivals.opened && im.welcomed) || im.redirected, arrivals.cause);
+        if (im.redirected && !arrivals.opened && !im.sentBack && im.lastJoin &&
+            !im.redirectedFrom.empty()) {
+            im.returnFromRedirect(arrivals.cause);
+        } else {
+            // A join sent on to another server that cannot be reached is a lost connection:
+            // the client was connected before.
+            im.linkLost((arrivals.opened && im.welcomed) || im.redirected, arrivals.cause);
+        }
     }
     if (source && im.link.get() == source) {
         if (const int rt = source->roundTripMs(); rt > 0) {

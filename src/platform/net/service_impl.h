@@ -59,6 +59,13 @@ struct NetworkService::Impl {
     std::string helloRegion, helloVersion;
     bool redirected = false;             // the link is to the server a join was sent to, not yet in
     std::optional<DisconnectCause> lost; // see NetworkService::lostConnection
+    // A join sent to a server that does not answer goes back, once, to the server that sent
+    // it there, which is told and places the join again.
+    std::string linkServer;                // the server the link is to (empty: serverAddress)
+    std::string redirectedFrom;            // the server that sent the join on
+    std::string redirectTicket;            // the seat held for it there
+    std::optional<wire::Message> lastJoin; // the last random join or creation sent
+    bool sentBack = false;                 // this join went back once already
     NetworkService::RemoteCallObserver callObserver;
     NetworkEventObserver eventObserver;
     std::uint32_t session = 0;
@@ -116,6 +123,8 @@ struct NetworkService::Impl {
     // The link closed by itself: a connection that never opened failed, an open one is lost.
     void linkLost(bool opened, DisconnectCause cause);
     void redirect(const wire::Redirect& m);
+    // The server a join was sent to did not answer: back to the one that sent it there.
+    void returnFromRedirect(DisconnectCause cause);
     void pushLocal(const wire::Message& m);
     // Tells the observer; connectFailed and disconnected tell the behaviours as well.
     void announce(const NetworkEvent& event);

@@ -107,6 +107,7 @@ TEST(NetCodec, EveryKindOfMessageSurvivesARoundTrip) {
         Redirect{"wss://b.example:8787/rooms", "room-b1", std::string(kTicketLength, 'f')},
         ClaimSeat{std::string(kTicketLength, '0'), "ann", {{"score", 1}}},
         RoomWaiting{"every room keeper is busy"},
+        RedirectFailed{"wss://b.example:8787/rooms", std::string(kTicketLength, 'e')},
     };
     std::set<Kind> kinds;
     for (const Message& m : samples) {
@@ -261,7 +262,8 @@ TEST(NetCodec, EachKindKeepsItsByteOnTheWire) {
                                           "JoinRoom",
                                           "Redirect",
                                           "ClaimSeat",
-                                          "RoomWaiting"};
+                                          "RoomWaiting",
+                                          "RedirectFailed"};
     for (std::size_t b = 1; b < byByte.size(); ++b) {
         EXPECT_EQ(kindName(static_cast<Kind>(b)), byByte[b]) << "byte " << b;
     }

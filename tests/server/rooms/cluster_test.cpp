@@ -1,8 +1,10 @@
 // Several room servers sharing one directory in a Redis of the test's own: clients connected
 // to different servers meet in one room (the ones on the wrong server are sent on with a seat
 // held for them), rooms fill fullest first across the servers and never past their size, a
-// server that stops leaves the directory within seconds, a lost Redis fails joins (not the
-// rooms in play) until it is back, and a seat is only given for a ticket that holds one.
+// server that stops leaves the directory within seconds, and one a client sent there cannot
+// reach gets no more joins at once (once the sending server cannot reach it either), a lost
+// Redis fails joins (not the rooms in play) until it is back, and a seat is only given for a
+// ticket that holds one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +113,12 @@ struct Cluster {
         return false;
     }
 
+    void stopAll() {
+        for (auto& s : servers) {
+            s->stop();
+        }
+    }
+
     // Which server holds that room (-1: none).
     int holder(const std::string& room) const {
         for (std::size_t i = 0; i < servers.size(); ++i) {
@@ -122,15 +130,17 @@ struct Cluster {
     }
 };
 
-#define START_CLUSTER_SO(cluster, n, readEachOther)                                                \
+#define START_CLUSTER_LASTING(cluster, n, readEachOther, expiry)                                   \
     if (!ThrowawayRedis::installed()) {                                                            \
         GTEST_SKIP() << "redis-server is not installed (" << ThrowawayRedis::kProgram << ")";      \
     }                                                                                              \
     Cluster cluster;                                                                               \
     {                                                                                              \
         std::string why;                                                                           \
-        ASSERT_TRUE(cluster.start(n, why, readEachOther)) << why;                                  \
+        ASSERT_TRUE(cluster.start(n, why, readEachOther, expiry)) << why;                          \
     }
+#define START_CLUSTER_SO(cluster, n, readEachOther)                                                \
+    START_CLUSTER_LASTING(cluster, n, readEachOther, server::RedisDirectoryDef{}.expiryMs)
 #define START_CLUSTER(cluster, n) START_CLUSTER_SO(cluster, n, true)
 
 // Connects to `url` and enters a room the way the match does: a random join, and a new room
@@ -388,30 +398,97 @@ TEST(Cluster, AStoppedServersRoomsLeaveTheDirectoryOnceItsLastRefreshLapses) {
     EXPECT_EQ(cluster.holder(b.net.roomName()), other);
 }
 
-TEST(Cluster, AJoinSentToAServerThatCannotBeReachedEndsAsALostConnection) {
-    engine::LogCapture quiet;
-    START_CLUSTER(cluster, 2);
-    Client a("ann"), c("cid");
-    std::vector<Client*> all{&a, &c};
+// Its entries outlast the test: whatever happens before they lapse is not their lapse.
+constexpr int kLongExpiryMs = 120000;
+
+// A room made by a client through the first server, once every server sees its player: the
+// room's server (-1: none).
+int roomSeenByAll(Cluster& cluster, Client& a, const std::vector<Client*>& all) {
     enter(a, cluster.servers[0]->url, all);
     const int holder = cluster.holder(a.net.roomName());
+    const bool seen = until(all, [&] {
+        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
+    });
+    return seen ? holder : -1;
+}
+
+bool listed(RedisSession& redis, const std::string& id) {
+    return !redis.run({"ZSCORE", keys::kServers, id}).text().empty();
+}
+
+TEST(Cluster, AKilledServerGetsNoMoreJoinsFromTheFirstJoinThatFindsItGone) {
+    engine::LogCapture quiet;
+    START_CLUSTER_LASTING(cluster, 2, true, kLongExpiryMs);
+    Client a("ann"), c("cid"), d("dee");
+    std::vector<Client*> all{&a, &c, &d};
+    const int holder = roomSeenByAll(cluster, a, all);
     ASSERT_NE(holder, -1);
     const int other = 1 - holder;
-    ASSERT_TRUE(until(all, [&] {
-        return cluster.everyServer([](auto& d) { return d.clusterPlayerCount() == 1; });
-    }));
-    // The room's server still lists it, but takes no connections any more.
-    cluster.servers[static_cast<std::size_t>(holder)]->listener->stop();
-    cluster.servers[static_cast<std::size_t>(holder)]->listener.reset();
+    auto& dead = *cluster.servers[static_cast<std::size_t>(holder)];
+    const std::string deadId = dead.cluster->serverId();
+    const std::string deadUrl = dead.url;
+    const std::string survivor = cluster.servers[static_cast<std::size_t>(other)]->url;
+    RedisSession redis(cluster.redis.socketPath());
+    ASSERT_TRUE(redis.connected());
+    dead.stop(); // as if killed: its entries stay until they lapse
+
+    // Sent to the dead server's room, it comes back, finds no room with space and makes one
+    // on the survivor; the game sees one lobby and no lost connection.
+    enter(c, survivor, all);
+    EXPECT_EQ(cluster.holder(c.net.roomName()), other);
+    EXPECT_TRUE(has(c.observed, "redirected:" + deadUrl)) << testing::PrintToString(c.observed);
+    const auto events = c.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "joinedLobby"), 1)
+        << testing::PrintToString(events);
+    for (const std::string& e : c.observed) {
+        EXPECT_EQ(e.rfind("disconnected", 0), std::string::npos) << e;
+    }
+    EXPECT_FALSE(listed(redis, deadId)) << "dropped from the servers joins are placed on";
+    EXPECT_EQ(redis.run({"EXISTS", keys::server(deadId)}).integer, 1)
+        << "while its entries are still there: dropped, not lapsed";
+
+    // The next join goes straight to the survivor, into that room.
+    enter(d, survivor, all);
+    EXPECT_EQ(d.net.roomName(), c.net.roomName());
+    EXPECT_FALSE(has(d.observed, "redirected:" + deadUrl)) << testing::PrintToString(d.observed);
+}
+
+TEST(Cluster, AServerThatTakesNoConnectionsIsDroppedUntilItsNextRefresh) {
+    engine::LogCapture quiet;
+    START_CLUSTER_LASTING(cluster, 2, true, kLongExpiryMs);
+    Client a("ann"), c("cid");
+    std::vector<Client*> all{&a, &c};
+    const int holder = roomSeenByAll(cluster, a, all);
+    ASSERT_NE(holder, -1);
+    const int other = 1 - holder;
+    // The room's server still refreshes its entries, but takes no connections any more.
+    auto& deaf = *cluster.servers[static_cast<std::size_t>(holder)];
+    const std::string deafId = deaf.cluster->serverId();
+    deaf.listener->stop();
+    deaf.listener.reset();
+    RedisSession redis(cluster.redis.socketPath());
+    ASSERT_TRUE(redis.connected());
     c.net.useRoomServer(cluster.servers[static_cast<std::size_t>(other)]->url);
     ASSERT_TRUE(c.net.connectToRegion("eu", "1"));
     ASSERT_TRUE(until(all, [&] { return c.net.insideLobby(); }));
     c.events();
     ASSERT_TRUE(c.net.joinRandomRoom());
-    ASSERT_TRUE(until(all, [&] { return c.net.state() == net::ClientState::Disconnected; }));
-    const auto events = c.events();
-    EXPECT_TRUE(has(events, "disconnected:ExceptionOnConnect")) << testing::PrintToString(events);
-    EXPECT_FALSE(has(events, "joinedLobby")) << "no second lobby on the way";
+    // Sent there and back, and told there is no room: the only one is on that server, where
+    // this join does not go again even once a refresh has put it back.
+    ASSERT_TRUE(until(all, [&] { return c.net.state() == net::ClientState::JoinedLobby; }))
+        << c.net.stateName();
+    EXPECT_TRUE(has(c.observed, "redirected:" + deaf.url)) << testing::PrintToString(c.observed);
+    EXPECT_TRUE(has(c.events(), "randomJoinFailed"));
+    // Alive all the same: its next refresh puts it back.
+    EXPECT_TRUE(until(all, [&] { return listed(redis, deafId); }));
+    cluster.stopAll(); // before the log is read: its lines come from their threads
+    EXPECT_EQ(std::count_if(quiet.lines().begin(), quiet.lines().end(),
+                            [&](const std::string& line) {
+                                return line.find("server " + deafId + " at " + deaf.url +
+                                                 " answers neither") != std::string::npos;
+                            }),
+              1)
+        << "the survivor says once that it dropped it";
 }
 
 TEST(Cluster, WithRedisGoneRoomsPlayOnAndJoinsFailUntilItIsBack) {
@@ -575,6 +652,31 @@ TEST(Cluster, ASeatIsGivenOnlyForATicketThatHoldsOneOnceAndAtItsServer) {
     const auto* joined = arrived.waitFor<net::wire::Joined>();
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(joined->room, a.net.roomName());
+}
+
+TEST(Cluster, AClientSayingAServerDidNotAnswerIsBelievedOnlyWhenThisServerFindsItSoToo) {
+    engine::LogCapture quiet;
+    START_CLUSTER(cluster, 2);
+    RedisSession redis(cluster.redis.socketPath());
+    ASSERT_TRUE(redis.connected());
+    const std::string aliveId = cluster.servers[1]->cluster->serverId();
+    // A server that answers, and an address no server of the cluster registered.
+    for (const std::string& address :
+         {cluster.servers[1]->url, std::string("ws://127.0.0.1:1/rooms")}) {
+        SCOPED_TRACE(address);
+        RawClient liar(cluster.servers[0]->url);
+        liar.send(net::wire::Hello{"eu", "1", ""});
+        liar.send(net::wire::RedirectFailed{address, std::string(net::wire::kTicketLength, 'c')});
+        liar.send(net::wire::JoinRandom{"eve", {}});
+        // Answered after the check: no room yet, so no room with space.
+        const auto* answer = liar.waitFor<net::wire::JoinFailed>();
+        ASSERT_NE(answer, nullptr);
+        EXPECT_TRUE(listed(redis, aliveId));
+    }
+    cluster.stopAll();
+    for (const std::string& line : quiet.lines()) {
+        EXPECT_EQ(line.find("answers neither"), std::string::npos) << line;
+    }
 }
 
 TEST(Cluster, TwoArenaServerProgramsOnOneRedisShareTheirRooms) {

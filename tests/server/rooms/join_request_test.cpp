@@ -61,6 +61,19 @@ TEST(JoinRequest, ReadsTheGreetingAndTheJoinAloneOrInABatch) {
     EXPECT_EQ(readJoinRequest(batch.data(), batch.size()).joinBytes, create);
 }
 
+TEST(JoinRequest, AServerThatDidNotAnswerComesWithTheJoinAskedAgain) {
+    const Bytes hello = encode(Hello{"eu", "1.2", ""});
+    const Bytes back =
+        encode(Batch{{hello, encode(RedirectFailed{"ws://10.0.0.2:8787/rooms", kTicket}),
+                      encode(JoinRandom{"Ann", {}})}});
+    const JoinRequest r = readJoinRequest(back.data(), back.size());
+    EXPECT_TRUE(r.hello);
+    EXPECT_EQ(r.join, Join::Random);
+    EXPECT_EQ(r.unanswered, "ws://10.0.0.2:8787/rooms");
+    EXPECT_EQ(r.unansweredTicket, kTicket);
+    EXPECT_FALSE(r.other) << "it is the cluster's to handle, not the host's";
+}
+
 TEST(JoinRequest, ACreationCarriesTheRoomItAsksFor) {
     struct Case {
         CreateRoom create;

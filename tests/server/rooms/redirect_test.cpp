@@ -26,7 +26,7 @@ public:
     explicit SendingAway(std::string address) : address_(std::move(address)) {}
     ClusterDirectory* cluster() override { return this; }
     void place(const std::string&, const std::string&, const std::optional<server::RoomPlan>&,
-               std::function<void(server::Placement)> done) override {
+               const std::string&, std::function<void(server::Placement)> done) override {
         done({server::Placement::Where::There, address_, "room-away-1",
               std::string(net::wire::kTicketLength, 'a'), std::nullopt});
     }
@@ -38,6 +38,10 @@ public:
     }
     void seatFilled(int, const server::Seat&) override {}
     void seatLost(const server::Seat&) override {}
+    void serverUnanswered(const std::string&, const std::string&,
+                          std::function<void()> done) override {
+        done();
+    }
     std::string namePrefix() const override { return "away-"; }
     void leave() override {}
     void stop() override {}

@@ -48,11 +48,12 @@ struct Directory {
     }
 
     placement::Answer ask(const std::string& lobby, const std::string& region,
-                          std::optional<keys::RoomRecord> make = std::nullopt) {
+                          std::optional<keys::RoomRecord> make = std::nullopt,
+                          const std::string& avoid = "") {
         const std::string ticket = keys::randomHex(32);
         ++tickets;
         const RedisSession::Reply r =
-            session->run(placement::command({lobby, region, ticket, kSeatMs, make}));
+            session->run(placement::command({lobby, region, ticket, kSeatMs, make, avoid}));
         EXPECT_FALSE(r.error) << r.text();
         placement::Answer a = placement::read(r.texts);
         if (a.kind == Kind::Seat) {
@@ -115,6 +116,22 @@ TEST(RedisPlacement, RandomJoinsTakeSeatsInTheFullestRoomsWithSpaceOnLiveServers
     EXPECT_EQ(us.serverId, "a");
     EXPECT_EQ(us.address, "ws://a:1/rooms");
     EXPECT_FALSE(us.plan) << "a room that is there";
+}
+
+TEST(RedisPlacement, AJoinThatCouldNotReachAServerIsPlacedAsIfItWereNotThere) {
+    START_DIRECTORY(d);
+    d.server("a", "", 0);
+    d.server("b", "", 5);
+    d.room("a", "fullest", {8, 10, true, true, "eu/1"});
+    d.room("b", "other", {2, 10, true, true, "eu/1"});
+    const placement::Answer random = d.ask("eu/1", "eu", std::nullopt, "ws://a:1/rooms");
+    ASSERT_EQ(random.kind, Kind::Seat);
+    EXPECT_EQ(random.room, "other") << "not the fullest room: it is on that server";
+    d.room("b", "other", {10, 10, true, true, "eu/1"});
+    const placement::Answer made = d.ask("eu/1", "eu", kNewRoom, "ws://a:1/rooms");
+    ASSERT_EQ(made.kind, Kind::Seat);
+    EXPECT_EQ(made.serverId, "b") << "planned on b, though a is the less loaded";
+    EXPECT_EQ(d.place("eu/1"), "fullest") << "another join goes there as before";
 }
 
 TEST(RedisPlacement, ACreationPlansItsRoomOnTheLeastLoadedServerThatTakesTheRegion) {
