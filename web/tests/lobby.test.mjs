@@ -244,7 +244,7 @@ for (const [label, options] of [['a 1280 x 720 window', desktop],
     }
     await waitForLobby(page);
     const names = ['title', 'dorvscore', 'inputName', 'dropboxSV', 'btn_play', 'btn_craft',
-      'btn_sound_on', 'txt_status'];
+      'btn_sound_on', 'status_caption', 'txt_status'];
     const boxes = {};
     for (const name of names) {
       const b = await widgetBox(page, name);

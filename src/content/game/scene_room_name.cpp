@@ -166,10 +166,12 @@ void buildRoomName(Engine& e) {
         });
     }
 
-    caption(e, column, "status_caption", "NETWORK", -218);
+    // The network line has a row of its own under its caption: the longest lines (a failure's
+    // cause while the lobby tries again) take the column's whole width.
+    caption(e, column, "status_caption", "NETWORK", -204);
     lobby->statusLabel =
-        label(e, column, "txt_status", "", {.offset = {0, -218}, .size = {kColumn, 22}}, 16, kSoft,
-              render::TextAlign::Right);
+        label(e, column, "txt_status", "", {.offset = {0, -230}, .size = {kColumn, 22}}, 16, kSoft,
+              render::TextAlign::Left);
 
     // Shown while connecting: over everything, it takes the presses meant for the lobby.
     auto* connecting = e.createEntity("panel_connecting", root)->addComponent<ui::Image>();
