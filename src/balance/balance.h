@@ -35,6 +35,25 @@ struct HeroDef {
 };
 inline constexpr HeroDef hero{};
 
+// A player's fresh hero takes no damage (no shot, no hole) for a few seconds after it enters a
+// match, or until it first fires: time to find its bearings before the bots find it (they
+// sense every 3 s, and a newcomer met a swarm about 10 s in). Bots start without it.
+struct SpawnGraceDef {
+    float seconds = 3;
+    // A room host ends a hero's grace this much sooner than its clients do: the host's clock
+    // starts when the creation reaches it, after the client's, and a late update must not
+    // find the host still counting the grace the client has ended.
+    float hostTolerance = 0.5f;
+    // Shown as a ring round the vehicle, this far beyond its outermost part, that pulses and
+    // blinks quickly in the grace's last second, so the end is seen coming.
+    float ringMargin = 0.9f;
+    float ringWidth = 0.12f;
+    float pulsesPerSecond = 2.5f;
+    float blinkSeconds = 1;
+    float blinksPerSecond = 8;
+};
+inline constexpr SpawnGraceDef spawnGrace{};
+
 // A shot in flight and the parts a hit knocks off.
 struct ShotFlightDef {
     float lifetime = 2.0f; // seconds: a shot's reach is twice its speed

@@ -20,6 +20,9 @@ inline constexpr std::string_view uuid = "uuid";                 // text
 inline constexpr std::string_view facebookgame = "facebookgame"; // int
 inline constexpr std::string_view adsadin = "adsadin";           // int
 inline constexpr std::string_view ads = "ads";                   // int
+// int: 1 while the lobby's switch "MY DESIGN" is on (a match starts with the stored design);
+// missing: on when a design is stored
+inline constexpr std::string_view mydesign = "mydesign";
 } // namespace keys
 
 namespace scenes {
@@ -84,10 +87,11 @@ inline constexpr std::string_view getPoingRe = "getPoingRe";
 inline constexpr std::string_view Load_Score = "Load_Score"; // the room score table's routine
 } // namespace calls
 
-// Remote calls, both on the hero and both sent to every copy.
+// Remote calls, all on the hero and all sent to every copy.
 namespace remote {
-inline constexpr std::string_view aiscore = "aiscore"; // int: the bot's score
-inline constexpr std::string_view addkill = "addkill"; // no argument
+inline constexpr std::string_view aiscore = "aiscore";   // int: the bot's score
+inline constexpr std::string_view addkill = "addkill";   // no argument
+inline constexpr std::string_view endgrace = "endgrace"; // no argument: its spawn grace is over
 } // namespace remote
 
 } // namespace names

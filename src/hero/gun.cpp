@@ -50,6 +50,7 @@ void Gun::update() {
                 amm->shooter = &hero->entity();
                 amm->damage = damage;
             }
+            hero->gunFired();
             if (!hero->isMine()) {
                 shot->setLayer(e.layerFromName(names::layers::amm_kill));
             }

@@ -32,6 +32,10 @@ void HeroController::onContactBegin(const engine::Contact& contact) {
         if (!shooter || shooter == &entity()) {
             return;
         }
+        if (graced()) {
+            e.destroy(other); // the grace takes the shot
+            return;
+        }
         touched->hitPoints -= amm->damage;
         auto* shooterHero = shooter->getComponent<HeroController>();
         const bool heard = isLocalPlayerHero() || (shooterHero && shooterHero->isLocalPlayerHero());
@@ -70,7 +74,8 @@ void HeroController::onContactBegin(const engine::Contact& contact) {
         e.destroy(other);
         return;
     }
-    if (other->compareTag(names::tags::Hole) && isMine() && touched->kind != PartKind::core) {
+    if (other->compareTag(names::tags::Hole) && isMine() && touched->kind != PartKind::core &&
+        !graced()) {
         net::NetworkService::of(e).destroy(&touched->entity());
     }
 }

@@ -30,6 +30,7 @@ const engine::MethodTable& HeroController::methodTable() const {
         engine::scheduled(std::string(names::calls::setScore), &HeroController::publishScore),
         engine::remote(std::string(names::remote::aiscore), &HeroController::takeBotScore),
         engine::remote(std::string(names::remote::addkill), &HeroController::creditKill),
+        engine::remote(std::string(names::remote::endgrace), &HeroController::endGrace),
     };
     return table;
 }
@@ -75,6 +76,7 @@ void HeroController::start() {
             playerName = net::toText(view->instantiationData()[0]);
         } else {
             isBot = false;
+            graceUntil_ = startedAt_ + balance::spawnGrace.seconds;
             const net::Player* owner = view ? view->owner() : nullptr;
             playerName = owner ? owner->nickname : std::string();
             invokeRepeating(names::calls::disrobot, balance::heroCadence.nearCheck.first,
@@ -107,6 +109,8 @@ void HeroController::start() {
                 }
             });
         }
+        placeDesign();
+        partsAtStart_ = partHolder ? partHolder->childCount() : 0;
         if (MatchHudPort* hud = engine::findPort<MatchHudPort>(e)) {
             hud->bindHero(entity());
         }

@@ -86,6 +86,19 @@ public:
     float speed() const;
     float turnRate() const;
 
+    // Spawn grace: a player's fresh hero takes no damage (no shot, no hole) for a few seconds
+    // or until it first fires. Every copy keeps it; the controlling client ends it for all
+    // ("endgrace") when one of its guns first fires.
+    bool graced() const;
+    double graceEndsAt() const { return graceUntil_; } // game time; 0 for a bot
+    void gunFired();                                   // a gun of this hero fired on this copy
+    void endGrace();                                   // "endgrace"
+
+    // The parts of its player's design the hero started with (placed at its start by its
+    // controlling client, from its creation data), and its part count when it started.
+    int designParts() const { return designParts_; }
+    int partsAtStart() const { return partsAtStart_; }
+
     // This client controls the hero (false in the workshop, where it has no network view).
     bool isMine() const;
     bool isLocalPlayerHero() const { return isMine() && !isBot; }
@@ -109,6 +122,11 @@ private:
     float partReach();
     void refreshPartCounter() const;
     void scheduleBotWork(bool withScore);
+    void placeDesign();
+    // A new part joins the part holder on the controlling client, at `at` turned by
+    // `rotation`, named by its cell.
+    void settlePart(engine::Entity& part, engine::Vec3 at, engine::Quat rotation,
+                    const std::string& cell);
 
     engine::Vec3 botDestination_;
     engine::Ref<render::Camera> camera_;
@@ -118,5 +136,9 @@ private:
     int reachCount_ = -1;         // the parts partReach_ was worked out for
     bool nothingToPlace_ = false; // set by placePart: this growth has no template to place
     std::array<int, 6> refused_{};
-    double startedAt_ = 0; // game time of the hero's start: how long it lived, at its death
+    double startedAt_ = 0;  // game time of the hero's start: how long it lived, at its death
+    double graceUntil_ = 0; // game time the spawn grace ends; 0: none
+    bool graceOver_ = false;
+    int designParts_ = 0;
+    int partsAtStart_ = 0;
 };

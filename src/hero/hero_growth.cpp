@@ -4,6 +4,7 @@
 
 #include "balance/balance.h"
 #include "core/game_catalogue.h"
+#include "core/vehicle_design.h"
 #include "hero/hero_controller.h"
 #include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
@@ -95,7 +96,7 @@ void HeroController::grow() {
 }
 
 bool HeroController::placePart(int row, int col) {
-    const std::string cell = "box" + std::to_string(row) + "," + std::to_string(col);
+    const std::string cell = cellName(row, col);
     if (partHolder->findChild(cell)) {
         return false;
     }
@@ -125,15 +126,20 @@ bool HeroController::placePart(int row, int col) {
         nothingToPlace_ = true; // the service said why; another cell would fare no better
         return false;
     }
-    part->setParent(partHolder.get(), false);
-    part->setLocalPosition(at);
-    part->setLocalRotation({});
-    if (auto* scr = part->getComponent<VehicleBlock>()) {
-        scr->connected = true;
-    }
-    part->setName(cell);
-    partReach_ = std::max(partReach_, at.xy().length()); // the wall keeps it inside too
+    settlePart(*part, at, {}, cell);
     return true;
+}
+
+void HeroController::settlePart(engine::Entity& part, engine::Vec3 at, engine::Quat rotation,
+                                const std::string& cell) {
+    part.setParent(partHolder.get(), false);
+    part.setLocalPosition(at);
+    part.setLocalRotation(rotation);
+    if (auto* block = part.getComponent<VehicleBlock>()) {
+        block->connected = true;
+    }
+    part.setName(cell); // on this client only: the other copies keep the template's name
+    partReach_ = std::max(partReach_, at.xy().length()); // the wall keeps it inside too
 }
 
 void HeroController::growBot() {

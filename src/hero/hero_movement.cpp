@@ -98,7 +98,7 @@ float HeroController::turnRate() const {
 
 // The farthest a part's centre stands from the core, worked out again whenever the number of
 // parts changes (parts keep their places on the vehicle; one added in the same frame as one
-// lost is counted by placePart).
+// lost is counted as it settles).
 float HeroController::partReach() {
     const engine::Entity* holder = partHolder.get();
     const int count = holder ? holder->childCount() : 0;

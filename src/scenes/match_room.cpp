@@ -5,12 +5,15 @@
 #include "balance/balance.h"
 #include "core/game_config.h"
 #include "core/names.h"
+#include "core/vehicle_design.h"
 #include "platform/device/ad_service.h"
 #include "platform/device/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "platform/net/net_messages.h"
 #include "platform/net/network_service.h"
+#include "workshop/match_design.h"
 
 MatchRoom* MatchRoom::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
@@ -60,9 +63,31 @@ void MatchRoom::onConnectFailed(net::DisconnectCause cause) {
     engine::logError(std::string("Cause: ") + net::causeName(cause));
 }
 
+namespace {
+
+// The hero's creation data: no bot's name, not a bot, and the player's design to start with
+// when it has one (the bare core when it does not fit the data).
+net::InstantiationData heroData(const engine::SettingsStore& store) {
+    net::InstantiationData data{std::string(), 0};
+    const workshop::MatchDesign chosen = workshop::designForMatch(store);
+    if (chosen.design.empty()) {
+        return data;
+    }
+    const auto texts = designTexts(chosen.design, net::wire::kMaxText,
+                                   net::wire::kMaxDataValues - creation_data::heroDesignFrom);
+    if (!texts) {
+        engine::logWarning("match: the hero starts bare: its design does not fit a creation");
+        return data;
+    }
+    data.insert(data.end(), texts->begin(), texts->end());
+    return data;
+}
+
+} // namespace
+
 void MatchRoom::onJoinedRoom() {
     engine::Engine& e = engine();
-    net::InstantiationData data{std::string(), 0};
+    net::InstantiationData data = heroData(e.settings());
     const int x = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
     const int y = e.random().range(-balance::population.spawnHalf, balance::population.spawnHalf);
     hero = net::NetworkService::of(e).instantiate(names::templates::Player,

@@ -1,7 +1,6 @@
-// The stored design: "slot0" holds the number of parts N; part i (in the part holder's child
-// order) is kept under "slot0_" + i + "name" (its template's name), "px", "py", "pz" (its
-// position in the part holder) and "rx", "ry", "rz" (its rotation as Euler angles in degrees).
-// Entries beyond N are left as they are and never read.
+// The workshop's saving and loading of the stored design (its keys: stored_design.h). Entries
+// beyond the stored count are left as they are and never read. A saved design of any part
+// switches the lobby's "MY DESIGN" on: a player who saves a design means to drive it.
 #include <string>
 #include <vector>
 
@@ -10,20 +9,13 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
+#include "workshop/match_design.h"
 #include "workshop/part_shelf.h"
+#include "workshop/stored_design.h"
 #include "workshop/workshop_controller.h"
 
-namespace {
-
-// More parts than a design can sensibly hold: a stored count above it is damaged data, and
-// loading stops there instead of trying (and logging) for ever.
-constexpr int kMostStoredParts = 1024;
-
-std::string partKey(int index, const char* field) {
-    return std::string(names::keys::slot0) + "_" + std::to_string(index) + field;
-}
-
-} // namespace
+using workshop::kMostStoredParts;
+using workshop::storedPartKey;
 
 void WorkshopController::saveDesign() {
     refreshPoints();
@@ -43,13 +35,16 @@ void WorkshopController::saveDesign() {
         const engine::Entity* part = holder->child(i);
         const engine::Vec3 p = part->localPosition();
         const engine::Vec3 r = part->rotation().eulerAngles();
-        store.setString(partKey(i, "name"), part->name());
-        store.setFloat(partKey(i, "px"), p.x);
-        store.setFloat(partKey(i, "py"), p.y);
-        store.setFloat(partKey(i, "pz"), p.z);
-        store.setFloat(partKey(i, "rx"), r.x);
-        store.setFloat(partKey(i, "ry"), r.y);
-        store.setFloat(partKey(i, "rz"), r.z);
+        store.setString(storedPartKey(i, "name"), part->name());
+        store.setFloat(storedPartKey(i, "px"), p.x);
+        store.setFloat(storedPartKey(i, "py"), p.y);
+        store.setFloat(storedPartKey(i, "pz"), p.z);
+        store.setFloat(storedPartKey(i, "rx"), r.x);
+        store.setFloat(storedPartKey(i, "ry"), r.y);
+        store.setFloat(storedPartKey(i, "rz"), r.z);
+    }
+    if (count >= 1) {
+        workshop::setDesignSwitch(store, true);
     }
     e.loadScene(names::scenes::room_name);
 }
@@ -72,11 +67,13 @@ void WorkshopController::loadDesign() {
                                    " are read");
                 break;
             }
-            const std::string name = store.getString(partKey(i, "name"));
-            const engine::Vec3 p{store.getFloat(partKey(i, "px")), store.getFloat(partKey(i, "py")),
-                                 store.getFloat(partKey(i, "pz"))};
-            const engine::Vec3 r{store.getFloat(partKey(i, "rx")), store.getFloat(partKey(i, "ry")),
-                                 store.getFloat(partKey(i, "rz"))};
+            const std::string name = store.getString(storedPartKey(i, "name"));
+            const engine::Vec3 p{store.getFloat(storedPartKey(i, "px")),
+                                 store.getFloat(storedPartKey(i, "py")),
+                                 store.getFloat(storedPartKey(i, "pz"))};
+            const engine::Vec3 r{store.getFloat(storedPartKey(i, "rx")),
+                                 store.getFloat(storedPartKey(i, "ry")),
+                                 store.getFloat(storedPartKey(i, "rz"))};
             engine::logInfo("Load:" + name);
             if (PartShelf::isPartTemplate(e, name)) {
                 if (engine::Entity* part = e.instantiate(name, p, {})) {

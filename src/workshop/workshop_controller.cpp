@@ -19,6 +19,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/slider.h"
+#include "workshop/design_budget.h"
 #include "workshop/palette_button.h"
 #include "workshop/part_shelf.h"
 
@@ -73,17 +74,11 @@ void WorkshopController::start() {
 
 void WorkshopController::updateBudget() {
     engine::SettingsStore& store = engine().settings();
-    budget = balance::workshop.baseBudget;
     if (!store.hasKey(names::keys::exp)) {
         store.setInt(names::keys::exp, 0);
     }
-    const int b = store.hasKey(names::keys::pointmax) ? store.getInt(names::keys::pointmax) : 0;
-    // Compared as b against the room left under the cap, so that a stored value near the top
-    // of the int range cannot overflow the sum.
-    budget = b >= balance::workshop.budgetCap - balance::workshop.baseBudget
-                 ? balance::workshop.budgetCap
-                 : balance::workshop.baseBudget + b;
-    budget += balance::workshop.budgetBonus;
+    budget = workshop::computedBudget(
+        store.hasKey(names::keys::pointmax) ? store.getInt(names::keys::pointmax) : 0);
 }
 
 void WorkshopController::sumDesignPoints() {

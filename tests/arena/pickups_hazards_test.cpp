@@ -188,6 +188,7 @@ TEST(HoleOnAnotherClient, OnlyTheControllingClientTearsPartsOff) {
     HeroController* heroA = a.localHero();
     matchtest::pin(*heroA, {-20, 20, 0});
     matchtest::pin(*b.localHero(), {20, 20, 0});
+    matchtest::endSpawnGrace(*heroA);
     room.frames(2);
     matchtest::addPart(a, *heroA, 1);
     room.frames(3);

@@ -38,6 +38,7 @@ protected:
         me = c->localHero();
         ASSERT_NE(me, nullptr);
         matchtest::pin(*me, {-10, 20, 0});
+        matchtest::endSpawnGrace(*me);
         c->frame();
     }
 
@@ -291,6 +292,8 @@ protected:
         ASSERT_NE(heroB, nullptr);
         matchtest::pin(*heroA, {-20, 20, 0});
         matchtest::pin(*heroB, {20, 20, 0});
+        matchtest::endSpawnGrace(*heroA);
+        matchtest::endSpawnGrace(*heroB);
         // Long enough for each copy to glide to where its pin holds the hero (a hero far from
         // a client's own reaches it five times a second).
         room.frames(30);

@@ -7,6 +7,7 @@
 
 #include "hero/gun.h"
 #include "platform/physics/body.h"
+#include "support/combat_fixture.h"
 #include "support/vehicle_fixture.h"
 
 namespace {
@@ -289,7 +290,10 @@ TEST(Parts, APartGrownByOneClientAttachesToTheHerosCopyOnTheOther) {
     EXPECT_FLOAT_EQ(hero->speedBonus, ownBefore + bonus);
     EXPECT_FLOAT_EQ(copy->speedBonus, copyBefore) << "counted on the controlling client";
 
-    // The part's bonus comes off only where it was counted: the other copy never had it.
+    // The part's bonus comes off only where it was counted: the other copy never had it. (A
+    // hero's parts go by its controller's hand once its spawn grace is over, on its first shot.)
+    matchtest::endSpawnGrace(*hero);
+    room.frames(1);
     b.net().destroy(part);
     room.frames(3);
     EXPECT_EQ(a.net().find(partView), nullptr);

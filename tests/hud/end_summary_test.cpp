@@ -72,6 +72,7 @@ TEST(EndSummary, AnotherPlayersKillShowsThatPlayersName) {
     HeroController* heroB = players.b;
     ASSERT_NE(heroA, nullptr);
     ASSERT_NE(heroB, nullptr);
+    matchtest::endSpawnGrace(*heroA);
     room.frames(2);
     HeroController* heroBonA = matchtest::copyOn(a, *heroB);
     ASSERT_NE(heroBonA, nullptr);

@@ -96,6 +96,7 @@ TEST_F(FinishedMatch, AScoreSpentJustBeforeDeathIsTheFinalScoreEverywhere) {
     HeroController* me = duel.me;
     ASSERT_NE(me, nullptr);
     ASSERT_NE(duel.bot, nullptr);
+    matchtest::endSpawnGrace(*me); // as its first shot would: the bot's shot may hurt it
 
     MatchHud* hud = MatchHud::current();
     me->score = 30;

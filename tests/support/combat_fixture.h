@@ -90,6 +90,13 @@ inline engine::Entity* dropShot(gametest::Client& c, engine::Entity* shooter, en
     return shot;
 }
 
+// Ends the spawn grace of a player's hero as its first shot does (its controlling client tells
+// every copy and the room), so that it takes damage from the next frames on.
+inline void endSpawnGrace(HeroController& hero) {
+    engine::Engine::Scope scope(hero.engine());
+    hero.gunFired();
+}
+
 // Frames enough for at least two physics steps and for deferred destruction to finish.
 inline void settle(gametest::Client& c) {
     c.frames(4);
@@ -176,6 +183,7 @@ protected:
         me = c->localHero();
         ASSERT_NE(me, nullptr);
         pin(*me, {-10, 20, 0});
+        endSpawnGrace(*me);
         c->frame();
     }
 

@@ -123,8 +123,13 @@ struct Room {
     std::vector<std::unique_ptr<Client>> clients;
 
     // Adds a client, connects it, loads the match and lets it join (and create its hero).
-    Client& join(std::uint64_t seed, int pickups = -1, int heroes = 0) {
+    // `before` prepares its settings store first (a stored design, say).
+    Client& join(std::uint64_t seed, int pickups = -1, int heroes = 0,
+                 const std::function<void(engine::SettingsStore&)>& before = {}) {
         auto c = std::make_unique<Client>(seed);
+        if (before) {
+            before(c->e().settings());
+        }
         c->e().settings().setInt(names::keys::facebookgame, 0);
         c->net().useRoomHost(host);
         c->net().setNickname("p" + std::to_string(clients.size() + 1));

@@ -13,6 +13,14 @@
 
 namespace {
 
+// Plays the first match on until the player's spawn grace is over: a shot hurts it from then.
+void waitOutSpawnGrace(tools::MatchRunner& match) {
+    for (int f = 0; match.player() && match.player()->graced(); ++f) {
+        ASSERT_LT(f, 60 * 60) << "the grace lasts a few seconds";
+        ASSERT_TRUE(match.step());
+    }
+}
+
 // A shot from a bot that the player's core cannot survive, fired where the player is.
 void shootThePlayer(tools::MatchRunner& match) {
     HeroController* me = match.player();
@@ -59,6 +67,7 @@ TEST(MatchRunner, OnlyAKilledPlayerCountsAsDead) {
         ASSERT_NE(match.player(), nullptr);
         engine::Engine& e = match.engine();
         if (killed) {
+            waitOutSpawnGrace(match);
             shootThePlayer(match);
         } else {
             net::NetworkService::of(e).leaveRoom();
@@ -92,6 +101,7 @@ TEST(MatchRunner, PlaysOnThroughDeathsIntoTheNextMatches) {
     double firstShot = -1;
     for (int death = 1; death <= 2; ++death) {
         SCOPED_TRACE(death);
+        waitOutSpawnGrace(match);
         const double diedAt = match.engine().time().time;
         firstShot = firstShot < 0 ? diedAt : firstShot;
         shootThePlayer(match);

@@ -11,10 +11,12 @@
 #include "hero/jet_exhaust.h"
 #include "hero/projectile.h"
 #include "hero/proximity_sensor.h"
+#include "hero/spawn_shield.h"
 #include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/image.h"
@@ -104,6 +106,14 @@ Entity* buildHero(Engine& e) {
     core->hitPoints = balance::hero.coreHitPoints;
     core->sides = {Dir::up, Dir::down, Dir::right, Dir::left};
     core->blockLayers = vehicleLayers(e);
+
+    // The spawn grace's ring, shown and laid out by SpawnShield while the grace lasts.
+    Entity* graceRing = e.createEntity("grace_ring", root);
+    auto* ring = graceRing->addComponent<render::LineRenderer>();
+    ring->color = {0.75f, 0.95f, 1.0f, 0.8f};
+    ring->order = 16;
+    graceRing->setActive(false);
+    root->addComponent<SpawnShield>()->ring = ring;
 
     root->addComponent<HeroLook>();
     auto* botMark = root->addComponent<BotMark>();

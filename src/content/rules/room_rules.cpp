@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "balance/balance.h"
+#include "balance/design_limits.h"
 #include "core/names.h"
+#include "core/vehicle_design.h"
 #include "platform/net/net_types.h"
 
 namespace content {
@@ -77,6 +81,35 @@ void judgeClaims(net::RoomRules& r) {
     r.relay.relayBytesPerMember = fair::kRelayBytesPerMember;
 }
 
+// A hero's design as its creation data lists it, judged by the rules every design keeps,
+// within the budget's cap (the host cannot know a player's own budget, which is never above).
+net::RoomRules::DesignReading readDesign(const net::InstantiationData& data, std::size_t from) {
+    net::RoomRules::DesignReading reading;
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < data.size(); ++i) {
+        const auto* text = std::get_if<std::string>(&data[i]);
+        if (!text) {
+            reading.fault = "value " + std::to_string(i) + " of the creation is no text";
+            return reading;
+        }
+        texts.push_back(*text);
+    }
+    const std::optional<VehicleDesign> design = readDesignTexts(texts, &reading.fault);
+    if (!design) {
+        return reading;
+    }
+    reading.fault = designFault(*design, balance::designLimits(balance::workshop.budgetCap));
+    if (!reading.fault.empty()) {
+        return reading;
+    }
+    for (const DesignedPart& p : design->parts) {
+        reading.parts.push_back({p.templateName,
+                                 {static_cast<float>(p.x), static_cast<float>(p.y), 0},
+                                 90.0f * static_cast<float>(p.quarterTurns)});
+    }
+    return reading;
+}
+
 } // namespace
 
 net::RoomRules roomRules() {
@@ -102,7 +135,13 @@ net::RoomRules roomRules() {
     // never tens a second for long.
     r.creationsPerSecond = 30;
     r.creationBurst = 60;
-    r.controllerCalls = {std::string(names::remote::aiscore)};
+    r.designs.heroDataFrom = creation_data::heroDesignFrom;
+    r.designs.partEntry = creation_data::partDesignEntry;
+    r.designs.read = readDesign;
+    r.grace.seconds = balance::spawnGrace.seconds;
+    r.grace.tolerance = balance::spawnGrace.hostTolerance;
+    r.grace.endCall = std::string(names::remote::endgrace);
+    r.controllerCalls = {std::string(names::remote::aiscore), std::string(names::remote::endgrace)};
     r.rewardCall = std::string(names::remote::addkill);
     r.playerOnlyProperties = {net::kScoreProperty};
     r.strikeLimit = 10;

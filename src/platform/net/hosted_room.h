@@ -11,6 +11,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/net/net_messages.h"
+#include "platform/net/room_rules.h"
 
 namespace net::hosting {
 
@@ -44,6 +45,15 @@ struct HeroMotion {
     double stillSince = 0;
 };
 
+// How a player's hero started, as the host judged it: the parts of its design it took (each
+// taken once), whether its design was refused, and until when it is in its spawn grace.
+struct HeroStart {
+    std::vector<RoomRules::DesignedPart> design;
+    std::vector<bool> designPlaced;
+    bool designRefused = false;
+    double graceUntil = 0; // on the host's clock; 0: none
+};
+
 // A live networked entity as the host keeps it: its creation with the last local transform
 // its controller sent, and what the rules need to know about it.
 struct Object {
@@ -63,6 +73,7 @@ struct Object {
     bool relayWaiting = false;
     int waitingSender = 0;
     wire::ViewTransform waitingTransform;
+    HeroStart start{}; // a player's hero
 };
 
 struct Member {

@@ -8,6 +8,7 @@
 //                     counted there (a new rule of control goes there)
 //   room_claims.cpp   the claims of the match a client makes: kills and scores, judged by
 //                     what the host itself relayed (who was where, who lived how long)
+//   room_hero_start.cpp  a hero's start: its design judged, its spawn grace counted
 //   room_motion.cpp   motion: judging heroes' transforms, relaying accepted ones at each
 //                     view's pace and within the room's budget, far heroes at a lower rate
 // One host is used from one thread at a time; nothing here is for anything but the host.
@@ -196,6 +197,22 @@ struct RoomHost::Impl {
     void judgeJoiningScore(wire::Properties& properties);
     // The name a player joins or renames itself with, replaced when outside the rule.
     std::string judgeName(std::string name, int actor);
+
+    // --- a hero's start: its design and its spawn grace (room_hero_start.cpp) ---------------
+
+    // A new hero: a player's hero starts its spawn grace; its design is judged, taken (its
+    // parts recorded) or refused (told, counted, and removed from the creation the others get).
+    void startHero(int id, Connection& conn, Object& hero);
+    // A part that claims an entry of its hero's design: false when it is refused (told, and
+    // counted unless the design itself was refused); else `entry` is the entry it takes (0: it
+    // claims none), recorded by takeDesignEntry once the part is taken.
+    bool judgeDesignPart(int id, Connection& conn, const Object& hero, const wire::Create& m,
+                         int& entry);
+    static void takeDesignEntry(Object& hero, int entry);
+    // The hero, or the hero of the part, is in its spawn grace.
+    bool inSpawnGrace(Room& room, const Object& o) const;
+    // A call its controller made on the view, relayed: the grace's end call ends it.
+    void heardControllerCall(Object& o, const std::string& method);
 
     // --- motion (room_motion.cpp) ------------------------------------------------------------
 

@@ -220,6 +220,7 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
     o.createdAt = now();
     o.motion.claimed = m.position;
     o.motion.stillSince = o.createdAt;
+    int designEntry = 0; // a part of its hero's design: its entry
     if (!rules.heroTemplate.empty()) {
         o.hero = m.templateName == rules.heroTemplate;
         const bool part = listed(rules.partTemplates, m.templateName);
@@ -263,6 +264,9 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
                            std::to_string(*heroId));
                 return;
             }
+            if (!judgeDesignPart(id, conn, *hero, m, designEntry)) {
+                return;
+            }
             o.heroView = *heroId;
             ++hero->parts;
             for (const RoomRules::PartBonus& b : rules.motion.partBonuses) {
@@ -280,14 +284,21 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Create& m) {
         strike(id, conn, m, "creations faster than the room allows" + who);
         return;
     }
+    if (o.hero) {
+        startHero(id, conn, o);
+    } else if (designEntry) {
+        takeDesignEntry(*room.findObject(o.heroView), designEntry);
+    }
+    const Create relayed = o.create; // a refused design is not passed on
     room.addObject(std::move(o));
-    toRoom(room, m, conn.actor);
+    toRoom(room, relayed, conn.actor);
 }
 
 void RoomHost::Impl::handle(int id, Connection& conn, const Destroy& m) {
     Room& room = *conn.room;
     std::vector<int> accepted;
     int refusedView = 0;
+    int gracedView = 0; // a hero in its spawn grace takes no damage: nothing of it goes
     for (int viewId : m.viewIds) {
         const Object* object = room.findObject(viewId);
         if (!object) {
@@ -297,6 +308,10 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Destroy& m) {
             if (!handedOver(room, conn, *object) && refusedView == 0) {
                 refusedView = viewId;
             }
+            continue;
+        }
+        if (inSpawnGrace(room, *object)) {
+            gracedView = gracedView ? gracedView : viewId;
             continue;
         }
         if (object->hero) {
@@ -326,6 +341,11 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Destroy& m) {
         strike(id, conn, m,
                "destroying view " + std::to_string(refusedView) + " from actor " +
                    std::to_string(conn.actor) + ", which does not control it");
+    }
+    if (gracedView) {
+        strike(id, conn, m,
+               "destroying view " + std::to_string(gracedView) + " from actor " +
+                   std::to_string(conn.actor) + ": its hero is in its spawn grace");
     }
 }
 
@@ -373,6 +393,9 @@ void RoomHost::Impl::handle(int id, Connection& conn, const Rpc& m) {
                        std::to_string(conn.actor) + ", which does not control it");
         }
         return;
+    }
+    if (controllerCall) {
+        heardControllerCall(*room.findObject(m.viewId), m.method);
     }
     if (rewardCall) {
         if (conn.credits.empty()) {

@@ -5,10 +5,14 @@
 // and any call (the network service's own tests use it so).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/engine/player_name.h"
+#include "platform/net/net_types.h"
 
 namespace net {
 
@@ -28,6 +32,41 @@ struct RoomRules {
     // Creations per client: a bucket of `creationBurst` refilled at `creationsPerSecond`.
     float creationsPerSecond = 0; // 0: no limit
     int creationBurst = 0;
+
+    // Designs. A player's hero may start with the parts of its player's design, which its
+    // creation data lists from value `designs.heroDataFrom` on, in the game's own format:
+    // `designs.read` gives the parts (template, position and turn about z in the part holder)
+    // or says why they break the game's rules. A design that breaks them is refused (told and
+    // counted): the hero is taken bare, the others get it without the design, and its design's
+    // parts are refused. A part whose creation data holds, at `designs.partEntry`, an int k >= 1
+    // claims to be entry k of its hero's design: it is taken only as that entry (the same
+    // template, where the entry stands and turned as it is) and only once. A room-owned hero
+    // (a bot) starts bare. Empty `read`: designs are not judged.
+    struct DesignedPart {
+        std::string templateName;
+        engine::Vec3 position;
+        float zDegrees = 0;
+    };
+    struct DesignReading {
+        std::vector<DesignedPart> parts;
+        std::string fault; // not empty: the design breaks the rules, and why
+    };
+    struct DesignRules {
+        std::size_t heroDataFrom = 2;
+        std::size_t partEntry = 1;
+        std::function<DesignReading(const InstantiationData& data, std::size_t from)> read;
+    } designs;
+
+    // Spawn grace. A player's fresh hero takes no damage for `grace.seconds` from its creation,
+    // or until its controller makes the remote call `grace.endCall` on it (its first shot): the
+    // host takes no destruction of it or of its parts meanwhile, so no kill of it is credited
+    // either. The host's count ends `grace.tolerance` sooner than the clients', whose clocks
+    // start before the creation reaches the host. 0 seconds: no grace.
+    struct GraceRules {
+        float seconds = 0;
+        float tolerance = 0;
+        std::string endCall;
+    } grace;
 
     // Remote calls. When any is named here, no other method is relayed.
     // Relayed only from the client that controls the view they are made on.
