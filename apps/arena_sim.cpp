@@ -4,6 +4,7 @@
 // match only. With --json standard output carries one JSON object and nothing else. With
 // --online it plays in the rooms of a room server, in real time, from the lobby as a player
 // does, and on through lost connections: the lobby reconnects and the pilot plays again.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,11 +25,13 @@
 #include "hero/vehicle_block.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/settings.h"
 #include "platform/http/http_client.h"
 #include "platform/net/network_service.h"
 #include "tools/command_line.h"
 #include "tools/match_runner.h"
 #include "tools/match_stats.h"
+#include "tools/read_only_settings.h"
 #include "workshop/workshop_controller.h"
 
 namespace {
@@ -48,6 +52,7 @@ struct Options {
     std::string region = "eu";
     bool events = false;     // JSON lines as things happen, before the closing object
     bool postScores = false; // to the local server, where no setting names a server
+    std::string settings;    // a settings file to play with, read only; empty: none
 };
 
 // What the tool hears of the connection from the network service's events: the cause of the
@@ -97,7 +102,7 @@ extern "C" void askToStop(int) {
         code ? stderr : stdout,
         "usage: arena sim [--seconds S] [--seed N] [--fps F] [--json] [--until-death] [--bots N]\n"
         "                 [--pickups N] [--scene NAME] [--online ADDRESS [--region R]]\n"
-        "                 [--post-scores]\n"
+        "                 [--post-scores] [--settings FILE]\n"
         "  plays S seconds of game time headless (fixed frame time 1/F s) with a scripted pilot,\n"
         "  through the player's deaths and into the next matches, and reports what happened\n"
         "  --until-death      stop when the first match ends instead\n"
@@ -110,6 +115,9 @@ extern "C" void askToStop(int) {
         "  --events           (online, with --json) one JSON line per event before the last\n"
         "                     object: joined, left, connect_failed, lost, reconnected, and a\n"
         "                     status every second\n"
+        "  --settings FILE    plays with the keys stored in that settings file (the stored\n"
+        "                     design and \"MY DESIGN\" among them), as the game reads them;\n"
+        "                     the file is only read, never written\n"
         "  --post-scores      posts the matches' scores to the local server (127.0.0.1, port\n"
         "                     ARENA_LOCAL_SERVER_PORT or 8787) where ARENA_LEADERBOARD_URL and\n"
         "                     ARENA_SCORE_URL do not name servers; without either, none are "
@@ -156,7 +164,8 @@ Options parse(int argc, char** argv) {
             continue;
         }
         if (arg != "--seconds" && arg != "--seed" && arg != "--fps" && arg != "--bots" &&
-            arg != "--pickups" && arg != "--scene" && arg != "--online" && arg != "--region") {
+            arg != "--pickups" && arg != "--scene" && arg != "--online" && arg != "--region" &&
+            arg != "--settings") {
             refuse("unknown option \"" + arg + "\"");
         }
         if (i + 1 >= argc) {
@@ -165,6 +174,11 @@ Options parse(int argc, char** argv) {
         const char* v = argv[++i];
         if (arg == "--scene") {
             o.scene = v;
+        } else if (arg == "--settings") {
+            o.settings = v;
+            if (o.settings.empty()) {
+                refuse("--settings wants the name of a settings file");
+            }
         } else if (arg == "--online") {
             o.online = v;
         } else if (arg == "--region") {
@@ -310,13 +324,23 @@ int main(int argc, char** argv) {
             }
         });
 
+    std::shared_ptr<engine::SettingsStore> settings;
+    if (!o.settings.empty()) {
+        std::string problem;
+        settings = tools::readOnlySettings(o.settings, problem);
+        if (!settings) {
+            std::fprintf(stderr, "arena sim: --settings: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     tools::MatchRunner match({.seed = o.seed,
                               .fps = o.fps,
                               .bots = o.bots,
                               .pickups = o.pickups,
                               .scene = o.scene,
                               .online = o.online,
-                              .region = o.region});
+                              .region = o.region,
+                              .settings = settings});
     // Set before the first frame, which delivers what the connection started has brought.
     net::NetworkService::of(match.engine()).setEventObserver([](const net::NetworkEvent& e) {
         heard.hear(e);
@@ -331,6 +355,7 @@ int main(int argc, char** argv) {
     double nextReport = 0;
     int reportedDeaths = 0;
     int reportedMatches = match.matches();
+    bool reportedStart = false;
     std::set<std::string> partsSeen;
     // Online the match runs in real time, as the others in the room do.
     const auto frameTime = std::chrono::duration<double>(1.0 / o.fps);
@@ -385,6 +410,20 @@ int main(int argc, char** argv) {
         }
         const double t = match.engine().time().time;
         if (!o.json) {
+            if (!reportedStart && match.startParts() >= 0) {
+                reportedStart = true;
+                if (const HeroController* p = match.player(); p && p->partHolder) {
+                    for (engine::Entity* part : p->partHolder->children()) {
+                        partsSeen.insert(part->name()); // it started with them: not grown
+                    }
+                }
+                if (match.designUsed()) {
+                    std::printf("t=%6.1f  the player's vehicle starts with its design, %d parts\n",
+                                t, match.startParts());
+                } else {
+                    std::printf("t=%6.1f  the player's vehicle starts as a bare core\n", t);
+                }
+            }
             if (const HeroController* p = match.player(); p && p->partHolder) {
                 // Each new part of the player's vehicle, with its cell and its template.
                 for (engine::Entity* part : p->partHolder->children()) {
@@ -457,7 +496,8 @@ int main(int argc, char** argv) {
                     "%lld, \"parts_destroyed\": %lld, \"shots\": %lld, \"player_shots\": %lld, "
                     "\"pickups_taken\": %lld, "
                     "\"player_alive\": %s, "
-                    "\"player_score\": %d, \"player_parts\": %d, \"player_died_at\": %.3f, "
+                    "\"player_score\": %d, \"player_parts\": %d, \"start_parts\": %d, "
+                    "\"design_used\": %s, \"player_died_at\": %.3f, "
                     "\"player_last_died_at\": %.3f, "
                     "\"parts_alive\": %d, "
                     "\"scene\": \"%s\"%s}\n",
@@ -465,7 +505,8 @@ int main(int argc, char** argv) {
                     ran, gameSeconds, wall, match.heroCount(), s.botsCreated, s.killsByBots,
                     s.killsByPlayer, s.partsCreated, s.partsDestroyed, s.shots, s.playerShots,
                     s.pickupsTaken, p ? "true" : "false", p ? p->score : 0,
-                    p && p->partHolder ? p->partHolder->childCount() : 0, match.playerDiedAt(),
+                    p && p->partHolder ? p->partHolder->childCount() : 0, match.startParts(),
+                    match.designUsed() ? "true" : "false", match.playerDiedAt(),
                     match.playerLastDiedAt(), match.partCount(), match.engine().sceneName().c_str(),
                     onlineJson(o, match, joinedAfter).c_str());
     } else {

@@ -17,8 +17,8 @@ namespace tools {
 
 MatchRunner::MatchRunner(const MatchDef& def) : def_(def) {
     // Nothing here draws a frame: the looks of things are left out.
-    engine_ =
-        std::make_unique<engine::Engine>(engine::EngineDef{.seed = def.seed, .drawsFrames = false});
+    engine_ = std::make_unique<engine::Engine>(
+        engine::EngineDef{.seed = def.seed, .settings = def.settings, .drawsFrames = false});
     stats_ = std::make_unique<MatchStats>(*engine_);
     content::installGame(*engine_);
     if (def.online.empty()) {
@@ -180,8 +180,12 @@ void MatchRunner::watch() {
     }
     // The hero also goes when the room is left or the connection is lost; only a hero that
     // vanishes while the room is still held was killed.
-    if (player()) {
+    if (const HeroController* hero = player()) {
         sawPlayer_ = true;
+        if (startParts_ < 0) {
+            startParts_ = hero->partsAtStart();
+            designUsed_ = hero->designParts() > 0;
+        }
     } else if (sawPlayer_ && net::NetworkService::of(*engine_).inRoom()) {
         sawPlayer_ = false;
         ++deaths_;

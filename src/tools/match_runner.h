@@ -17,7 +17,8 @@
 
 namespace engine {
 class Engine;
-}
+class SettingsStore;
+} // namespace engine
 class HeroController;
 
 namespace tools {
@@ -37,6 +38,8 @@ struct MatchDef {
     // connects to, as the lobby does, from the stored "server" ("asie" for asia).
     std::string online;
     std::string region = "eu";
+    // The settings the game plays with; null: an empty store in memory.
+    std::shared_ptr<engine::SettingsStore> settings;
 };
 
 // What an online run saw of its room.
@@ -94,6 +97,10 @@ public:
     int playerDeaths() const { return deaths_; }
     // Matches ("room_game") entered so far, the first and the one under way included.
     int matches() const { return matches_; }
+    // The player's vehicle as its first match started: its parts (-1 before its hero was
+    // seen), and whether they came from the player's design.
+    int startParts() const { return startParts_; }
+    bool designUsed() const { return designUsed_; }
     // Online: still on the way to the first match (in the lobby, connecting), and what the
     // room showed so far.
     bool connecting() const { return connecting_; }
@@ -123,6 +130,8 @@ private:
     double lastDiedAt_ = -1;
     int deaths_ = 0;
     int matches_ = 0;
+    int startParts_ = -1;
+    bool designUsed_ = false;
     bool connecting_ = false;
     OnlineSeen seen_;
     std::int64_t bytesAtLastFrame_ = -1;
