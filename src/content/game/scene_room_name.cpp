@@ -1,7 +1,8 @@
 // The lobby "room_name": the points gathered so far, the name field, the region drop-down,
-// the play button, the workshop button, the sound switch and the rating button in one column
-// over the arena (it fits a 1280 x 720 window and a phone held either way), the network
-// state, and the panel shown while connecting.
+// the play button, the workshop button and the switch "MY DESIGN", the sound switch and the
+// rating button in one column over the arena (it fits a 1280 x 720 window and a phone held
+// either way), the network state, and the panel shown while connecting.
+#include <cmath>
 #include <string>
 
 #include "ads/page_hooks.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_input.h"
+#include "scenes/design_switch.h"
 #include "scenes/lobby.h"
 #include "scenes/player_name_rule.h"
 #include "scenes/quit_on_escape_or_back.h"
@@ -59,6 +61,35 @@ bool storePageSet() {
     return !(device::current().platform() == device::Platform::IPhone ? c.iosStoreUrl
                                                                       : c.androidStoreUrl)
                 .empty();
+}
+
+// The switch "MY DESIGN": its caption, with a round light on its left that shows the choice.
+void buildDesignSwitch(Engine& e, Entity* owner, Entity* parent, Place place) {
+    using namespace ui_build;
+    auto* toggle = button(e, parent, "btn_mydesign", "", place, 20, "ui_button_wide");
+    toggle->pressedSprite = "ui_button_wide_pressed";
+    constexpr float kLight = 14, kPad = 12;
+    ui::Image* light =
+        panel(e, &toggle->entity(), "light",
+              {.anchor = {0, 0.5f}, .offset = {kPad + kLight / 2, 0}, .size = {kLight, kLight}},
+              {1, 1, 1, 1}, "white");
+    light->cornerRadius = kLight / 2;
+    light->raycastTarget = false;
+    ui::Label* text = label(e, &toggle->entity(), "text", DesignSwitch::kCaption,
+                            {.offset = {(kPad + kLight) / 2, 0},
+                             .size = {place.size.x - kPad - kLight - 8, place.size.y}},
+                            18, {1, 1, 1, 1});
+    text->bold = true;
+    text->raycastTarget = false;
+    auto* choice = owner->addComponent<DesignSwitch>();
+    choice->button = toggle;
+    choice->light = light;
+    engine::Ref<DesignSwitch> ref(choice);
+    toggle->addListener([ref] {
+        if (DesignSwitch* d = ref.get()) {
+            d->toggle();
+        }
+    });
 }
 
 } // namespace
@@ -118,22 +149,28 @@ void buildRoomName(Engine& e) {
         }
     });
 
-    // The row under play: the workshop button, then the sound switch and, when the game has a
-    // store page here, the rating button, square at the right end.
+    // The row under play: the workshop button and the switch "MY DESIGN" beside it, then the
+    // sound switch and, when the game has a store page here, the rating button, square at the
+    // right end.
     const bool rated = storePageSet();
     constexpr float kRow = -122, kSquare = 60, kGap = 12;
     const float squares = rated ? 2 : 1;
-    const float craftWidth = kColumn - squares * (kSquare + kGap);
+    const float wideWidth = kColumn - squares * (kSquare + kGap) - kGap;
+    const float designWidth = std::round(wideWidth * 0.5f);
+    const float craftWidth = wideWidth - designWidth;
     auto* craft =
         button(e, column, "btn_craft", "WORKSHOP",
-               {.offset = {-kColumn / 2 + craftWidth / 2, kRow}, .size = {craftWidth, kSquare}}, 24,
-               "ui_button_wide");
+               {.offset = {-kColumn / 2 + craftWidth / 2, kRow}, .size = {craftWidth, kSquare}},
+               rated ? 21 : 24, "ui_button_wide");
     craft->pressedSprite = "ui_button_wide_pressed";
     craft->addListener([lobbyRef] {
         if (Lobby* l = lobbyRef.get()) {
             l->openWorkshop();
         }
     });
+    buildDesignSwitch(e, lobbyEntity, column,
+                      {.offset = {-kColumn / 2 + craftWidth + kGap + designWidth / 2, kRow},
+                       .size = {designWidth, kSquare}});
     auto square = [&](float fromRight) {
         return Place{.offset = {kColumn / 2 - kSquare / 2 - fromRight * (kSquare + kGap), kRow},
                      .size = {kSquare, kSquare}};
