@@ -147,6 +147,26 @@ TEST(SpawnGrace, TheFirstShotOfItsGunEndsItOnEveryCopy) {
     EXPECT_FALSE(quiet.contains("spawn grace"));
 }
 
+// A player who joins later sees the grace of a hero that came before only while it lasts.
+TEST(SpawnGrace, ALateJoinerSeesNoGraceThatIsOver) {
+    engine::LogCapture quiet;
+    gametest::Room room;
+    gametest::Client& a = room.join(73, 0);
+    room.frames(static_cast<int>(kGrace / gametest::kFrame) + 10);
+    HeroController* heroA = a.localHero();
+    ASSERT_NE(heroA, nullptr);
+    ASSERT_FALSE(heroA->graced());
+    gametest::Client& b = room.join(74, 0);
+    HeroController* heroAonB = matchtest::copyOn(b, *heroA);
+    ASSERT_NE(heroAonB, nullptr);
+    EXPECT_FALSE(heroAonB->graced()) << "a's grace is long over";
+    ASSERT_NE(b.localHero(), nullptr);
+    EXPECT_TRUE(b.localHero()->graced()) << "b's own has just begun";
+    HeroController* heroBonA = matchtest::copyOn(a, *b.localHero());
+    ASSERT_NE(heroBonA, nullptr);
+    EXPECT_TRUE(heroBonA->graced()) << "and a sees it";
+}
+
 TEST(SpawnGrace, ARingRoundTheVehicleShowsItPulsingThenBlinkingInItsLastSecond) {
     engine::LogCapture quiet;
     GraceMatch m({{"jet_small", -3, 0, 0}});

@@ -109,4 +109,13 @@ void RoomHost::Impl::heardControllerCall(Object& o, const std::string& method) {
     }
 }
 
+void RoomHost::Impl::tellGraceOver(int connection, const Room& room, const Object& o) {
+    const RoomRules::GraceRules& grace = def.rules.grace;
+    if (!o.hero || o.create.ownerActor == 0 || grace.seconds <= 0 || grace.endCall.empty() ||
+        o.start.graceUntil > now()) {
+        return;
+    }
+    send(connection, Rpc{room.controllerOf(o), o.create.viewId, grace.endCall, false, 0});
+}
+
 } // namespace net

@@ -213,6 +213,9 @@ struct RoomHost::Impl {
     bool inSpawnGrace(Room& room, const Object& o) const;
     // A call its controller made on the view, relayed: the grace's end call ends it.
     void heardControllerCall(Object& o, const std::string& method);
+    // A late joiner that has just been sent the hero: when the hero's grace is over, it is
+    // told so as its controller told the others, so that its copy does not count one afresh.
+    void tellGraceOver(int connection, const Room& room, const Object& o);
 
     // --- motion (room_motion.cpp) ------------------------------------------------------------
 

@@ -73,6 +73,7 @@ void RoomHost::Impl::join(Room& room, int connection, Connection& conn, std::str
     // A late joiner gets every live entity, in the order it was made.
     for (const Object& o : room.objects) {
         send(connection, o.create);
+        tellGraceOver(connection, room, o);
     }
     toRoom(room, PlayerJoined{info}, actor);
     if (before != 0 && before != room.master) {

@@ -5,6 +5,8 @@
 // until its time is out or its controller ends it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host_peer.h"
 #include "platform/engine/log.h"
 #include "platform/net/net_messages.h"
@@ -207,6 +209,30 @@ TEST_F(HeroStartTest, ItsControllersCallEndsTheGraceAndNoOneElsesDoes) {
     bob.send(Destroy{{200002}});
     EXPECT_EQ(objects(), 2);
     EXPECT_TRUE(bob.all<Refused>().empty());
+}
+
+TEST_F(HeroStartTest, ALateJoinerIsToldOfEachGraceThatIsOver) {
+    ann.send(hero(kHeroA, 1));
+    bob.send(hero(kHeroB, 2));
+    ann.send(hero(100002, 0, {std::string("gust1"), 1})); // a bot: no grace to tell of
+    bob.send(call(kHeroB, "ungrace"));
+    auto joinLate = [this](Peer& late) {
+        late.send(Hello{"eu", "1", ""});
+        late.send(JoinRandom{"late", {}});
+        std::vector<int> told;
+        for (const Rpc& r : late.all<Rpc>()) {
+            EXPECT_EQ(r.method, "ungrace");
+            told.push_back(r.viewId);
+        }
+        return told;
+    };
+    Peer dan(host);
+    EXPECT_EQ(joinLate(dan), std::vector<int>{kHeroB}) << "ann's grace still runs";
+    clock.now += kGrace;
+    Peer eve(host);
+    EXPECT_EQ(joinLate(eve), (std::vector<int>{kHeroA, kHeroB}));
+    const std::vector<Rpc> told = eve.all<Rpc>();
+    EXPECT_EQ(told.at(0).senderActor, 1) << "in its controller's name";
 }
 
 TEST_F(HeroStartTest, ABotHasNoGrace) {
