@@ -13,7 +13,10 @@ std::string_view regionShown(std::string_view serverCode) {
 
 ConnectionFacts connectionFacts(const net::NetworkService& service, std::string_view serverCode,
                                 DisconnectCause failure) {
-    return {service.state(), service.offlineMode(), std::string(regionShown(serverCode)), failure};
+    ConnectionFacts facts{service.state(), service.offlineMode(),
+                          std::string(regionShown(serverCode)), failure};
+    facts.waitingForRoom = service.waitingForRoom();
+    return facts;
 }
 
 std::string_view failureInWords(DisconnectCause cause) {
@@ -47,7 +50,7 @@ std::string stateLine(const ConnectionFacts& facts) {
         return "connecting\u2026";
     case ClientState::Joining:
         if (!facts.offlineMode) {
-            return "joining a room\u2026";
+            return facts.waitingForRoom ? "waiting for a room\u2026" : "joining a room\u2026";
         }
         [[fallthrough]];
     case ClientState::ConnectedToMasterServer:

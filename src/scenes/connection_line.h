@@ -1,10 +1,11 @@
 // The line that tells a player how the game stands with the network, in words a person reads
-// ("online · eu", "connecting…", "joining a room…", "offline", or "offline — the server is
-// full" after a failed attempt) rather than the network service's state names. While the lobby
-// connects again by itself it says so ("connection lost — reconnecting", "the server could not
-// be reached — trying again"), and after a press of play that waits for the connection, that
-// the match starts once connected. The lobby's status labels and the match's score table
-// (outside a room) show it.
+// ("online · eu", "connecting…", "joining a room…", "waiting for a room…" while the server's
+// room keepers are all busy, "offline", or "offline — the server is full" after a failed
+// attempt) rather than the network service's state names. While the lobby connects again by
+// itself it says so ("connection lost — reconnecting", "the server could not be reached —
+// trying again"), and after a press of play that waits for the connection, that the match
+// starts once connected. The lobby's status labels and the match's score table (outside a
+// room) show it.
 #pragma once
 
 #include <string>
@@ -26,9 +27,10 @@ struct ConnectionFacts {
     // Why the last attempt to connect failed, or why the connection was lost; None when
     // nothing failed since the last connection was made.
     net::DisconnectCause failure = net::DisconnectCause::None;
-    bool lost = false;          // the last connection went without the player asking
-    bool retrying = false;      // attempts have failed and the lobby tries again
-    bool waitingToPlay = false; // play was pressed: the match starts once connected
+    bool lost = false;           // the last connection went without the player asking
+    bool retrying = false;       // attempts have failed and the lobby tries again
+    bool waitingToPlay = false;  // play was pressed: the match starts once connected
+    bool waitingForRoom = false; // the server makes the room once a room keeper is free
 };
 
 // The facts of a service now, for that region (a stored server code: "eu", "us", "asie").

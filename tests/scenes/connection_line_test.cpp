@@ -25,6 +25,9 @@ TEST(ConnectionLine, ReadsAsAPersonWouldInEveryState) {
         {{ClientState::Leaving, false, "us"}, "online \u00b7 us"},
         {{ClientState::JoinedLobby, false, ""}, "online"},
         {{ClientState::Joining, false, "eu"}, "joining a room\u2026"},
+        // The server makes the room once one of its room keepers is free.
+        {{ClientState::Joining, false, "eu", DisconnectCause::None, false, false, false, true},
+         "waiting for a room\u2026"},
         // Offline mode reports itself connected: the line says what it is.
         {{ClientState::ConnectedToMasterServer, true, "eu"}, "offline"},
         {{ClientState::Joining, true, "eu"}, "offline"},

@@ -143,6 +143,10 @@ std::optional<DisconnectCause> NetworkService::lostConnection() const {
     return impl_->lost;
 }
 
+bool NetworkService::waitingForRoom() const {
+    return impl_->state == ClientState::Joining && impl_->roomWaiting;
+}
+
 void NetworkService::setAutomaticallySyncScene(bool on) {
     impl_->autoSync = on;
 }
@@ -192,7 +196,7 @@ bool NetworkService::joinRandomRoom() {
                            net::stateName(im.state));
         return false;
     }
-    im.state = ClientState::Joining;
+    im.beginJoin();
     if (im.offline) {
         // Alone on the device: there is no room to find, so one is made.
         im.send(CreateRoom{"", true, true, 0, im.outside.nickname, im.outside.properties});
@@ -213,7 +217,7 @@ bool NetworkService::joinRoom(std::string_view name) {
         engine::logError("net: joinRoom refused: the room name is not usable");
         return false;
     }
-    im.state = ClientState::Joining;
+    im.beginJoin();
     im.send(JoinRoom{std::string(name), im.outside.nickname, im.outside.properties});
     return true;
 }
@@ -231,7 +235,7 @@ bool NetworkService::createRoom(std::optional<std::string> name, RoomOptions opt
         engine::logError("net: createRoom refused: name or player limit out of range");
         return false;
     }
-    im.state = ClientState::Joining;
+    im.beginJoin();
     im.send(CreateRoom{roomName, options.isVisible, options.isOpen, options.maxPlayers,
                        im.outside.nickname, im.outside.properties});
     return true;

@@ -57,6 +57,9 @@ public:
     // connection is made again; empty when the last one ended as this client asked, or none
     // was lost. It outlives scenes, so the lobby can tell a player why it is reconnecting.
     std::optional<DisconnectCause> lostConnection() const;
+    // Whether the join in progress was told that its new room waits for a free room keeper
+    // on the server (it is then joined, or refused with the cause, when one comes or none does).
+    bool waitingForRoom() const;
     void setAutomaticallySyncScene(bool on);
     bool automaticallySyncScene() const;
     void setBackgroundTimeout(float seconds);

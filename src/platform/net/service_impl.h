@@ -55,6 +55,7 @@ struct NetworkService::Impl {
     std::unique_ptr<Link> link;     // the open connection (to a private host when offline)
     bool welcomed = false;          // the link has carried the host's welcome
     bool joinWhenConnected = false; // a random join asked for while connecting
+    bool roomWaiting = false;       // this join's room waits for a room keeper to be free
     // The hello of this connection, said again to the server a join is redirected to.
     std::string helloRegion, helloVersion;
     bool redirected = false;             // the link is to the server a join was sent to, not yet in
@@ -107,6 +108,10 @@ struct NetworkService::Impl {
     bool joined() const { return state == ClientState::Joined; }
     ClientState idleState() const {
         return offline ? ClientState::ConnectedToMasterServer : ClientState::JoinedLobby;
+    }
+    void beginJoin() {
+        state = ClientState::Joining;
+        roomWaiting = false;
     }
     bool controls(int ownerActor) const {
         return holdsRoom() && controllerOf(ownerActor) == localActor;

@@ -51,6 +51,7 @@ void NetworkService::Impl::handle(const JoinFailed& m, bool) {
 // The join goes on (a keeper may still come): only heard of, for whoever shows it.
 void NetworkService::Impl::handle(const RoomWaiting& m, bool) {
     engine::logInfo("net: waiting for a room: " + m.reason);
+    roomWaiting = true;
     announce({.kind = NetworkEvent::Kind::WaitingForRoom});
 }
 

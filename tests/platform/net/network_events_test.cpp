@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host_peer.h"
 #include "net_clients.h"
 #include "platform/engine/log.h"
 
@@ -120,4 +121,39 @@ TEST(NetworkEventsOfFailures, AConnectionTheHostClosesIsOneThisClientDidNotAskTo
     nettest::frames({&a, &b});
     EXPECT_EQ(b.observed, Lines{"disconnected:DisconnectByServer"});
     EXPECT_EQ(b.net.state(), net::ClientState::Disconnected);
+}
+
+// A server whose room keepers are all busy makes a new room wait for one: the join in
+// progress says so until it ends (refused here, with the cause, as no keeper comes), and a
+// join asked afresh starts without it.
+TEST(NetworkEventsOfFailures, AJoinWhoseRoomWaitsForAKeeperSaysSoUntilItEnds) {
+    engine::LogCapture quiet;
+    nettest::ManualClock clock;
+    auto host = std::make_shared<net::RoomHost>(net::RoomHostDef{
+        .clock = clock.fn(),
+        .keeperPass = "pass-of-the-test",
+        .wantKeeper = [](const std::string&, const std::string&,
+                         const std::string&) { return false; },
+        .keeperWaitSeconds = 3,
+    });
+    Client a("ann", host);
+    ASSERT_TRUE(a.net.connectToRegion("eu", "1"));
+    a.frame();
+    EXPECT_FALSE(a.net.waitingForRoom()) << "no join yet";
+    ASSERT_TRUE(a.net.createRoom(std::nullopt, {.maxPlayers = 4}));
+    a.frame();
+    EXPECT_EQ(a.observed, (Lines{"connected", "waitingForRoom"}));
+    EXPECT_EQ(a.net.state(), net::ClientState::Joining);
+    EXPECT_TRUE(a.net.waitingForRoom());
+
+    clock.now += 3.5;
+    a.frame();
+    a.frame();
+    EXPECT_FALSE(a.net.inRoom());
+    EXPECT_EQ(a.net.state(), net::ClientState::JoinedLobby) << "refused, still connected";
+    EXPECT_FALSE(a.net.waitingForRoom()) << "the join it told of is over";
+
+    ASSERT_TRUE(a.net.joinRoom("elsewhere"));
+    EXPECT_EQ(a.net.state(), net::ClientState::Joining);
+    EXPECT_FALSE(a.net.waitingForRoom()) << "a new join has not been told to wait";
 }
