@@ -1,5 +1,5 @@
 // The room service under load: one arena-server on 127.0.0.1 with N rooms of 10 clients each,
-// for N = 1, 10, 50, 100, 200 (or those given). The clients speak the room protocol through
+// for N = 1, 10, 50, 100, 200, 1000 (or those given). The clients speak the room protocol through
 // the game's own WebSocket link, many to a process: each joins a room the way the match does,
 // creates its hero and moves it at the network rate (20 times a second), with the time it
 // sent in the transform's z; every client takes the others' transforms and times their way
@@ -10,7 +10,11 @@
 // are not counted: this run has none, the clients' heroes are the room's only ones);
 // client_kb_per_s is what one client receives, the WebSocket payload.
 //
-//   bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200] [--seconds 5] [-- SERVER OPTIONS]
+// The server is told to take every client: no cap per address on connections or on rooms made
+// (they all come from 127.0.0.1) and a total cap above the level's clients; each process raises its
+// open-files limit.
+//
+//   bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200,1000] [--seconds 5] [-- SERVER OPTIONS]
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -70,6 +74,17 @@ struct Client {
 
 void send(Client& c, const Message& m) {
     c.link->send(encode(m));
+}
+
+// Where a client's hero is at a time: it drives round a small circle (every hero near every
+// other) at the pace of a bare core, with the time in its z (which the room's referee judges as
+// motion too: a metre a second), and faces where it goes.
+ViewTransform heroAt(const Client& c, double now) {
+    const double angle = now * 0.5 + c.phase;
+    return {c.view,
+            {static_cast<float>(10 * std::cos(angle)), static_cast<float>(10 * std::sin(angle)),
+             static_cast<float>(std::fmod(now, 1000.0))},
+            engine::Quat::fromZ(static_cast<float>(angle * 57.3))};
 }
 
 // Runs `count` clients against `url`. Once they are all in a room (or a minute has passed)
@@ -146,8 +161,15 @@ int runClients(const std::string& url, int count) {
                     c.joined = true;
                     c.actor = j->localActor;
                     c.view = c.actor * kViewsPerActor + 1;
-                    send(c,
-                         Create{c.view, c.actor, "Player", {0, 0, 0}, {}, 0, {std::string(), 0}});
+                    // Made where its first move takes it from: a hero's moves are judged.
+                    const ViewTransform at = heroAt(c, now);
+                    send(c, Create{c.view,
+                                   c.actor,
+                                   "Player",
+                                   at.position,
+                                   at.rotation,
+                                   0,
+                                   {std::string(), 0}});
                 } else if (auto* t = std::get_if<Transforms>(&*m); t && measuring) {
                     for (const ViewTransform& v : t->views) {
                         const double age = std::fmod(now, 1000.0) - v.position.z;
@@ -163,16 +185,9 @@ int runClients(const std::string& url, int count) {
                 continue;
             }
             joined += c.joined ? 1 : 0;
-            // The hero drives round a small circle, so that every hero is near every other.
             if (c.joined && now >= c.nextSend) {
                 c.nextSend = now + kSendPeriod;
-                const double angle = now * 0.5 + c.phase;
-                const float z = static_cast<float>(std::fmod(now, 1000.0));
-                send(c, Transforms{0,
-                                   {{c.view,
-                                     {static_cast<float>(10 * std::cos(angle)),
-                                      static_cast<float>(10 * std::sin(angle)), z},
-                                     engine::Quat::fromZ(static_cast<float>(angle * 57.3))}}});
+                send(c, Transforms{0, {heroAt(c, now)}});
             }
         }
         if (!reported && connected == clients.size() && (joined == count || elapsed > 60)) {
@@ -293,7 +308,8 @@ int runLevel(const std::string& self, const std::string& serverProgram, int room
         (std::filesystem::temp_directory_path() / ("bench-rooms-" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(data);
-    // Every client is on 127.0.0.1: no cap per address.
+    // Every client is on 127.0.0.1: no cap per address (on connections or on rooms made), and
+    // room for all of them.
     std::vector<std::string> serverArgs{serverProgram,
                                         "--http",
                                         "--port",
@@ -305,7 +321,11 @@ int runLevel(const std::string& self, const std::string& serverProgram, int room
                                         "--rate-limit",
                                         "0",
                                         "--max-connections-per-address",
-                                        "0"};
+                                        "0",
+                                        "--rooms-per-address",
+                                        "0",
+                                        "--max-connections",
+                                        std::to_string(rooms * kClientsPerRoom + 1000)};
     serverArgs.insert(serverArgs.end(), extraServerArgs.begin(), extraServerArgs.end());
     Child server = spawn(serverArgs);
     const int port = serverPort(server.out);
@@ -397,12 +417,12 @@ int main(int argc, char** argv) {
         return runClients(argv[2], std::atoi(argv[3]));
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200] "
+        std::fprintf(stderr, "usage: bench_rooms SERVER_PROGRAM [--rooms 1,10,50,100,200,1000] "
                              "[--seconds 5]\n");
         return 2;
     }
     raiseFileLimit();
-    std::vector<int> levels{1, 10, 50, 100, 200};
+    std::vector<int> levels{1, 10, 50, 100, 200, 1000};
     double measure = 5;
     std::vector<std::string> extraServerArgs;
     for (int i = 2; i < argc; i += 2) {
